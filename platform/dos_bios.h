@@ -1,0 +1,23 @@
+// The DOS, BIOS and interrupt-controller services the game leans on.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/pc/cpu.h"
+
+InterruptHandler GetVector(uint8_t vector);
+void SetVector(uint8_t vector, InterruptHandler handler);
+void EndOfInterrupt();  // 20h to port 20h
+
+// The low 16 bits of the BIOS tick count (0040:006C), read afresh at every use.
+uint16_t TickCount();
+// The elapsed ticks between two readings: |(int16_t)(now - then)|.
+uint16_t TicksBetween(uint16_t then, uint16_t now);
+
+bool KeyWaiting();
+uint8_t ReadKey();
+void DelayMs(uint16_t milliseconds);
+
+// A block of n bytes (up to 101,000) from the far heap, or null.
+uint8_t* FarAlloc(uint32_t bytes);
+void FarFree(uint8_t* block);

@@ -1,0 +1,26 @@
+// The PC BIOS services the program calls (interrupts 10h, 16h and 1Ah, the reset entry).
+#pragma once
+
+#include <cstdint>
+
+// Interrupt 10h.
+struct DisplayCombination {
+    uint8_t al;           // 1Ah when the call is supported
+    uint8_t active_code;  // BL: 8 = VGA with colour display; 0 = none
+};
+DisplayCombination VideoGetDisplayCombination();  // AX = 1A00h
+uint8_t VideoGetMode();                           // AH = 0Fh, the mode in AL
+void VideoSetMode(uint8_t mode);                  // AH = 00h; 13h and 3 are supported
+
+// Interrupt 16h. A key is (scan code << 8) | character; keys without a character have
+// character 0. KeyAvailable removes nothing; ReadKeyword waits for a key.
+bool BiosKeyAvailable();  // AH = 01h
+uint16_t BiosReadKey();   // AH = 00h
+
+// Interrupt 1Ah: seconds since midnight of the real-time clock, read at the call.
+uint32_t BiosTimeOfDaySeconds();
+
+// The processor's reset entry F000:FFF0. On this machine it ends the program at once with
+// exit status `kResetExitStatus`; nothing after it runs.
+constexpr int kResetExitStatus = 3;
+[[noreturn]] void JumpToResetEntry();

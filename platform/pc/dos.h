@@ -1,0 +1,35 @@
+// The DOS services the program calls (interrupts 21h and 2Fh).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Environment: the value of NAME, or null when it does not exist.
+const char* DosGetEnvironment(const char* name);
+
+// Files in the current directory. Handles are small non-negative integers; -1 is failure.
+constexpr uint8_t kDosAttributeHidden = 0x02;
+int DosOpen(const char* name, bool for_writing);  // 3Dh
+int DosCreate(const char* name, uint8_t attributes);  // 3Ch: truncates an existing file
+int DosRead(int handle, uint8_t* buffer, uint16_t count);  // 3Fh: bytes read, -1 on error
+int DosWrite(int handle, const uint8_t* buffer, uint16_t count);  // 40h: bytes written, -1
+bool DosCommit(int handle);  // 68h: flush to disk
+bool DosClose(int handle);   // 3Eh
+bool DosRename(const char* from, const char* to);  // 56h: replaces an existing `to`
+bool DosDelete(const char* name);  // 41h
+
+// Standard output (handle 1).
+void DosWriteStdout(const char* text, size_t length);
+
+// Memory in 16-byte paragraphs (48h, 49h). 0 when no block of that size is left.
+uint16_t DosAllocate(uint16_t paragraphs);
+void DosFree(uint16_t segment);
+// The far heap's size limit in bytes (a machine setting; tests make allocations fail).
+void DosSetHeapLimit(uint32_t bytes);
+
+// Interrupt 2Fh with the given AX; returns AX. AX = 1600h answers the enhanced-mode Windows
+// installation check (AL = 0: no Windows).
+uint16_t DosMultiplex(uint16_t ax);
+
+// Ends the program at once with `status` (4Ch). Nothing after it runs.
+[[noreturn]] void DosTerminate(uint8_t status);

@@ -1,0 +1,53 @@
+// The virtual PC as a whole: machine time, devices, and running a program on it.
+//
+// This header is for the virtual PC's own devices and for the hosts. Game code includes
+// cpu.h, ports.h, memory.h, bios.h, dos.h and mouse_driver.h instead.
+#pragma once
+
+#include <cstdint>
+
+// Machine time, counted in PIT input clocks (1,193,182 per second).
+using MachineTime = uint64_t;
+constexpr MachineTime kPitClock = 1193182;
+constexpr MachineTime kNever = ~MachineTime{0};
+
+// Converts between machine time and real units (rounded down).
+constexpr MachineTime MillisecondsToMachineTime(uint64_t ms) { return ms * kPitClock / 1000; }
+constexpr uint64_t MachineTimeToMicroseconds(MachineTime t) { return t * 1000000 / kPitClock; }
+
+// The current machine time: it never runs backwards. Each port access adds 1 us.
+MachineTime Now();
+
+// A device of the virtual PC. Every device is registered once, by the machine itself.
+//  reset:      back to power-on state (called by RunProgram before the program starts)
+//  advance:    bring the device's state up to `now` (raise IRQs that fell due, and so on)
+//  next_event: the earliest machine time at which the device changes on its own (an IRQ,
+//              a retrace edge, the end of a transfer, an FM timer flag), or kNever
+struct Device {
+    const char* name;
+    void (*reset)();
+    void (*advance)(MachineTime now);
+    MachineTime (*next_event)();
+};
+
+// The host side of the machine: implemented by the SDL, headless and (later) web hosts.
+// Only these calls cross from the virtual PC to the host.
+struct Host {
+    // Whether a display exists. Without one the video BIOS reports no VGA card.
+    bool has_display;
+    // The host's current machine time. SDL: follows the steady clock (never backwards,
+    // skipping ahead after a long stall); headless: the virtual clock.
+    MachineTime (*now)();
+    // Blocks until machine time reaches `deadline` or host input arrives, whichever is
+    // first. Headless: jumps the virtual clock to `deadline` (and feeds scripted input that
+    // falls due on the way). Never requires a second thread.
+    void (*wait_until)(MachineTime deadline);
+    // The display contents changed (video memory, palette, mode or pointer). The host reads
+    // them with TakeDisplaySnapshot when it next draws.
+    void (*display_changed)();
+};
+
+// Runs `program` as the machine's program on the calling thread (the CPU thread) with
+// `host` underneath. Resets every device first. Returns the program's exit status: the
+// value `program` returned, or the status passed to DosTerminate.
+int RunProgram(const Host* host, int (*program)());

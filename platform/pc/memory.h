@@ -1,0 +1,16 @@
+// The real-mode address space: one megabyte of bytes. A far pointer is a host pointer into
+// it; its physical address is its offset from the start.
+#pragma once
+
+#include <cstdint>
+
+constexpr uint32_t kMemorySize = 0x100000;
+constexpr uint32_t kFrameBufferAddress = 0xA0000;  // mode 13h, 64,000 bytes
+constexpr uint32_t kTextPageAddress = 0xB8000;     // mode 3, 80 x 25 cells of 2 bytes
+constexpr uint32_t kBiosDataAddress = 0x400;
+
+uint8_t* PhysicalPointer(uint32_t address);
+uint32_t PhysicalAddress(const void* pointer);
+inline uint8_t* FarPointer(uint16_t segment, uint16_t offset) {
+    return PhysicalPointer(uint32_t{segment} * 16 + offset);
+}
