@@ -1,0 +1,6 @@
+// The built-in font as a stored byte stream (height, glyph records, end record).
+#pragma once
+
+#include <cstdint>
+
+extern const uint8_t BuiltInFont[];

@@ -1,0 +1,13 @@
+// Video modes and palette fades.
+#pragma once
+
+#include <cstdint>
+
+extern uint8_t SavedVideoMode;
+extern uint8_t BlackPalette[768];
+
+bool HasVga();
+void EnterGraphicsMode();
+void LeaveGraphicsMode();
+void EnterTextMode();
+void FadePalette(const uint8_t* from, const uint8_t* to, uint8_t steps);

@@ -1,0 +1,18 @@
+// The FM synthesizer driver (OPL2 at port 388h).
+#pragma once
+
+#include <cstdint>
+
+bool FmInit(uint16_t port);
+bool FmDetect();
+void FmWriteReg(uint8_t reg, uint8_t value);
+void FmReset();
+void FmSetRhythmMode(bool on);
+void FmSetWaveformEnable(bool on);
+void FmSetBendRange(uint8_t semitones);
+void FmSetDepths(bool tremolo, bool vibrato, bool note_select);
+void FmLoadInstrument(uint8_t voice, const uint16_t* values);  // 28 values
+void FmSetVolume(uint8_t voice, uint16_t volume);
+void FmBend(uint8_t voice, uint16_t value);
+void FmNoteStart(uint8_t voice, uint8_t note);
+void FmNoteStop(uint8_t voice);

@@ -1,0 +1,13 @@
+// The MIDI sequencer playing the built-in song through the FM driver.
+#pragma once
+
+#include <cstdint>
+
+extern uint16_t MusicOn;
+
+void MusicInstallTimer();
+void MusicSetLoop(uint8_t flag);
+bool MusicStart(const uint8_t* song);
+void MusicRemoveTimer();
+void SetMusicEnabled(uint16_t on);
+uint16_t SequencerTick();
