@@ -1,0 +1,20 @@
+// What the devices of the virtual PC use to attach themselves to it. Not for game code.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/pc/machine.h"
+
+// Port handlers for an inclusive range of ports. Unmapped ports read FFh and ignore writes.
+using PortReader = uint8_t (*)(uint16_t port);
+using PortWriter = void (*)(uint16_t port, uint8_t value);
+void MapPorts(uint16_t first, uint16_t last, PortReader reader, PortWriter writer);
+
+// Requests interrupt line 0..15 (an edge) through the two 8259s (line 2 cascades 8..15).
+void RaiseIrq(uint8_t line);
+
+// The host under the running program (null outside RunProgram).
+const Host* CurrentHost();
+
+// Tells the host the display changed (throttled to the retrace rate by the machine).
+void DisplayChanged();

@@ -1,0 +1,28 @@
+// The virtual PC's hardware settings, chosen by the host before RunProgram (kwadox2-sim's
+// script lines, the SDL host's defaults, the tests). RunProgram applies them to the devices.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct SoundCardSettings {
+    bool present = true;
+    uint16_t port = 0x220;
+    uint8_t irq = 7;
+    uint8_t dma = 1;
+};
+
+struct MachineConfig {
+    bool has_vga = true;
+    bool has_mouse = true;
+    SoundCardSettings sound_card;
+    uint32_t time_of_day_seconds = 12 * 3600;  // the real-time clock at start-up
+    uint32_t heap_limit = 400 * 1024;          // bytes of far heap
+    uint8_t windows_multiplex_al = 0;          // AL answered by int 2Fh AX = 1600h
+    std::vector<std::pair<std::string, std::string>> environment;
+};
+
+// The settings the next RunProgram uses; hosts and tests change them before it.
+MachineConfig& Config();
