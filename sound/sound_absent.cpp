@@ -1,6 +1,5 @@
 // Sound without a card or an FM driver yet: the effects are off and the music is silent.
 // Replaced module by module as the sound card, FM and sequencer code is written.
-#include "platform/pc/ports.h"
 #include "sound/fm_driver.h"
 #include "sound/music.h"
 #include "sound/sample_playback.h"
