@@ -13,6 +13,7 @@
 #include "platform/pc/devices.h"
 #include "platform/pc/host_io.h"
 #include "platform/pc/machine_config.h"
+#include "platform/pc/mouse_state.h"
 #include "platform/pc/ports.h"
 
 namespace {
@@ -72,18 +73,6 @@ Driver driver;
 std::mutex input_mutex;
 std::vector<InputEvent> input;
 std::atomic<bool> input_waiting{false};
-
-// Hands the pointer as the driver shows it to the display.
-void PublishPointer() {
-    DisplayPointerState& p = DisplayPointer();
-    p.visible = driver.installed && driver.show_count == 0;
-    p.x = static_cast<int16_t>(driver.x / 2);
-    p.y = static_cast<int16_t>(driver.y);
-    p.hot_x = driver.hot_x;
-    p.hot_y = driver.hot_y;
-    for (int i = 0; i < 32; ++i) p.masks[i] = driver.masks[i];
-    DisplayChanged();
-}
 
 uint16_t Clamp(int value, uint16_t low, uint16_t high) {
     if (value < low) return low;
@@ -172,7 +161,7 @@ void Advance(MachineTime) {
             TakeMotion(e.a, e.b);
         }
     }
-    PublishPointer();
+    DisplayChanged();
     if (driver.pending_count > 0) RaiseIrq(kMouseIrq);
 }
 
@@ -186,7 +175,7 @@ void Reset() {
     driver.installed = Config().has_mouse;
     ResetDriver();
     WriteVectorTable(kMouseVector, DriverInterrupt);
-    PublishPointer();
+    DisplayChanged();
 }
 
 MachineTime NextEvent() {
@@ -196,6 +185,15 @@ MachineTime NextEvent() {
 }  // namespace
 
 extern const Device MouseDevice = {"mouse", Reset, Advance, NextEvent};
+
+void FillPointerSnapshot(DisplaySnapshot* snapshot) {
+    snapshot->pointer_visible = driver.installed && driver.show_count == 0;
+    snapshot->pointer_x = static_cast<int16_t>(driver.x / 2);
+    snapshot->pointer_y = static_cast<int16_t>(driver.y);
+    snapshot->pointer_hot_x = driver.hot_x;
+    snapshot->pointer_hot_y = driver.hot_y;
+    for (int i = 0; i < 32; ++i) snapshot->pointer_masks[i] = driver.masks[i];
+}
 
 void PostPointerMotion(int x, int y) {
     Post({false, x, y});
@@ -208,7 +206,7 @@ uint16_t MouseReset(uint16_t* buttons) {
     YieldPoint();
     if (!driver.installed) return 0;
     ResetDriver();
-    PublishPointer();
+    DisplayChanged();
     if (buttons) *buttons = kButtonCount;
     return kInstalled;
 }
@@ -217,14 +215,14 @@ void MouseShowPointer() {
     YieldPoint();
     if (!driver.installed || driver.show_count >= 0) return;
     ++driver.show_count;
-    PublishPointer();
+    DisplayChanged();
 }
 
 void MouseHidePointer() {
     YieldPoint();
     if (!driver.installed || driver.show_count == INT16_MIN) return;
     --driver.show_count;
-    PublishPointer();
+    DisplayChanged();
 }
 
 void MouseGetState(uint16_t* buttons, uint16_t* x, uint16_t* y) {
@@ -241,7 +239,7 @@ void MouseSetHorizontalRange(uint16_t min, uint16_t max) {
     driver.min_x = min < max ? min : max;
     driver.max_x = min < max ? max : min;
     ClampPosition();
-    PublishPointer();
+    DisplayChanged();
 }
 
 void MouseSetVerticalRange(uint16_t min, uint16_t max) {
@@ -250,7 +248,7 @@ void MouseSetVerticalRange(uint16_t min, uint16_t max) {
     driver.min_y = min < max ? min : max;
     driver.max_y = min < max ? max : min;
     ClampPosition();
-    PublishPointer();
+    DisplayChanged();
 }
 
 void MouseSetGraphicsPointer(int16_t hot_x, int16_t hot_y, const uint16_t* masks) {
@@ -259,7 +257,7 @@ void MouseSetGraphicsPointer(int16_t hot_x, int16_t hot_y, const uint16_t* masks
     driver.hot_x = hot_x;
     driver.hot_y = hot_y;
     for (int i = 0; i < 32; ++i) driver.masks[i] = masks[i];
-    PublishPointer();
+    DisplayChanged();
 }
 
 void MouseSetEventHandler(uint16_t mask, MouseEventHandlerFunction handler) {

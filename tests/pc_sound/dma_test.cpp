@@ -146,7 +146,7 @@ TEST(DmaTest, PageRegistersReadBack) {
         const uint16_t ports[] = {0x81, 0x82, 0x83, 0x87, 0x89, 0x8A, 0x8B};
         for (uint16_t p : ports) PortOut(p, static_cast<uint8_t>(p + 1));
         for (uint16_t p : ports) {
-            if (PortIn(p) != static_cast<uint8_t>(p + 1)) return p;
+            if (PortIn(p) != static_cast<uint8_t>(p + 1)) return int{p};
         }
         return 0;
     });

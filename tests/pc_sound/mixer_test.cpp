@@ -46,7 +46,7 @@ double Rms(const std::vector<int16_t>& stereo, size_t from_frame) {
     double sum = 0;
     size_t n = 0;
     for (size_t i = 2 * from_frame; i < stereo.size(); ++i, ++n)
-        sum += double{stereo[i]} * stereo[i];
+        sum += static_cast<double>(stereo[i]) * stereo[i];
     return n ? std::sqrt(sum / static_cast<double>(n)) : 0;
 }
 
@@ -144,7 +144,7 @@ TEST(MixerTest, SamplePlaysForItsBytesAtTheObtainedRate) {
     pcm_halt = false;
     ASSERT_EQ(RunOnVirtualClock(PcmProgram), 0);
     // 11,025 bytes of 45 us: 0.496 s, 21,879 frames.
-    int64_t expected = 11025 * 45 * kAudioRate / 1000000;
+    int64_t expected = int64_t{11025} * 45 * kAudioRate / 1000000;
     int64_t start = FirstLoudFrame(rendered, 0, 1000);
     ASSERT_GE(start, 0);
     EXPECT_NEAR(static_cast<double>(start), static_cast<double>(FrameOf(marked) - FrameOf(0)), 4);

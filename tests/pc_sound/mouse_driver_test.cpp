@@ -4,12 +4,19 @@
 #include <gtest/gtest.h>
 
 #include "platform/pc/cpu.h"
-#include "platform/pc/devices.h"
 #include "platform/pc/host_io.h"
 #include "platform/pc/machine_config.h"
+#include "platform/pc/mouse_state.h"
 #include "tests/pc_sound/virtual_pc.h"
 
 namespace {
+
+DisplaySnapshot snapshot;
+
+const DisplaySnapshot& Shown() {
+    FillPointerSnapshot(&snapshot);
+    return snapshot;
+}
 
 class MouseDriverTest : public ::testing::Test {
   protected:
@@ -27,7 +34,7 @@ TEST_F(MouseDriverTest, ResetAnswersOnlyWithAMouse) {
                   uint16_t buttons = 0;
                   uint16_t status = MouseReset(&buttons);
                   MouseShowPointer();
-                  return status == 0 && !DisplayPointer().visible ? 1 : 0;
+                  return status == 0 && !Shown().pointer_visible ? 1 : 0;
               }),
               1);
 }
@@ -36,19 +43,19 @@ TEST_F(MouseDriverTest, PointerIsShownOnlyWhileShowsOutnumberHides) {
     int status = RunOnVirtualClock([] {
         int bits = 0;
         MouseReset(nullptr);
-        bits |= !DisplayPointer().visible ? 1 : 0;  // hidden after the reset
+        bits |= !Shown().pointer_visible ? 1 : 0;  // hidden after the reset
         MouseShowPointer();
-        bits |= DisplayPointer().visible ? 2 : 0;
+        bits |= Shown().pointer_visible ? 2 : 0;
         MouseShowPointer();  // the count stops at visible
         MouseHidePointer();
-        bits |= !DisplayPointer().visible ? 4 : 0;
+        bits |= !Shown().pointer_visible ? 4 : 0;
         MouseHidePointer();
         MouseShowPointer();
-        bits |= !DisplayPointer().visible ? 8 : 0;  // two hides need two shows
+        bits |= !Shown().pointer_visible ? 8 : 0;  // two hides need two shows
         MouseShowPointer();
-        bits |= DisplayPointer().visible ? 16 : 0;
+        bits |= Shown().pointer_visible ? 16 : 0;
         MouseReset(nullptr);
-        bits |= !DisplayPointer().visible ? 32 : 0;
+        bits |= !Shown().pointer_visible ? 32 : 0;
         return bits;
     });
     EXPECT_EQ(status, 63);
@@ -63,14 +70,14 @@ TEST_F(MouseDriverTest, HorizontalUnitIsHalfAPixelAndRangesClamp) {
         bits |= x == 320 && y == 100 ? 1 : 0;
         PostPointerMotion(10, 20);
         MouseGetState(&b, &x, &y);
-        bits |= x == 20 && y == 20 && DisplayPointer().x == 10 && DisplayPointer().y == 20 ? 2 : 0;
+        bits |= x == 20 && y == 20 && Shown().pointer_x == 10 && Shown().pointer_y == 20 ? 2 : 0;
         MouseSetHorizontalRange(100, 400);
         MouseSetVerticalRange(50, 150);
         MouseGetState(&b, &x, &y);
         bits |= x == 100 && y == 50 ? 4 : 0;  // the position moves into the new range
         PostPointerMotion(319, 199);
         MouseGetState(&b, &x, &y);
-        bits |= x == 400 && y == 150 && DisplayPointer().x == 200 ? 8 : 0;
+        bits |= x == 400 && y == 150 && Shown().pointer_x == 200 ? 8 : 0;
         MouseSetHorizontalRange(600, 500);  // given the wrong way round
         MouseGetState(&b, &x, &y);
         bits |= x == 500 ? 16 : 0;
@@ -85,10 +92,10 @@ TEST_F(MouseDriverTest, GraphicsPointerShapeReachesTheDisplay) {
         for (int i = 0; i < 32; ++i) masks[i] = static_cast<uint16_t>(0x1111 * i);
         MouseReset(nullptr);
         MouseSetGraphicsPointer(1, 2, masks);
-        const DisplayPointerState& p = DisplayPointer();
-        if (p.hot_x != 1 || p.hot_y != 2) return 0;
+        const DisplaySnapshot& p = Shown();
+        if (p.pointer_hot_x != 1 || p.pointer_hot_y != 2) return 0;
         for (int i = 0; i < 32; ++i) {
-            if (p.masks[i] != masks[i]) return 0;
+            if (p.pointer_masks[i] != masks[i]) return 0;
         }
         return 1;
     });

@@ -1,5 +1,7 @@
 #include "tests/pc_sound/virtual_pc.h"
 
+#include <cstddef>
+
 #include "platform/pc/audio_sync.h"
 #include "platform/pc/cpu.h"
 #include "platform/pc/host_io.h"
