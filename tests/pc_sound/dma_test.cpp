@@ -9,7 +9,8 @@
 #include "platform/pc/machine_config.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/ports.h"
-#include "tests/pc_sound/virtual_pc.h"
+#include "tests/pc_sound/port_helpers.h"
+#include "tests/support/test_machine.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ int ProgramAndTake() {
 TEST(DmaTest, ChannelsDeliverTheirBlockAndReachTerminalCount) {
     for (const Case& c : kCases) {
         current = c;
-        ASSERT_EQ(RunOnVirtualClock(ProgramAndTake), 0);
+        ASSERT_EQ(RunTestProgram(ProgramAndTake), 0);
         uint32_t bytes = c.channel < 4 ? uint32_t{c.count} + 1 : 2 * (uint32_t{c.count} + 1);
         SCOPED_TRACE(int{c.channel});
         EXPECT_TRUE(seen.masked_before);
@@ -94,7 +95,7 @@ TEST(DmaTest, ChannelsDeliverTheirBlockAndReachTerminalCount) {
 }
 
 TEST(DmaTest, AutoInitialiseRepeatsTheBlockAndReloads) {
-    int status = RunOnVirtualClock([] {
+    int status = RunTestProgram([] {
         FillPattern(0x40000, 16);
         ProgramDma(1, 0x40000, 3, kAutoInitRead);
         uint8_t bytes[10];
@@ -111,7 +112,7 @@ TEST(DmaTest, AutoInitialiseRepeatsTheBlockAndReloads) {
 }
 
 TEST(DmaTest, TransferCutShortAdvancesByWhatWasTaken) {
-    int status = RunOnVirtualClock([] {
+    int status = RunTestProgram([] {
         ProgramDma(1, 0x40000, 999, kSingleCycleRead);
         MachineTime start = Now();
         DmaBeginDeviceTransfer(1, 1000, start, start + 10000);
@@ -124,7 +125,7 @@ TEST(DmaTest, TransferCutShortAdvancesByWhatWasTaken) {
 }
 
 TEST(DmaTest, MaskPortsAndTheCascade) {
-    int status = RunOnVirtualClock([] {
+    int status = RunTestProgram([] {
         int bits = 0;
         PortOut(0x0E, 0);  // clear the first controller's masks
         bits |= DmaChannelMasked(2) ? 0 : 1;
@@ -142,7 +143,7 @@ TEST(DmaTest, MaskPortsAndTheCascade) {
 }
 
 TEST(DmaTest, PageRegistersReadBack) {
-    int status = RunOnVirtualClock([] {
+    int status = RunTestProgram([] {
         const uint16_t ports[] = {0x81, 0x82, 0x83, 0x87, 0x89, 0x8A, 0x8B};
         for (uint16_t p : ports) PortOut(p, static_cast<uint8_t>(p + 1));
         for (uint16_t p : ports) {

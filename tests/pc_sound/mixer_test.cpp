@@ -12,7 +12,8 @@
 #include "platform/pc/machine_config.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/ports.h"
-#include "tests/pc_sound/virtual_pc.h"
+#include "tests/pc_sound/port_helpers.h"
+#include "tests/support/test_machine.h"
 
 namespace {
 
@@ -21,6 +22,11 @@ constexpr uint32_t kBuffer = 0x20000;
 
 std::vector<int16_t> rendered;
 MachineTime marked = 0;  // the machine time of the event a test looks for
+
+class MixerTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ResetTestConfig(); }
+};
 
 uint64_t FrameOf(MachineTime t) {
     return t * kAudioRate / kPitClock;
@@ -72,8 +78,8 @@ int FmProgram() {
     return 0;
 }
 
-TEST(MixerTest, FmNoteSoundsFromItsKeyOn) {
-    ASSERT_EQ(RunOnVirtualClock(FmProgram), 0);
+TEST_F(MixerTest, FmNoteSoundsFromItsKeyOn) {
+    ASSERT_EQ(RunTestProgram(FmProgram), 0);
     size_t key_on = static_cast<size_t>(FrameOf(marked) - FrameOf(0));
     ASSERT_GT(rendered.size(), 2 * (key_on + 8820));
     std::vector<int16_t> before(rendered.begin(), rendered.begin() + 2 * static_cast<long>(key_on));
@@ -88,10 +94,10 @@ TEST(MixerTest, FmNoteSoundsFromItsKeyOn) {
     EXPECT_LT(Rms(rendered, rendered.size() / 2 - 2000), 50.0);
 }
 
-TEST(MixerTest, LockstepOutputDoesNotDependOnHowItIsPulled) {
-    ASSERT_EQ(RunOnVirtualClock(FmProgram), 0);
+TEST_F(MixerTest, LockstepOutputDoesNotDependOnHowItIsPulled) {
+    ASSERT_EQ(RunTestProgram(FmProgram), 0);
     std::vector<int16_t> at_once = rendered;
-    ASSERT_EQ(RunOnVirtualClock([] {
+    ASSERT_EQ(RunTestProgram([] {
                   rendered.clear();
                   PlayNote();
                   int64_t due = AudioFramesDue(Now());
@@ -138,11 +144,11 @@ int PcmProgram() {
     return 0;
 }
 
-TEST(MixerTest, SamplePlaysForItsBytesAtTheObtainedRate) {
+TEST_F(MixerTest, SamplePlaysForItsBytesAtTheObtainedRate) {
     pcm_bytes = 11025;
     pcm_speaker = true;
     pcm_halt = false;
-    ASSERT_EQ(RunOnVirtualClock(PcmProgram), 0);
+    ASSERT_EQ(RunTestProgram(PcmProgram), 0);
     // 11,025 bytes of 45 us: 0.496 s, 21,879 frames.
     int64_t expected = int64_t{11025} * 45 * kAudioRate / 1000000;
     int64_t start = FirstLoudFrame(rendered, 0, 1000);
@@ -157,19 +163,19 @@ TEST(MixerTest, SamplePlaysForItsBytesAtTheObtainedRate) {
     EXPECT_EQ(rendered[2 * start], rendered[2 * start + 1]);
 }
 
-TEST(MixerTest, SampleIsSilentWithTheSpeakerOff) {
+TEST_F(MixerTest, SampleIsSilentWithTheSpeakerOff) {
     pcm_bytes = 4000;
     pcm_speaker = false;
     pcm_halt = false;
-    ASSERT_EQ(RunOnVirtualClock(PcmProgram), 0);
+    ASSERT_EQ(RunTestProgram(PcmProgram), 0);
     EXPECT_EQ(LoudFrames(rendered, 1), 0);
 }
 
-TEST(MixerTest, HaltCutsTheSampleOff) {
+TEST_F(MixerTest, HaltCutsTheSampleOff) {
     pcm_bytes = 22000;
     pcm_speaker = true;
     pcm_halt = true;
-    ASSERT_EQ(RunOnVirtualClock(PcmProgram), 0);
+    ASSERT_EQ(RunTestProgram(PcmProgram), 0);
     int64_t start = FirstLoudFrame(rendered, 0, 1000);
     int64_t last = start;
     for (size_t f = static_cast<size_t>(start); 2 * f < rendered.size(); ++f) {
@@ -178,8 +184,8 @@ TEST(MixerTest, HaltCutsTheSampleOff) {
     EXPECT_NEAR(static_cast<double>(last - start), 0.1 * kAudioRate, 100);
 }
 
-TEST(MixerTest, LoudMusicAndSampleTogetherStayInRange) {
-    ASSERT_EQ(RunOnVirtualClock([] {
+TEST_F(MixerTest, LoudMusicAndSampleTogetherStayInRange) {
+    ASSERT_EQ(RunTestProgram([] {
                   rendered.clear();
                   // Nine loud voices, then a full-scale sample over them.
                   for (uint8_t ch = 0; ch < 9; ++ch) {

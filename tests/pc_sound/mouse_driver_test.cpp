@@ -7,7 +7,8 @@
 #include "platform/pc/host_io.h"
 #include "platform/pc/machine_config.h"
 #include "platform/pc/mouse_state.h"
-#include "tests/pc_sound/virtual_pc.h"
+#include "tests/pc_sound/port_helpers.h"
+#include "tests/support/test_machine.h"
 
 namespace {
 
@@ -20,17 +21,17 @@ const DisplaySnapshot& Shown() {
 
 class MouseDriverTest : public ::testing::Test {
   protected:
-    void SetUp() override { Config() = MachineConfig{}; }
+    void SetUp() override { ResetTestConfig(); }
 };
 
 TEST_F(MouseDriverTest, ResetAnswersOnlyWithAMouse) {
-    EXPECT_EQ(RunOnVirtualClock([] {
+    EXPECT_EQ(RunTestProgram([] {
                   uint16_t buttons = 0;
                   return MouseReset(&buttons) == 0xFFFF && buttons == 2 ? 1 : 0;
               }),
               1);
     Config().has_mouse = false;
-    EXPECT_EQ(RunOnVirtualClock([] {
+    EXPECT_EQ(RunTestProgram([] {
                   uint16_t buttons = 0;
                   uint16_t status = MouseReset(&buttons);
                   MouseShowPointer();
@@ -40,7 +41,7 @@ TEST_F(MouseDriverTest, ResetAnswersOnlyWithAMouse) {
 }
 
 TEST_F(MouseDriverTest, PointerIsShownOnlyWhileShowsOutnumberHides) {
-    int status = RunOnVirtualClock([] {
+    int status = RunTestProgram([] {
         int bits = 0;
         MouseReset(nullptr);
         bits |= !Shown().pointer_visible ? 1 : 0;  // hidden after the reset
@@ -62,7 +63,7 @@ TEST_F(MouseDriverTest, PointerIsShownOnlyWhileShowsOutnumberHides) {
 }
 
 TEST_F(MouseDriverTest, HorizontalUnitIsHalfAPixelAndRangesClamp) {
-    int status = RunOnVirtualClock([] {
+    int status = RunTestProgram([] {
         int bits = 0;
         uint16_t b, x, y;
         MouseReset(nullptr);
@@ -87,7 +88,7 @@ TEST_F(MouseDriverTest, HorizontalUnitIsHalfAPixelAndRangesClamp) {
 }
 
 TEST_F(MouseDriverTest, GraphicsPointerShapeReachesTheDisplay) {
-    int status = RunOnVirtualClock([] {
+    int status = RunTestProgram([] {
         uint16_t masks[32];
         for (int i = 0; i < 32; ++i) masks[i] = static_cast<uint16_t>(0x1111 * i);
         MouseReset(nullptr);
@@ -114,7 +115,7 @@ void Handler(uint16_t condition, uint16_t buttons, uint16_t x, uint16_t y) {
 }
 
 TEST_F(MouseDriverTest, HandlerRunsOnWatchedPressesOnly) {
-    int status = RunOnVirtualClock([] {
+    int status = RunTestProgram([] {
         call_count = 0;
         MouseReset(nullptr);
         MouseSetEventHandler(0x0A, Handler);
@@ -143,7 +144,7 @@ TEST_F(MouseDriverTest, HandlerRunsOnWatchedPressesOnly) {
 }
 
 TEST_F(MouseDriverTest, HandlerWaitsWhileInterruptsAreDisabled) {
-    int status = RunOnVirtualClock([] {
+    int status = RunTestProgram([] {
         call_count = 0;
         MouseReset(nullptr);
         MouseSetEventHandler(0x02, Handler);
@@ -155,6 +156,23 @@ TEST_F(MouseDriverTest, HandlerWaitsWhileInterruptsAreDisabled) {
         return held * 10 + call_count;
     });
     EXPECT_EQ(status, 1);
+}
+
+TEST_F(MouseDriverTest, HostClickWakesAWaitingProgram) {
+    int status = RunTestProgram(
+        [] {
+            call_count = 0;
+            MouseReset(nullptr);
+            MouseSetEventHandler(0x0A, Handler);
+            while (call_count == 0) WaitForInterrupt();
+            bool on_time = Now() >= MillisecondsToMachineTime(500);
+            return on_time && calls[0].condition == 0x08 ? calls[0].x : -1;
+        },
+        {At(500, [] {
+            PostPointerMotion(100, 50);
+            PostPointerButton(1, true);
+        })});
+    EXPECT_EQ(status, 200);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 
 #include "platform/pc/cpu.h"
 #include "platform/pc/ports.h"
-#include "tests/pc_sound/virtual_pc.h"
+#include "tests/pc_sound/port_helpers.h"
+#include "tests/support/test_machine.h"
 
 namespace {
 
@@ -23,11 +24,11 @@ int Detect() {
 }
 
 TEST(OplTest, DetectionFindsTheChip) {
-    EXPECT_EQ(RunOnVirtualClock(Detect), 0x00C0);
+    EXPECT_EQ(RunTestProgram(Detect), 0x00C0);
 }
 
 TEST(OplTest, TimerFlagsFollowPresetMaskAndReset) {
-    int status = RunOnVirtualClock([] {
+    int status = RunTestProgram([] {
         int bits = 0;
         // Timer 1 at preset 0xF0: 16 steps of 80 us.
         FmWrite(0x04, 0x80);
@@ -57,7 +58,7 @@ TEST(OplTest, TimerFlagsFollowPresetMaskAndReset) {
 }
 
 TEST(OplTest, WaitingWakesAtTheTimerFlag) {
-    int status = RunOnVirtualClock([] {
+    int status = RunTestProgram([] {
         FmWrite(0x04, 0x80);
         FmWrite(0x02, 0x00);  // 256 x 80 us = 20.48 ms
         FmWrite(0x04, 0x01);

@@ -8,7 +8,8 @@
 #include "platform/pc/machine_config.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/ports.h"
-#include "tests/pc_sound/virtual_pc.h"
+#include "tests/pc_sound/port_helpers.h"
+#include "tests/support/test_machine.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ MachineTime MicrosecondsToTime(uint64_t us) {
 class SoundBlasterTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        Config() = MachineConfig{};
+        ResetTestConfig();
         card_irq = 7;
     }
 };
@@ -100,25 +101,25 @@ int SingleCycleProgram() {
 }
 
 TEST_F(SoundBlasterTest, ResetAnswersWithinTheStatusReadsOfAReset) {
-    int status = RunOnVirtualClock([] { return DspReset(kBase) ? 1 : 0; });
+    int status = RunTestProgram([] { return DspReset(kBase) ? 1 : 0; });
     EXPECT_EQ(status, 1);
 }
 
 TEST_F(SoundBlasterTest, AbsentCardDoesNotAnswer) {
     Config().sound_card.present = false;
-    int status = RunOnVirtualClock([] { return DspReset(kBase) ? 1 : 0; });
+    int status = RunTestProgram([] { return DspReset(kBase) ? 1 : 0; });
     EXPECT_EQ(status, 0);
 }
 
 TEST_F(SoundBlasterTest, CardAnswersOnlyAtItsOwnPort) {
     Config().sound_card.port = 0x240;
     int status =
-        RunOnVirtualClock([] { return (DspReset(0x240) ? 2 : 0) + (DspReset(0x220) ? 1 : 0); });
+        RunTestProgram([] { return (DspReset(0x240) ? 2 : 0) + (DspReset(0x220) ? 1 : 0); });
     EXPECT_EQ(status, 2);
 }
 
 TEST_F(SoundBlasterTest, ResetAnswerWaitsForTheResetLineToFall) {
-    int status = RunOnVirtualClock([] {
+    int status = RunTestProgram([] {
         PortOut(kBase + 0x06, 1);
         for (int i = 0; i < 200; ++i) {
             if (PortIn(kBase + 0x0E) & 0x80) return 1;
@@ -129,7 +130,7 @@ TEST_F(SoundBlasterTest, ResetAnswerWaitsForTheResetLineToFall) {
 }
 
 TEST_F(SoundBlasterTest, SingleCycleTransferEndsAfterItsBytesAtTheObtainedRate) {
-    ASSERT_EQ(RunOnVirtualClock(SingleCycleProgram), 0);
+    ASSERT_EQ(RunTestProgram(SingleCycleProgram), 0);
     EXPECT_TRUE(result.reset_ok);
     EXPECT_FALSE(result.terminal_count_early);
     EXPECT_EQ(result.irqs, 1);
@@ -149,7 +150,7 @@ TEST_F(SoundBlasterTest, TransferUsesTheConfiguredChannelAndLine) {
         Config().sound_card.dma = c.dma;
         Config().sound_card.irq = c.irq;
         card_irq = c.irq;
-        ASSERT_EQ(RunOnVirtualClock(SingleCycleProgram), 0);
+        ASSERT_EQ(RunTestProgram(SingleCycleProgram), 0);
         EXPECT_EQ(result.irqs, 1) << int{c.dma} << " " << int{c.irq};
         EXPECT_EQ(result.status_after & 0x0F, 1 << c.dma) << int{c.dma};
     }
@@ -179,7 +180,7 @@ int UnacknowledgedProgram() {
 }
 
 TEST_F(SoundBlasterTest, InterruptNeedsTheStatusReadBeforeTheNextOne) {
-    EXPECT_EQ(RunOnVirtualClock(UnacknowledgedProgram), 12);
+    EXPECT_EQ(RunTestProgram(UnacknowledgedProgram), 12);
 }
 
 int HighSpeedProgram() {
@@ -201,7 +202,7 @@ int HighSpeedProgram() {
 }
 
 TEST_F(SoundBlasterTest, HighSpeedTransferEndsAfterItsBlock) {
-    ASSERT_EQ(RunOnVirtualClock(HighSpeedProgram), 0);
+    ASSERT_EQ(RunTestProgram(HighSpeedProgram), 0);
     MachineTime expected = result.started + MicrosecondsToTime(4410 * 23);
     EXPECT_NEAR(static_cast<double>(result.irq_time), static_cast<double>(expected),
                 static_cast<double>(MicrosecondsToTime(10)));
@@ -238,16 +239,16 @@ int StopTransferProgram() {
 
 TEST_F(SoundBlasterTest, HaltStopsASingleCycleTransferWithoutItsInterrupt) {
     stop_how = 1;
-    EXPECT_EQ(RunOnVirtualClock(StopTransferProgram), 100);
+    EXPECT_EQ(RunTestProgram(StopTransferProgram), 100);
 }
 
 TEST_F(SoundBlasterTest, MaskingTheChannelStopsAHighSpeedTransfer) {
     stop_how = 2;
-    EXPECT_EQ(RunOnVirtualClock(StopTransferProgram), 100);
+    EXPECT_EQ(RunTestProgram(StopTransferProgram), 100);
 }
 
 TEST_F(SoundBlasterTest, HighSpeedModeIgnoresCommandsUntilTheBlockEnds) {
-    int status = RunOnVirtualClock([] {
+    int status = RunTestProgram([] {
         InstallCardInterrupt();
         DspReset(kBase);
         ProgramDma(1, kBuffer, 999, kAutoInitRead);
@@ -265,7 +266,7 @@ TEST_F(SoundBlasterTest, HighSpeedModeIgnoresCommandsUntilTheBlockEnds) {
 }
 
 TEST_F(SoundBlasterTest, TransferWaitsForItsChannelToBeUnmasked) {
-    int status = RunOnVirtualClock([] {
+    int status = RunTestProgram([] {
         InstallCardInterrupt();
         DspReset(kBase);
         ProgramDma(1, kBuffer, 99, kSingleCycleRead);
@@ -284,7 +285,7 @@ TEST_F(SoundBlasterTest, TransferWaitsForItsChannelToBeUnmasked) {
 }
 
 TEST_F(SoundBlasterTest, VersionAndMixerPortsAnswer) {
-    int status = RunOnVirtualClock([] {
+    int status = RunTestProgram([] {
         DspReset(kBase);
         DspWrite(kBase, 0xE1);
         uint8_t major = PortIn(kBase + 0x0A);

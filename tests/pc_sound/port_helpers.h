@@ -1,15 +1,10 @@
-// Runs a small program on the virtual PC over a virtual clock, with helpers that talk to the
-// sound card the way a DOS program does.
+// Helpers for test programs that talk to the sound devices the way a DOS program does.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "platform/pc/machine.h"
-
-// Runs `program` on a host whose clock stands still until the machine waits; then it jumps
-// to the deadline. Returns the program's exit status.
-int RunOnVirtualClock(int (*program)());
 
 // Lets `ms` milliseconds of machine time pass, serving interrupts (by idle port reads, so
 // the wait ends on time whatever device events lie beyond it).

@@ -1,4 +1,4 @@
-#include "tests/pc_sound/virtual_pc.h"
+#include "tests/pc_sound/port_helpers.h"
 
 #include <cstddef>
 
@@ -28,11 +28,6 @@ constexpr uint16_t kFirstPagePorts[4] = {0x87, 0x83, 0x81, 0x82};
 constexpr uint16_t kSecondPagePorts[4] = {0x8F, 0x8B, 0x89, 0x8A};
 
 }  // namespace
-
-int RunOnVirtualClock(int (*program)()) {
-    clock_now = 0;
-    return RunProgram(&kVirtualHost, program);
-}
 
 void WaitMilliseconds(uint32_t ms) {
     MachineTime until = Now() + MillisecondsToMachineTime(ms);
