@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
-packages=(build-essential cmake pkg-config libsdl2-dev libadplug-dev libpng-dev zlib1g-dev
+packages=(build-essential cmake pkg-config python3 libsdl2-dev libadplug-dev libpng-dev zlib1g-dev
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-apps)
 missing=()
 for p in "${packages[@]}"; do
