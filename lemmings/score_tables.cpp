@@ -4,12 +4,6 @@
 
 namespace {
 
-// The fixed addends of the check value and the seed and shift modulus of the checksum.
-constexpr uint32_t kCheckAddendA = 0x2F6D1C35u;
-constexpr uint32_t kCheckAddendB = 0x5A17E3C9u;
-constexpr uint32_t kChecksumSeed = 0x1D4F7A93u;
-constexpr uint16_t kChecksumShiftModulus = 11;
-
 constexpr uint8_t kLevelCount = kHighestLevel + 1;
 constexpr uint8_t kHeightCount = kHighestStartHeight + 1;
 

@@ -56,6 +56,13 @@ constexpr char kScoreFileName[] = "KWADOX2.HST";
 // The new file is written beside the old one under this name and then renamed over it.
 constexpr char kScoreFileTempName[] = "KWADOX2.NEW";
 
+// The fixed addends of the check value and the seed and shift modulus of the checksum.
+// Files written with other values are discarded as altered.
+constexpr uint32_t kCheckAddendA = 0x2F6D1C35u;
+constexpr uint32_t kCheckAddendB = 0x5A17E3C9u;
+constexpr uint32_t kChecksumSeed = 0x1D4F7A93u;
+constexpr uint16_t kChecksumShiftModulus = 11;
+
 uint32_t ScoreCheckValue(int32_t score);
 uint32_t ScoreFileChecksum(const uint8_t* bytes, uint16_t count);
 // The checksum of a whole file image: over bytes 0..42 and 47..826.
