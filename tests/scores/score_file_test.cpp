@@ -6,10 +6,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <vector>
 
 #include "lemmings/score_tables.h"
+#include "tests/support/test_machine.h"
 
 namespace {
 
@@ -74,6 +76,32 @@ bool IsDefault(const ScoreFile& image) {
     return Encoded(image) == Encoded(defaults);
 }
 
+// The DOS services belong to a running program: each test's body runs as one.
+std::function<void()> MachineBody;
+
+int RunMachineBody() {
+    MachineBody();
+    return 0;
+}
+
+void InMachine(std::function<void()> body) {
+    MachineBody = std::move(body);
+    EXPECT_EQ(RunTestProgram(RunMachineBody), 0);
+}
+
+void Save(const ScoreFile& image) {
+    InMachine([&] {
+        ScoreFile copy = image;
+        SaveScoreFile(copy);
+    });
+}
+
+ScoreFile Load(const ScoreFile& before) {
+    ScoreFile loaded = before;
+    InMachine([&] { LoadScoreFile(loaded); });
+    return loaded;
+}
+
 // Each test runs in a directory of its own, which is the program's current directory.
 class ScoreFileTest : public testing::Test {
   protected:
@@ -99,15 +127,14 @@ class ScoreFileTest : public testing::Test {
 
 TEST_F(ScoreFileTest, SaveWritesTheImageByteForByteAndLoadReadsItBack) {
     ScoreFile image = SampleImage();
-    SaveScoreFile(image);
+    InMachine([&] { SaveScoreFile(image); });
     const std::vector<uint8_t> file = ReadFile(kScoreFileName);
     ASSERT_EQ(file.size(), 827u);
     EXPECT_EQ(file, ValidFile(SampleImage()));
     EXPECT_EQ(image.checksum, FileChecksum(file.data()));
     EXPECT_FALSE(fs::exists(kScoreFileTempName));
 
-    ScoreFile loaded;
-    LoadScoreFile(loaded);
+    ScoreFile loaded = Load(ScoreFile{});
     EXPECT_EQ(Encoded(loaded), file);
     EXPECT_STREQ(loaded.tables[0].rows[0].name, "Kim");
     EXPECT_EQ(ReadScore(loaded.tables[2].rows[4]), 2147483647);
@@ -115,20 +142,18 @@ TEST_F(ScoreFileTest, SaveWritesTheImageByteForByteAndLoadReadsItBack) {
 
 TEST_F(ScoreFileTest, SavingAgainReplacesTheFile) {
     ScoreFile image = SampleImage();
-    SaveScoreFile(image);
+    Save(image);
     image.tables[0].rows[0] = Entry("New", 1, 0, 0);
     image.mode = 2;
-    SaveScoreFile(image);
-    ScoreFile loaded;
-    LoadScoreFile(loaded);
+    Save(image);
+    const ScoreFile loaded = Load(ScoreFile{});
     EXPECT_STREQ(loaded.tables[0].rows[0].name, "New");
     EXPECT_EQ(loaded.mode, 2);
     EXPECT_EQ(ReadFile(kScoreFileName).size(), 827u);
 }
 
 TEST_F(ScoreFileTest, AMissingFileGivesTheDefaults) {
-    ScoreFile loaded = SampleImage();
-    LoadScoreFile(loaded);
+    const ScoreFile loaded = Load(SampleImage());
     EXPECT_TRUE(IsDefault(loaded));
     EXPECT_EQ(loaded.mode, 0);
     EXPECT_EQ(loaded.playerName[0], 0);
@@ -191,63 +216,51 @@ TEST_F(ScoreFileTest, DamagedFilesGiveTheDefaults) {
         std::vector<uint8_t> bytes = good;
         c.damage(bytes);
         WriteFile(kScoreFileName, bytes);
-        ScoreFile loaded = SampleImage();
-        LoadScoreFile(loaded);
-        EXPECT_TRUE(IsDefault(loaded)) << c.name;
+        EXPECT_TRUE(IsDefault(Load(SampleImage()))) << c.name;
     }
     // The untouched file loads, so the cases above fail for their damage alone.
     WriteFile(kScoreFileName, good);
-    ScoreFile loaded;
-    LoadScoreFile(loaded);
-    EXPECT_EQ(Encoded(loaded), good);
+    EXPECT_EQ(Encoded(Load(ScoreFile{})), good);
 }
 
 TEST_F(ScoreFileTest, ASaveThatCannotWriteLeavesTheOldFileWhole) {
-    ScoreFile old = SampleImage();
-    SaveScoreFile(old);
+    Save(SampleImage());
     const std::vector<uint8_t> before = ReadFile(kScoreFileName);
 
     // The new file cannot be created beside the old one.
     fs::create_directory(kScoreFileTempName);
     ScoreFile changed = SampleImage();
     changed.tables[0].rows[0] = Entry("Lost", 1, 0, 0);
-    SaveScoreFile(changed);
+    Save(changed);
     EXPECT_EQ(ReadFile(kScoreFileName), before);
     fs::remove(kScoreFileTempName);
 
     // The disk fills up while the new file is written.
     fs::create_symlink("/dev/full", kScoreFileTempName);
-    SaveScoreFile(changed);
+    Save(changed);
     EXPECT_EQ(ReadFile(kScoreFileName), before);
     EXPECT_FALSE(fs::exists(fs::symlink_status(kScoreFileTempName)));
 
-    ScoreFile loaded;
-    LoadScoreFile(loaded);
-    EXPECT_STREQ(loaded.tables[0].rows[0].name, "Kim");
+    EXPECT_STREQ(Load(ScoreFile{}).tables[0].rows[0].name, "Kim");
 }
 
 TEST_F(ScoreFileTest, AHalfWrittenNewFileFromAnEarlierCrashIsIgnoredAndReplaced) {
-    ScoreFile old = SampleImage();
-    SaveScoreFile(old);
+    Save(SampleImage());
     std::vector<uint8_t> half = ValidFile(SampleImage());
     half.resize(300);
     WriteFile(kScoreFileTempName, half);
 
-    ScoreFile loaded;
-    LoadScoreFile(loaded);
+    ScoreFile loaded = Load(ScoreFile{});
     EXPECT_STREQ(loaded.tables[0].rows[0].name, "Kim");
 
     loaded.tables[0].rows[0] = Entry("Next", 7, 0, 0);
-    SaveScoreFile(loaded);
+    Save(loaded);
     EXPECT_FALSE(fs::exists(kScoreFileTempName));
-    ScoreFile again;
-    LoadScoreFile(again);
-    EXPECT_STREQ(again.tables[0].rows[0].name, "Next");
+    EXPECT_STREQ(Load(ScoreFile{}).tables[0].rows[0].name, "Next");
 }
 
 TEST_F(ScoreFileTest, ADirectoryThatCannotBeWrittenIsSkippedSilently) {
     fs::create_directory(kScoreFileTempName);
-    ScoreFile image = SampleImage();
-    SaveScoreFile(image);
+    Save(SampleImage());
     EXPECT_FALSE(fs::exists(kScoreFileName));
 }
