@@ -1,0 +1,25 @@
+// How a host drives RenderAudio (host_io.h).
+//
+// Lockstep (the default, the headless host): the host renders, whenever it likes, exactly the
+// frames up to the current machine time, AudioFramesDue(Now()) of them. Every event then
+// sits at the sample its timestamp names, so the output is the same on every run.
+//
+// Clock-following (the SDL host): the host's audio thread pulls frames at the sound device's
+// pace. The mixer keeps its render position a fixed latency behind machine time, jumps back
+// into place when it drifts too far, and plays events that arrive too late at once.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/pc/machine.h"
+
+// How far behind machine time the clock-following render position runs.
+constexpr uint32_t kAudioLatencyMs = 30;
+
+// Chooses clock-following (true) or lockstep (false). Safe from any thread.
+void SetAudioFollowsClock(bool follows);
+
+// Lockstep: the number of frames between what has been rendered and machine time `now`.
+// A host renders them at least every few seconds of machine time (events more than 10 s
+// older than the newest are dropped, so a host that never renders costs no memory).
+int64_t AudioFramesDue(MachineTime now);
