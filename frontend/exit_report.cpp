@@ -114,7 +114,8 @@ void PrintExitReport(const ScoreFile& file) {
         FormatReportName(best.name, utf8, name);
         char line[kReportNameFieldSize + 48];
         std::snprintf(line, sizeof line, "%s%s%10ld   (CRC %8lX)\n\n", kReportLabels[t], name,
-                      long{best.score}, static_cast<unsigned long>(best.check + ReportCheckAddends[t]));
+                      long{best.score},
+                      static_cast<unsigned long>(best.check + ReportCheckAddends[t]));
         Write(line);
     }
     for (const char* line : kReportTail) Write(line);

@@ -55,9 +55,9 @@ struct ButtonPlace {
 
 // In the order of creation; each new one goes in front of the list, so it runs 1..7.
 constexpr ButtonPlace kMenuButtons[] = {
-    {4, 60, 24, 23, kActionStartGame},   {184, 59, 18, 12, kActionQuit},
+    {4, 60, 24, 23, kActionStartGame},     {184, 59, 18, 12, kActionQuit},
     {174, 112, 13, 12, kActionHeightDown}, {174, 98, 13, 12, kActionHeightUp},
-    {101, 98, 13, 12, kActionLevelUp},   {86, 98, 13, 12, kActionLevelDown},
+    {101, 98, 13, 12, kActionLevelUp},     {86, 98, 13, 12, kActionLevelDown},
     {7, 98, 18, 12, kActionNextMode},
 };
 

@@ -79,8 +79,7 @@ void DrawTableRow(ScoreEntry& row, uint8_t index, bool highlighted) {
     DrawRightAligned(kRowRight, y, text, body, 0);
     std::snprintf(text, sizeof text, "%d killed lemmings , %d lines.", int{int16_t(row.killed)},
                   int{int16_t(row.lines)});
-    DrawRightAligned(kRowRight, int16_t(kRowCountsY + kRowStep * index), text, counts,
-                     kPanelGrey);
+    DrawRightAligned(kRowRight, int16_t(kRowCountsY + kRowStep * index), text, counts, kPanelGrey);
 }
 
 }  // namespace

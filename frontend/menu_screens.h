@@ -27,7 +27,7 @@ void DrawMenuPanel(const ScoreFile& file, const char* name);
 // One best-five table in the left panel; row `highlight` (0..4) in the highlight colours.
 void DrawHighScores(ScoreFile& file, GameMode mode, uint8_t highlight);
 void ShowModeChoice(GameMode mode);
-void ShowLevelChoice(uint8_t index);  // 0..9, or kTaskLevelIndex for "What...?"
+void ShowLevelChoice(uint8_t index);   // 0..9, or kTaskLevelIndex for "What...?"
 void ShowHeightGauge(uint8_t height);  // 0..23
 
 // The name in the name field, and a random lemming as the cursor `width` pixels after it.
