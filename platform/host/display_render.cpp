@@ -1,6 +1,8 @@
 // Rendering a display snapshot to RGB.
 #include "platform/host/display_render.h"
 
+#include <cstddef>
+
 #include "platform/host/text_font.h"
 
 namespace {
