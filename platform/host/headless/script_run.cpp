@@ -64,12 +64,10 @@ ScriptOutcome RunScript(int (*program)(), const Script& script, WavFile* audio) 
     }
     run.stop_at = script.end;
     SetAudioFollowsClock(false);
-    SetAudioOutputEnabled(audio != nullptr);
     if (audio) {
         run.on_wait = [audio](MachineTime now) { RenderUpTo(audio, now); };
     }
     HeadlessOutcome outcome = RunHeadless(program, run);
-    SetAudioOutputEnabled(true);
     if (!g_shot_error.empty()) {
         return {kScriptFailedStatus, false, g_shot_error, outcome.actions_left, outcome.end};
     }
