@@ -4,8 +4,8 @@ heading, the credits line, the notices and the studio's signature."""
 
 import math
 
-from canvas import (Canvas, block_mask, curve_points, dither, ellipse_mask, gradient, outline,
-                    shift, stroke_mask, text_mask)
+from canvas import (Canvas, block_mask, curve_points, ellipse_mask, gradient, outline,
+                    polygon_mask, shade, shift, stroke_mask)
 import fonts
 
 STUDIO = "NINECELL SOFTWORKS"
@@ -80,18 +80,18 @@ def star(c, cx, cy):
         angle = -math.pi / 2 + math.pi * i / 5
         r = 5.4 if i % 2 == 0 else 2.3
         points.append((cx + 0.5 + math.cos(angle) * r, cy + 0.5 + math.sin(angle) * r))
-    from canvas import polygon_mask, shade
     mask = polygon_mask(points)
     shade(c, mask, [92, 68, 44, 116], dithered=False)
     c.paint(outline(mask, diagonal=False), 188)
 
 
 def draw_credits():
-    """291 x 5: one line of small capitals; only its shape is used."""
+    """291 x 5: one line of small capitals; only its shape is used. The game draws it with a
+    shadow one pixel to the right, so the letters stand two pixels apart."""
     c = Canvas(291, 5)
-    text = "KWADOX2  \u00a9 1996 " + STUDIO + "  -  CODE, ART AND MUSIC: NINECELL TEAM"
-    width = fonts.text_width(fonts.SMALL, text)
-    c.text(fonts.SMALL, (291 - width) // 2, 0, text, 15)
+    text = "KWADOX2 - CODE, ART AND MUSIC: " + STUDIO + " \u00a9 1996"
+    width = fonts.text_width(fonts.SMALL, text, 2)
+    c.text(fonts.SMALL, (290 - width) // 2, 0, text, 15, spacing=2)
     return c
 
 
