@@ -76,5 +76,5 @@ HeadlessOutcome RunHeadless(int (*program)(), const HeadlessRun& run) {
         run.on_wait(g_clock);
     }
     g_run = nullptr;
-    return {status, g_stopped, g_clock, g_order.size() - g_next};
+    return {status, g_stopped, g_clock};
 }

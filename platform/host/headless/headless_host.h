@@ -8,7 +8,6 @@
 // the program's own port accesses have already carried machine time past it).
 #pragma once
 
-#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -36,10 +35,9 @@ struct HeadlessRun {
 };
 
 struct HeadlessOutcome {
-    int status;           // the program's exit status, or kStoppedStatus
-    bool stopped;         // the host stopped the program
-    MachineTime end;      // machine time at the end
-    size_t actions_left;  // actions that never ran because the program ended first
+    int status;       // the program's exit status, or kStoppedStatus
+    bool stopped;     // the host stopped the program
+    MachineTime end;  // machine time at the end
 };
 
 // Runs `program` on the headless machine with Config() as it stands.

@@ -69,7 +69,7 @@ ScriptOutcome RunScript(int (*program)(), const Script& script, WavFile* audio) 
     }
     HeadlessOutcome outcome = RunHeadless(program, run);
     if (!g_shot_error.empty()) {
-        return {kScriptFailedStatus, false, g_shot_error, outcome.actions_left, outcome.end};
+        return {kScriptFailedStatus, false, g_shot_error, outcome.end};
     }
-    return {outcome.status, outcome.stopped, "", outcome.actions_left, outcome.end};
+    return {outcome.status, outcome.stopped, "", outcome.end};
 }

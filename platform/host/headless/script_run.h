@@ -15,7 +15,6 @@ struct ScriptOutcome {
     int status;         // the program's, kStoppedStatus or kScriptFailedStatus
     bool stopped;       // the script ended with the program still running
     std::string error;  // why a shot failed; empty otherwise
-    size_t steps_left;  // steps that never ran because the program ended first
     MachineTime end;    // machine time at the end
 };
 

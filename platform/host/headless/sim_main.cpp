@@ -77,12 +77,17 @@ int main(int argc, char** argv) {
     if (outcome.stopped) {
         std::fprintf(stderr,
                      "kwadox2-sim: the script ended with the program still running; stopped it\n");
-    } else if (outcome.steps_left > 0) {
-        std::fprintf(stderr,
-                     "kwadox2-sim: the program ended at %llu ms, before the script's last %zu "
-                     "step(s)\n",
-                     static_cast<unsigned long long>(MachineTimeToMicroseconds(outcome.end) / 1000),
-                     outcome.steps_left);
+    } else {
+        int shots_missed = 0;
+        for (const ScriptStep& step : script.steps) {
+            shots_missed += step.kind == ScriptStepKind::kShot && step.at > outcome.end;
+        }
+        if (shots_missed > 0) {
+            std::fprintf(
+                stderr, "kwadox2-sim: the program ended at %llu ms; %d shot(s) not taken\n",
+                static_cast<unsigned long long>(MachineTimeToMicroseconds(outcome.end) / 1000),
+                shots_missed);
+        }
     }
     return outcome.status;
 }
