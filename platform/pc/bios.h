@@ -12,6 +12,10 @@ DisplayCombination VideoGetDisplayCombination();  // AX = 1A00h
 uint8_t VideoGetMode();                           // AH = 0Fh, the mode in AL
 void VideoSetMode(uint8_t mode);                  // AH = 00h; 13h and 3 are supported
 
+// AH = 0Eh: writes a character at the cursor of the text page (CR, LF, BS and BEL are
+// controls; the page scrolls at its end). Nothing is drawn in the graphics mode.
+void BiosWriteTeletype(char character);
+
 // Interrupt 16h. A key is (scan code << 8) | character; keys without a character have
 // character 0. KeyAvailable removes nothing; ReadKeyword waits for a key.
 bool BiosKeyAvailable();  // AH = 01h

@@ -18,3 +18,7 @@ const Host* CurrentHost();
 
 // Tells the host the display changed (throttled to the retrace rate by the machine).
 void DisplayChanged();
+
+// The yield point every BIOS, DOS and driver service passes on entry (port accesses pass it
+// on their own): dispatches the interrupts that are due.
+void YieldPoint();

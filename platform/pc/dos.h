@@ -9,17 +9,22 @@ const char* DosGetEnvironment(const char* name);
 
 // Files in the current directory. Handles are small non-negative integers; -1 is failure.
 constexpr uint8_t kDosAttributeHidden = 0x02;
-int DosOpen(const char* name, bool for_writing);  // 3Dh
-int DosCreate(const char* name, uint8_t attributes);  // 3Ch: truncates an existing file
-int DosRead(int handle, uint8_t* buffer, uint16_t count);  // 3Fh: bytes read, -1 on error
+int DosOpen(const char* name, bool for_writing);                  // 3Dh
+int DosCreate(const char* name, uint8_t attributes);              // 3Ch: truncates an existing file
+int DosRead(int handle, uint8_t* buffer, uint16_t count);         // 3Fh: bytes read, -1 on error
 int DosWrite(int handle, const uint8_t* buffer, uint16_t count);  // 40h: bytes written, -1
-bool DosCommit(int handle);  // 68h: flush to disk
-bool DosClose(int handle);   // 3Eh
-bool DosRename(const char* from, const char* to);  // 56h: replaces an existing `to`
-bool DosDelete(const char* name);  // 41h
+bool DosCommit(int handle);                                       // 68h: flush to disk
+bool DosClose(int handle);                                        // 3Eh
+bool DosRename(const char* from, const char* to);                 // 56h: replaces an existing `to`
+bool DosDelete(const char* name);                                 // 41h
 
 // Standard output (handle 1).
 void DosWriteStdout(const char* text, size_t length);
+
+// Console input without echo (0Bh, 07h): whether a character waits, and the next one,
+// waiting for it. A key without a character gives 0 and then its scan code on the next call.
+bool DosInputStatus();
+uint8_t DosReadCharacter();
 
 // Memory in 16-byte paragraphs (48h, 49h). 0 when no block of that size is left.
 uint16_t DosAllocate(uint16_t paragraphs);

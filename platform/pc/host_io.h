@@ -13,17 +13,20 @@ enum class DisplayMode : uint8_t { kText = 3, kGraphics = 0x13 };
 
 struct DisplaySnapshot {
     DisplayMode mode;
-    uint8_t pixels[64000];  // mode 13h frame buffer
-    uint8_t text[4000];     // mode 3 page: 80 x 25 cells of (character, attribute)
-    uint8_t palette[768];   // DAC registers, 6-bit components
-    bool pointer_visible;   // the mouse driver's shows outnumber its hides
+    uint8_t pixels[64000];         // mode 13h frame buffer
+    uint8_t text[4000];            // mode 3 page: 80 x 25 cells of (character, attribute)
+    uint8_t palette[768];          // DAC registers, 6-bit components
+    bool pointer_visible;          // the mouse driver's shows outnumber its hides
     int16_t pointer_x, pointer_y;  // screen pixels (0..319, 0..199)
     int16_t pointer_hot_x, pointer_hot_y;
-    uint16_t pointer_masks[32];  // screen mask then cursor mask, bit 15 leftmost
+    uint16_t pointer_masks[32];         // screen mask then cursor mask, bit 15 leftmost
     uint8_t cursor_column, cursor_row;  // text-mode cursor
 };
 
-// Copies what the display shows now.
+// Copies what the display shows. On the CPU thread (the headless host, tests) it is the
+// machine's memory now. On any other thread it is the copy the CPU thread published at the
+// start of a retrace; each call asks for the next one, which comes with the host's
+// display_changed at the next retrace (at most 70 a second, nothing while nobody asks).
 void TakeDisplaySnapshot(DisplaySnapshot* snapshot);
 
 // --- Input ---------------------------------------------------------------------------

@@ -12,15 +12,22 @@ constexpr MachineTime kPitClock = 1193182;
 constexpr MachineTime kNever = ~MachineTime{0};
 
 // Converts between machine time and real units (rounded down).
-constexpr MachineTime MillisecondsToMachineTime(uint64_t ms) { return ms * kPitClock / 1000; }
-constexpr uint64_t MachineTimeToMicroseconds(MachineTime t) { return t * 1000000 / kPitClock; }
+constexpr MachineTime MillisecondsToMachineTime(uint64_t ms) {
+    return ms * kPitClock / 1000;
+}
+constexpr uint64_t MachineTimeToMicroseconds(MachineTime t) {
+    return t * 1000000 / kPitClock;
+}
 
 // The current machine time: it never runs backwards. Each port access adds 1 us.
 MachineTime Now();
 
 // A device of the virtual PC. Every device is registered once, by the machine itself.
-//  reset:      back to power-on state (called by RunProgram before the program starts)
-//  advance:    bring the device's state up to `now` (raise IRQs that fell due, and so on)
+//  reset:      back to power-on state (called by RunProgram before the program starts, in
+//              the order of the machine's device list; map the device's ports here)
+//  advance:    bring the device's state up to `now` (raise IRQs that fell due, and so on);
+//              called with non-decreasing times: at every device event (all devices'
+//              events in time order, one at a time) and at every yield point
 //  next_event: the earliest machine time at which the device changes on its own (an IRQ,
 //              a retrace edge, the end of a transfer, an FM timer flag), or kNever
 struct Device {
@@ -51,3 +58,7 @@ struct Host {
 // `host` underneath. Resets every device first. Returns the program's exit status: the
 // value `program` returned, or the status passed to DosTerminate.
 int RunProgram(const Host* host, int (*program)());
+
+// Ends the running program at once with `status`, as DosTerminate does (for hosts: a script
+// that ends, a shot that cannot be written). Only from the CPU thread, inside RunProgram.
+[[noreturn]] void StopProgram(int status);

@@ -1,0 +1,74 @@
+// The DOS, BIOS and interrupt-controller services the game leans on, over the virtual PC.
+#include "platform/dos_bios.h"
+
+#include "platform/pc/devices.h"
+#include "platform/pc/dos.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/machine_internal.h"
+#include "platform/pc/memory.h"
+#include "platform/pc/ports.h"
+
+namespace {
+constexpr uint32_t kTickCountAddress = kBiosDataAddress + 0x6C;
+constexpr uint32_t kParagraphBytes = 16;
+constexpr uint32_t kMaxParagraphs = 0xFFFF;
+}  // namespace
+
+InterruptHandler GetVector(uint8_t vector) {
+    YieldPoint();
+    return ReadVectorTable(vector);
+}
+
+void SetVector(uint8_t vector, InterruptHandler handler) {
+    YieldPoint();
+    WriteVectorTable(vector, handler);
+}
+
+void EndOfInterrupt() {
+    PortOut(0x20, 0x20);
+}
+
+uint16_t TickCount() {
+    YieldPoint();
+    const uint8_t* ticks = PhysicalPointer(kTickCountAddress);
+    return static_cast<uint16_t>(ticks[0] | (ticks[1] << 8));
+}
+
+uint16_t TicksBetween(uint16_t then, uint16_t now) {
+    int16_t difference = static_cast<int16_t>(static_cast<uint16_t>(now - then));
+    return static_cast<uint16_t>(difference < 0 ? -difference : difference);
+}
+
+bool KeyWaiting() {
+    return DosInputStatus();
+}
+
+uint8_t ReadKey() {
+    return DosReadCharacter();
+}
+
+void DelayMs(uint16_t milliseconds) {
+    YieldPoint();
+    MachineTime end = Now() + MillisecondsToMachineTime(milliseconds);
+    while (Now() < end) {
+        WaitForInterruptUntil(end);
+    }
+}
+
+uint8_t* FarAlloc(uint32_t bytes) {
+    uint32_t paragraphs = (bytes + kParagraphBytes - 1) / kParagraphBytes;
+    if (paragraphs == 0) {
+        paragraphs = 1;
+    }
+    if (paragraphs > kMaxParagraphs) {
+        return nullptr;
+    }
+    uint16_t segment = DosAllocate(static_cast<uint16_t>(paragraphs));
+    return segment ? FarPointer(segment, 0) : nullptr;
+}
+
+void FarFree(uint8_t* block) {
+    if (block) {
+        DosFree(static_cast<uint16_t>(PhysicalAddress(block) / kParagraphBytes));
+    }
+}

@@ -1,0 +1,140 @@
+// The virtual PC as a whole: the machine clock, the device list and running a program.
+#include "platform/pc/machine.h"
+
+#include <cstring>
+#include <thread>
+
+#include "platform/pc/devices.h"
+#include "platform/pc/dos.h"
+#include "platform/pc/machine_config.h"
+#include "platform/pc/machine_internal.h"
+#include "platform/pc/memory.h"
+
+// The devices, each defined in its own file. A device is added here once; reset runs in
+// this order, so the interrupt controller comes first and the BIOS and DOS (which program
+// the others) come after the hardware.
+extern const Device PicDevice;
+extern const Device PitDevice;
+extern const Device KeyboardControllerDevice;
+extern const Device VgaDevice;
+extern const Device BiosDevice;
+extern const Device DosDevice;
+
+namespace {
+
+const Device* const kDevices[] = {
+    &PicDevice, &PitDevice, &KeyboardControllerDevice, &VgaDevice, &BiosDevice, &DosDevice,
+};
+
+// The end of the running program, carried from DosTerminate, JumpToResetEntry or a host's
+// StopProgram up to RunProgram. Platform code only; game code never sees it.
+struct ProgramExit {
+    int status;
+};
+
+constexpr uint32_t kBusCyclesPerSecond = 1000000;
+
+const Host* g_host = nullptr;
+MachineTime g_now = 0;
+uint32_t g_cycle_fraction = 0;  // clocks * 1,000,000 not yet added to g_now
+std::thread::id g_cpu_thread;
+
+}  // namespace
+
+// Closes what the DOS kept open for the program (its files).
+void DosCloseAllFiles();
+// Publishes the final display for hosts on other threads.
+void VgaPublishSnapshot();
+
+MachineConfig& Config() {
+    static MachineConfig config;
+    return config;
+}
+
+MachineTime Now() {
+    return g_now;
+}
+
+MachineTime MachineClock() {
+    return g_now;
+}
+
+void AdvanceMachineClock(MachineTime time) {
+    if (time > g_now) {
+        g_now = time;
+    }
+}
+
+void AddPortAccessTime() {
+    g_cycle_fraction += static_cast<uint32_t>(kPitClock);
+    while (g_cycle_fraction >= kBusCyclesPerSecond) {
+        g_cycle_fraction -= kBusCyclesPerSecond;
+        ++g_now;
+    }
+}
+
+MachineTime HostNow() {
+    return g_host ? g_host->now() : g_now;
+}
+
+MachineTime EarliestDeviceEvent() {
+    MachineTime earliest = kNever;
+    for (const Device* device : kDevices) {
+        if (device->next_event) {
+            MachineTime next = device->next_event();
+            if (next < earliest) {
+                earliest = next;
+            }
+        }
+    }
+    return earliest;
+}
+
+void AdvanceDevices(MachineTime now) {
+    for (const Device* device : kDevices) {
+        if (device->advance) {
+            device->advance(now);
+        }
+    }
+}
+
+bool OnCpuThread() {
+    return std::this_thread::get_id() == g_cpu_thread;
+}
+
+const Host* CurrentHost() {
+    return g_host;
+}
+
+void StopProgram(int status) {
+    throw ProgramExit{status};
+}
+
+void DosTerminate(uint8_t status) {
+    StopProgram(status);
+}
+
+int RunProgram(const Host* host, int (*program)()) {
+    g_host = host;
+    g_cpu_thread = std::this_thread::get_id();
+    g_now = host->now();
+    g_cycle_fraction = 0;
+    std::memset(PhysicalPointer(0), 0, kMemorySize);
+    UnmapAllPorts();
+    ResetCpu();
+    for (const Device* device : kDevices) {
+        if (device->reset) {
+            device->reset();
+        }
+    }
+    int status;
+    try {
+        status = program();
+    } catch (const ProgramExit& exit) {
+        status = exit.status;
+    }
+    DosCloseAllFiles();
+    VgaPublishSnapshot();
+    g_host = nullptr;
+    return status;
+}

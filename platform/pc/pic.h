@@ -1,0 +1,11 @@
+// The two 8259 interrupt controllers as the CPU sees them.
+#pragma once
+
+#include <cstdint>
+
+// Acknowledges the highest-priority request that may be served now (not masked, not blocked
+// by an interrupt in service of the same or a higher level): marks it in service and gives
+// its vector. False when there is none.
+bool PicAcknowledge(uint8_t* vector);
+// Whether an unmasked request is waiting (served or blocked).
+bool PicHasRequest();

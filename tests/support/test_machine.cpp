@@ -1,0 +1,52 @@
+// Test runs on the headless machine.
+#include "tests/support/test_machine.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/host/headless/key_names.h"
+#include "platform/pc/machine_config.h"
+
+namespace {
+
+ScriptEvent KeyEvent(uint32_t at_ms, const char* key_name, bool pressed) {
+    NamedKey key{};
+    bool known = LookUpKey(key_name, &key);
+    EXPECT_TRUE(known) << "unknown key name " << key_name;
+    return {at_ms, [key, pressed] {
+                PostKey(key.scan_code, key.extended, pressed, pressed ? key.character : 0);
+            }};
+}
+
+}  // namespace
+
+ScriptEvent At(uint32_t at_ms, std::function<void()> action) {
+    return {at_ms, std::move(action)};
+}
+
+ScriptEvent KeyDown(uint32_t at_ms, const char* key_name) {
+    return KeyEvent(at_ms, key_name, true);
+}
+
+ScriptEvent KeyUp(uint32_t at_ms, const char* key_name) {
+    return KeyEvent(at_ms, key_name, false);
+}
+
+int RunTestProgram(int (*program)(), const std::vector<ScriptEvent>& events,
+                   uint32_t stop_after_ms) {
+    HeadlessRun run;
+    for (const ScriptEvent& event : events) {
+        run.actions.push_back({MillisecondsToMachineTime(event.at_ms), event.action});
+    }
+    run.stop_at = MillisecondsToMachineTime(stop_after_ms);
+    return RunHeadless(program, run).status;
+}
+
+DisplaySnapshot TestDisplay() {
+    DisplaySnapshot snapshot;
+    TakeDisplaySnapshot(&snapshot);
+    return snapshot;
+}
+
+void ResetTestConfig() {
+    Config() = MachineConfig{};
+}

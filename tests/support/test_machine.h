@@ -1,0 +1,48 @@
+// Running small programs on the headless virtual PC from tests.
+//
+//     int Program() { ... return 0; }        // runs as the machine's program
+//
+//     TEST(Example, EscEndsIt) {
+//         int status = RunTestProgram(Program, {KeyDown(100, "Esc"), KeyUp(130, "Esc")});
+//         EXPECT_EQ(status, 0);
+//         DisplaySnapshot screen = TestDisplay();   // what the display showed at the end
+//     }
+//
+// The program starts at machine time 0 with Config() as the test left it (set fields before
+// the run; ResetTestConfig() restores the defaults). Each event runs at its machine time in
+// milliseconds, when the program next waits at or after it; an event's action may also look
+// at the machine (TestDisplay(), memory, its own globals) at that moment. A program still
+// running after `stop_after_ms`, or waiting when nothing more can ever happen, is stopped
+// with status kStoppedStatus (124).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/host/headless/headless_host.h"
+#include "platform/pc/host_io.h"
+
+struct ScriptEvent {
+    uint32_t at_ms;
+    std::function<void()> action;
+};
+
+// An action at a machine time.
+ScriptEvent At(uint32_t at_ms, std::function<void()> action);
+// The make or break of a named key (kwadox2-sim names: "Esc", "Left", "a", "F1", ...). An
+// unknown name fails the test.
+ScriptEvent KeyDown(uint32_t at_ms, const char* key_name);
+ScriptEvent KeyUp(uint32_t at_ms, const char* key_name);
+
+constexpr uint32_t kDefaultStopAfterMs = 10 * 60 * 1000;
+
+int RunTestProgram(int (*program)(), const std::vector<ScriptEvent>& events = {},
+                   uint32_t stop_after_ms = kDefaultStopAfterMs);
+
+// The display now (inside an action) or as the last run left it.
+DisplaySnapshot TestDisplay();
+
+// Config() back to the machine's defaults.
+void ResetTestConfig();
