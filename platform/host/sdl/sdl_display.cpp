@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstring>
+
 #include "platform/host/sdl/picture_layout.h"
 #include "platform/pc/host_io.h"
 
@@ -24,7 +26,11 @@ PixelSize g_picture_size = {0, 0};
 SDL_Texture* g_crisp = nullptr;
 PixelSize g_crisp_size = {0, 0};
 
-DisplaySnapshot g_snapshot;
+// What the window shows and what the machine shows now: the machine announces every frame
+// it publishes, and only a frame that differs from the shown one is drawn.
+DisplaySnapshot g_shown;
+DisplaySnapshot g_latest;
+bool g_shown_valid = false;
 uint8_t g_rgb[640 * 400 * 3];
 
 void ReleaseTexture(SDL_Texture** texture, PixelSize* size) {
@@ -55,9 +61,25 @@ void ConvertGraphics(const DisplaySnapshot& snapshot, uint8_t* rgb) {
     }
 }
 
+bool SameBytes(const void* a, const void* b, size_t size) { return std::memcmp(a, b, size) == 0; }
+
+bool SamePicture(const DisplaySnapshot& a, const DisplaySnapshot& b) {
+    if (a.mode != b.mode || !SameBytes(a.palette, b.palette, sizeof a.palette)) return false;
+    if (a.mode == DisplayMode::kGraphics) {
+        if (!SameBytes(a.pixels, b.pixels, sizeof a.pixels)) return false;
+    } else if (!SameBytes(a.text, b.text, sizeof a.text) || a.cursor_column != b.cursor_column ||
+               a.cursor_row != b.cursor_row) {
+        return false;
+    }
+    if (a.pointer_visible != b.pointer_visible) return false;
+    if (!a.pointer_visible) return true;
+    return a.pointer_x == b.pointer_x && a.pointer_y == b.pointer_y &&
+           a.pointer_hot_x == b.pointer_hot_x && a.pointer_hot_y == b.pointer_hot_y &&
+           SameBytes(a.pointer_masks, b.pointer_masks, sizeof a.pointer_masks);
+}
+
 bool UploadPicture() {
-    TakeDisplaySnapshot(&g_snapshot);
-    ConvertGraphics(g_snapshot, g_rgb);
+    ConvertGraphics(g_shown, g_rgb);
     if (!EnsureTexture(&g_picture, &g_picture_size, kScreen, SDL_TEXTUREACCESS_STREAMING,
                        SDL_ScaleModeNearest)) {
         return false;
@@ -119,8 +141,20 @@ void ForgetDisplayTextures() {
     ReleaseTexture(&g_picture, &g_picture_size);
 }
 
+void UpdateDisplay() {
+    TakeDisplaySnapshot(&g_latest);
+    if (g_shown_valid && g_picture != nullptr && SamePicture(g_latest, g_shown)) return;
+    g_shown = g_latest;
+    g_shown_valid = true;
+    DrawDisplay();
+}
+
 void DrawDisplay() {
     if (g_renderer == nullptr) return;
+    if (!g_shown_valid) {
+        TakeDisplaySnapshot(&g_shown);
+        g_shown_valid = true;
+    }
     int width = 0;
     int height = 0;
     SDL_GetRendererOutputSize(g_renderer, &width, &height);

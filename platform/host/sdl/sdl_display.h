@@ -10,7 +10,10 @@ void CloseDisplay();
 // The renderer lost its textures (SDL_RENDER_DEVICE_RESET): they are made anew.
 void ForgetDisplayTextures();
 
-// Draws what the machine's display shows now and presents it.
+// The machine published a frame: draws it if it differs from the one shown.
+void UpdateDisplay();
+
+// Draws the shown frame again (the window was exposed or resized).
 void DrawDisplay();
 
 // Switches between the window and desktop full screen.

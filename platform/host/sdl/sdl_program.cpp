@@ -94,7 +94,7 @@ bool HandleEvent(const SDL_Event& event, KeyboardTranslator* keyboard, bool* qui
     if (event.type == g_ended_event || g_program_ended) return false;
     if (event.type == g_redraw_event) {
         g_redraw_pending = false;
-        DrawDisplay();
+        UpdateDisplay();
         return true;
     }
     if (keyboard->Handle(event)) ToggleFullScreen();
@@ -158,6 +158,18 @@ void RunEventLoop() {
     }
 }
 
+// SDL falls back to drivers that show nothing when no real display answers; unless the user
+// asked for one of them, the machine then has no display.
+bool HasRealDisplay() {
+    if (SDL_getenv("SDL_VIDEODRIVER") != nullptr) return true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) return false;
+    for (const char* headless : {"offscreen", "dummy", "evdev"}) {
+        if (SDL_strcasecmp(driver, headless) == 0) return false;
+    }
+    return true;
+}
+
 int RunWithoutDisplay(int (*program)()) {
     const int status = RunProgram(StartCpuThreadHost(false, NoDisplayChange), program);
     SDL_Quit();
@@ -169,7 +181,7 @@ int RunWithoutDisplay(int (*program)()) {
 int RunSdlProgram(int (*program)()) {
     if (SDL_Init(0) != 0) return RunWithoutDisplay(program);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return RunWithoutDisplay(program);
-    if (!OpenDisplay()) {
+    if (!HasRealDisplay() || !OpenDisplay()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return RunWithoutDisplay(program);
     }
