@@ -12,18 +12,26 @@
 
 // The devices, each defined in its own file. A device is added here once; reset runs in
 // this order, so the interrupt controller comes first and the BIOS and DOS (which program
-// the others) come after the hardware.
+// the others) come after the hardware; the mouse driver, loaded by DOS, comes last.
 extern const Device PicDevice;
 extern const Device PitDevice;
 extern const Device KeyboardControllerDevice;
 extern const Device VgaDevice;
 extern const Device BiosDevice;
 extern const Device DosDevice;
+extern const Device DmaDevice;
+extern const Device SoundBlasterDevice;
+extern const Device OplDevice;
+extern const Device MixerDevice;
+extern const Device MouseDevice;
 
 namespace {
 
 const Device* const kDevices[] = {
-    &PicDevice, &PitDevice, &KeyboardControllerDevice, &VgaDevice, &BiosDevice, &DosDevice,
+    &PicDevice, &PitDevice,   &KeyboardControllerDevice,
+    &VgaDevice, &DmaDevice,   &SoundBlasterDevice,
+    &OplDevice, &MixerDevice, &BiosDevice,
+    &DosDevice, &MouseDevice,
 };
 
 // The end of the running program, carried from DosTerminate, JumpToResetEntry or a host's

@@ -1,0 +1,250 @@
+// The audio output: a queue of timestamped device events filled on the CPU thread, played
+// back by RenderAudio on the host's audio thread (or in step with the virtual clock). The FM
+// chip is Nuked OPL3 through AdPlug's CNemuopl; the DSP's bytes are resampled from the card's
+// rate by linear interpolation. Both are mixed to 16-bit stereo through a soft limiter, so
+// loud passages bend instead of clipping.
+#include "platform/pc/mixer.h"
+
+#include <adplug/nemuopl.h>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <utility>
+
+#include "platform/pc/audio_sync.h"
+#include "platform/pc/host_io.h"
+
+namespace {
+
+enum class EventKind : uint8_t { kReset, kFmWrite, kPcmStart, kPcmStop, kSpeaker };
+
+struct AudioEvent {
+    uint64_t frame;  // the output frame before which it takes effect
+    EventKind kind;
+    uint8_t reg;
+    uint8_t value;
+    uint32_t period_us;
+    std::vector<uint8_t> pcm;
+};
+
+// A host that stops rendering in lockstep loses its oldest events rather than the memory.
+constexpr size_t kMaxQueuedEvents = size_t{1} << 20;
+constexpr uint64_t kLatencyFrames = uint64_t{kAudioRate} * kAudioLatencyMs / 1000;
+constexpr uint64_t kResyncFrames = kAudioRate / 10;
+
+// Gains in 1/256: the FM chip's full scale is rarely reached by a few voices, the samples
+// use their whole 8-bit range.
+constexpr int32_t kFmGain = 320;
+constexpr int32_t kPcmGain = 160;
+constexpr int32_t kLimiterKnee = 24576;
+constexpr int32_t kLimiterHeadroom = 32767 - kLimiterKnee;
+
+uint64_t FrameOf(MachineTime t) {
+    return t * kAudioRate / kPitClock;
+}
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Shared between the CPU thread and the audio thread, under `queue_mutex`.
+std::mutex queue_mutex;
+std::deque<AudioEvent> queue;
+uint64_t cursor = 0;     // the frame the next RenderAudio starts at
+bool published = false;  // clock-following: machine time last seen on the CPU thread
+MachineTime published_time = 0;
+SteadyClock::time_point published_at;
+
+std::atomic<bool> follows_clock{false};
+std::atomic<bool> output_enabled{true};
+
+void Publish(MachineTime now) {
+    if (!published || now > published_time) published_time = now;
+    published_at = SteadyClock::now();
+    published = true;
+}
+
+void Push(MachineTime when, AudioEvent event) {
+    std::lock_guard<std::mutex> lock(queue_mutex);
+    if (follows_clock) Publish(when);
+    if (!output_enabled) return;
+    event.frame = FrameOf(when);
+    if (queue.size() >= kMaxQueuedEvents) queue.pop_front();
+    queue.push_back(std::move(event));
+}
+
+// Clock-following: where the render position should be now, a fixed latency behind the
+// machine time extrapolated from its last sighting on the CPU thread.
+void FollowClock() {
+    if (!published) return;
+    auto elapsed =
+        std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now() - published_at);
+    MachineTime estimate =
+        published_time + static_cast<MachineTime>(elapsed.count()) * kPitClock / 1000000;
+    uint64_t now_frame = FrameOf(estimate);
+    uint64_t target = now_frame > kLatencyFrames ? now_frame - kLatencyFrames : 0;
+    uint64_t drift = target > cursor ? target - cursor : cursor - target;
+    if (drift > kResyncFrames) cursor = target;
+}
+
+struct PcmVoice {
+    std::vector<uint8_t> bytes;
+    uint64_t position = 0;  // in source bytes, 32.32 fixed point
+    uint64_t step = 0;
+    bool playing = false;
+};
+
+// The audio thread's side.
+struct Renderer {
+    CNemuopl fm{kAudioRate};
+    PcmVoice pcm;
+    bool speaker = false;
+    std::vector<AudioEvent> due;
+};
+
+Renderer& TheRenderer() {
+    static Renderer renderer;
+    return renderer;
+}
+
+void Apply(Renderer& r, AudioEvent& e) {
+    switch (e.kind) {
+        case EventKind::kReset:
+            r.fm.init();
+            r.pcm.playing = false;
+            r.speaker = false;
+            break;
+        case EventKind::kFmWrite:
+            r.fm.write(e.reg, e.value);
+            break;
+        case EventKind::kPcmStart:
+            r.pcm.bytes = std::move(e.pcm);
+            r.pcm.position = 0;
+            r.pcm.step = (uint64_t{1000000} << 32) / (uint64_t{e.period_us} * kAudioRate);
+            r.pcm.playing = !r.pcm.bytes.empty();
+            break;
+        case EventKind::kPcmStop:
+            r.pcm.playing = false;
+            break;
+        case EventKind::kSpeaker:
+            r.speaker = e.value != 0;
+            break;
+    }
+}
+
+// The DSP's output for the next frame, full scale +-32768.
+int32_t NextPcm(PcmVoice& v) {
+    if (!v.playing) return 0;
+    uint64_t index = v.position >> 32;
+    if (index >= v.bytes.size()) {
+        v.playing = false;
+        return 0;
+    }
+    int32_t s0 = v.bytes[index] - 128;
+    int32_t s1 = index + 1 < v.bytes.size() ? v.bytes[index + 1] - 128 : s0;
+    int32_t fraction = static_cast<int32_t>((v.position >> 16) & 0xFFFF);
+    v.position += v.step;
+    return (s0 * 65536 + (s1 - s0) * fraction) / 256;
+}
+
+int16_t Limit(int32_t x) {
+    int32_t magnitude = x < 0 ? -x : x;
+    if (magnitude > kLimiterKnee) {
+        int32_t over = magnitude - kLimiterKnee;
+        magnitude = kLimiterKnee + static_cast<int32_t>(int64_t{over} * kLimiterHeadroom /
+                                                        (over + kLimiterHeadroom));
+    }
+    return static_cast<int16_t>(x < 0 ? -magnitude : magnitude);
+}
+
+void Synthesize(Renderer& r, int16_t* stereo, int frames) {
+    if (frames <= 0) return;
+    r.fm.update(stereo, frames);
+    for (int i = 0; i < frames; ++i) {
+        int32_t pcm = NextPcm(r.pcm);
+        int32_t effect = r.speaker ? pcm * kPcmGain / 256 : 0;
+        for (int side = 0; side < 2; ++side) {
+            int16_t& out = stereo[2 * i + side];
+            out = Limit(out * kFmGain / 256 + effect);
+        }
+    }
+}
+
+void Reset() {
+    std::lock_guard<std::mutex> lock(queue_mutex);
+    queue.clear();
+    queue.push_back(AudioEvent{0, EventKind::kReset, 0, 0, 0, {}});
+    if (!follows_clock) cursor = FrameOf(Now());
+}
+
+void Advance(MachineTime now) {
+    if (!follows_clock) return;
+    std::lock_guard<std::mutex> lock(queue_mutex);
+    Publish(now);
+}
+
+MachineTime NextEvent() {
+    return kNever;
+}
+
+}  // namespace
+
+extern const Device MixerDevice = {"mixer", Reset, Advance, NextEvent};
+
+void PostFmWrite(MachineTime when, uint8_t reg, uint8_t value) {
+    Push(when, AudioEvent{0, EventKind::kFmWrite, reg, value, 0, {}});
+}
+
+void PostPcmStart(MachineTime when, std::vector<uint8_t> bytes, uint32_t period_us) {
+    if (period_us == 0) return;
+    Push(when, AudioEvent{0, EventKind::kPcmStart, 0, 0, period_us, std::move(bytes)});
+}
+
+void PostPcmStop(MachineTime when) {
+    Push(when, AudioEvent{0, EventKind::kPcmStop, 0, 0, 0, {}});
+}
+
+void PostSpeaker(MachineTime when, bool on) {
+    Push(when, AudioEvent{0, EventKind::kSpeaker, 0, on ? uint8_t{1} : uint8_t{0}, 0, {}});
+}
+
+void SetAudioFollowsClock(bool follows) {
+    follows_clock = follows;
+}
+
+void SetAudioOutputEnabled(bool enabled) {
+    std::lock_guard<std::mutex> lock(queue_mutex);
+    output_enabled = enabled;
+    if (!enabled) queue.clear();
+}
+
+int64_t AudioFramesDue(MachineTime now) {
+    std::lock_guard<std::mutex> lock(queue_mutex);
+    uint64_t frame = FrameOf(now);
+    return frame > cursor ? static_cast<int64_t>(frame - cursor) : 0;
+}
+
+void RenderAudio(int16_t* stereo, int frames) {
+    if (!stereo || frames <= 0) return;
+    Renderer& r = TheRenderer();
+    uint64_t start = 0;
+    {
+        std::lock_guard<std::mutex> lock(queue_mutex);
+        if (follows_clock) FollowClock();
+        start = cursor;
+        cursor += static_cast<uint64_t>(frames);
+        while (!queue.empty() && queue.front().frame < cursor) {
+            r.due.push_back(std::move(queue.front()));
+            queue.pop_front();
+        }
+    }
+    int done = 0;
+    for (AudioEvent& e : r.due) {
+        int at = e.frame <= start ? 0 : static_cast<int>(e.frame - start);
+        Synthesize(r, stereo + 2 * done, at - done);
+        done = at > done ? at : done;
+        Apply(r, e);
+    }
+    Synthesize(r, stereo + 2 * done, frames - done);
+    r.due.clear();
+}

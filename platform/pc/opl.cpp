@@ -1,0 +1,118 @@
+// The FM chip's bus side: the address latch, the data port whose writes go to the mixer with
+// their machine time, and what the synthesis emulator lacks, the status port with the two
+// timers (timer 1 counts in 80 us steps, timer 2 in 320 us steps) run on machine time.
+#include "platform/pc/devices.h"
+#include "platform/pc/mixer.h"
+
+namespace {
+
+constexpr uint16_t kAddressPort = 0x388;
+constexpr uint16_t kDataPort = 0x389;
+
+constexpr uint8_t kTimer1Preset = 0x02;
+constexpr uint8_t kTimer2Preset = 0x03;
+constexpr uint8_t kTimerControl = 0x04;
+
+constexpr uint8_t kControlResetFlags = 0x80;
+constexpr uint8_t kStatusInterrupt = 0x80;
+// The low bits an OPL2 returns in its status byte.
+constexpr uint8_t kStatusChipId = 0x06;
+
+struct Timer {
+    uint32_t unit_us;
+    uint8_t mask_bit;    // in the control register
+    uint8_t start_bit;   // in the control register
+    uint8_t status_bit;  // flag in the status register
+    uint8_t preset;
+    bool running;
+    bool masked;
+    bool flag;
+    MachineTime started;
+    uint32_t period_us;
+    MachineTime settled;  // overflows up to here have been looked at
+};
+
+Timer timers[2];
+uint8_t address_latch = 0;
+
+uint64_t OverflowsBy(const Timer& t, MachineTime time) {
+    if (time <= t.started) return 0;
+    return MachineTimeToMicroseconds(time - t.started) / t.period_us;
+}
+
+bool Counting(const Timer& t) {
+    return t.running && !t.masked && !t.flag;
+}
+
+// Latches the flag of a timer that overflowed since it was last looked at.
+void Settle(Timer& t, MachineTime now) {
+    if (Counting(t) && OverflowsBy(t, now) > OverflowsBy(t, t.settled)) t.flag = true;
+    t.settled = now;
+}
+
+void SettleAll(MachineTime now) {
+    for (Timer& t : timers) Settle(t, now);
+}
+
+MachineTime NextOverflow(const Timer& t) {
+    if (!Counting(t)) return kNever;
+    uint64_t us = (OverflowsBy(t, t.settled) + 1) * t.period_us;
+    return t.started + (us * kPitClock + 999999) / 1000000;
+}
+
+void WriteControl(uint8_t value) {
+    MachineTime now = Now();
+    SettleAll(now);
+    if (value & kControlResetFlags) {
+        for (Timer& t : timers) t.flag = false;
+        return;
+    }
+    for (Timer& t : timers) {
+        t.masked = value & t.mask_bit;
+        bool start = value & t.start_bit;
+        if (start && !t.running) {
+            t.started = now;
+            t.settled = now;
+            t.period_us = (256 - t.preset) * t.unit_us;
+        }
+        t.running = start;
+    }
+}
+
+uint8_t ReadStatus(uint16_t port) {
+    if (port != kAddressPort) return 0xFF;
+    SettleAll(Now());
+    uint8_t status = kStatusChipId;
+    for (const Timer& t : timers) {
+        if (t.flag) status |= t.status_bit | kStatusInterrupt;
+    }
+    return status;
+}
+
+void WritePort(uint16_t port, uint8_t value) {
+    if (port == kAddressPort) {
+        address_latch = value;
+        return;
+    }
+    if (address_latch == kTimer1Preset) timers[0].preset = value;
+    if (address_latch == kTimer2Preset) timers[1].preset = value;
+    if (address_latch == kTimerControl) WriteControl(value);
+    PostFmWrite(Now(), address_latch, value);
+}
+
+void Reset() {
+    timers[0] = Timer{80, 0x40, 0x01, 0x40, 0, false, false, false, 0, 256 * 80, 0};
+    timers[1] = Timer{320, 0x20, 0x02, 0x20, 0, false, false, false, 0, 256 * 320, 0};
+    address_latch = 0;
+    MapPorts(kAddressPort, kDataPort, ReadStatus, WritePort);
+}
+
+MachineTime NextEvent() {
+    MachineTime a = NextOverflow(timers[0]);
+    MachineTime b = NextOverflow(timers[1]);
+    return a < b ? a : b;
+}
+
+}  // namespace
+
+extern const Device OplDevice = {"opl", Reset, SettleAll, NextEvent};

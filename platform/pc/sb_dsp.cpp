@@ -1,0 +1,272 @@
+// The sound card's DSP: reset and its answer, the read buffer, the command port with the
+// time constant, 8-bit single-cycle and high-speed output, halt, speaker and version
+// commands. An output command takes its bytes through the card's DMA channel at the rate
+// the time constant gives, hands them to the mixer, and raises the card's interrupt when the
+// last byte has been played.
+#include <vector>
+
+#include "platform/pc/devices.h"
+#include "platform/pc/dma.h"
+#include "platform/pc/machine_config.h"
+#include "platform/pc/mixer.h"
+
+namespace {
+
+constexpr uint16_t kMixerIndexPort = 0x04;
+constexpr uint16_t kMixerDataPort = 0x05;
+constexpr uint16_t kResetPort = 0x06;
+constexpr uint16_t kReadDataPort = 0x0A;
+constexpr uint16_t kWritePort = 0x0C;
+constexpr uint16_t kReadStatusPort = 0x0E;
+constexpr uint16_t kLastPort = 0x0F;
+
+constexpr uint8_t kCommandTimeConstant = 0x40;
+constexpr uint8_t kCommandSingleCycleOutput = 0x14;
+constexpr uint8_t kCommandBlockSize = 0x48;
+constexpr uint8_t kCommandHighSpeedOutput = 0x91;
+constexpr uint8_t kCommandHalt = 0xD0;
+constexpr uint8_t kCommandSpeakerOn = 0xD1;
+constexpr uint8_t kCommandSpeakerOff = 0xD3;
+constexpr uint8_t kCommandVersion = 0xE1;
+
+constexpr uint8_t kResetAnswer = 0xAA;
+constexpr uint8_t kVersionMajor = 3;
+constexpr uint8_t kVersionMinor = 2;
+// The DSP answers a reset this long after the reset line falls.
+constexpr MachineTime kResetAnswerDelay = 20 * kPitClock / 1000000;
+
+constexpr uint8_t kBusy = 0xFF;
+constexpr uint8_t kReady = 0x7F;
+constexpr uint8_t kReadBufferSize = 4;
+
+enum class Transfer : uint8_t { kIdle, kWaitingForDma, kRunning };
+
+struct Dsp {
+    SoundCardSettings card;
+    bool in_reset;
+    MachineTime ready_at;  // the reset answer and the command port are ready from here
+    uint8_t read_buffer[kReadBufferSize];
+    uint8_t read_count;
+    uint8_t last_read;
+    uint8_t command;
+    uint8_t params_needed;
+    uint8_t params_got;
+    uint8_t params[2];
+    uint8_t time_constant;
+    uint16_t block_size;
+    bool high_speed;
+    Transfer transfer;
+    uint32_t length;     // bytes the command asked for
+    uint32_t delivered;  // bytes the DMA channel gives for it
+    MachineTime end;
+    bool irq_asserted;  // until the read-buffer status port is read
+    uint8_t mixer_index;
+    uint8_t mixer[256];
+};
+
+Dsp dsp;
+
+void PushRead(uint8_t value) {
+    if (dsp.read_count < kReadBufferSize) dsp.read_buffer[dsp.read_count++] = value;
+}
+
+bool Ready() {
+    return !dsp.in_reset && Now() >= dsp.ready_at;
+}
+
+void Complete() {
+    dsp.transfer = Transfer::kIdle;
+    dsp.high_speed = false;
+    if (dsp.delivered < dsp.length || dsp.irq_asserted || dsp.card.irq > 15) return;
+    dsp.irq_asserted = true;
+    RaiseIrq(dsp.card.irq);
+}
+
+void Advance(MachineTime now) {
+    if (dsp.transfer == Transfer::kRunning && now >= dsp.end) Complete();
+}
+
+// Cuts the transfer off where it is: no interrupt.
+void Stop() {
+    if (dsp.transfer == Transfer::kRunning) {
+        PostPcmStop(Now());
+        DmaEndDeviceTransfer(dsp.card.dma);
+    }
+    dsp.transfer = Transfer::kIdle;
+    dsp.high_speed = false;
+}
+
+void Begin() {
+    MachineTime now = Now();
+    std::vector<uint8_t> bytes(dsp.length);
+    dsp.delivered = DmaPeek(dsp.card.dma, bytes.data(), dsp.length);
+    bytes.resize(dsp.delivered);
+    uint32_t period_us = 256u - dsp.time_constant;
+    uint64_t duration_us = uint64_t{dsp.delivered} * period_us;
+    dsp.end = now + (duration_us * kPitClock + 999999) / 1000000;
+    dsp.transfer = Transfer::kRunning;
+    PostPcmStart(now, std::move(bytes), period_us);
+    DmaBeginDeviceTransfer(dsp.card.dma, dsp.delivered, now, dsp.end);
+}
+
+void Start(uint32_t length, bool high_speed) {
+    Stop();
+    dsp.length = length;
+    dsp.high_speed = high_speed;
+    dsp.transfer = Transfer::kWaitingForDma;
+    if (!DmaChannelMasked(dsp.card.dma)) Begin();
+}
+
+// A transfer whose channel the program masks is dropped: its requests go unanswered and the
+// DSP takes commands again. A transfer waiting for its channel starts when it is unmasked.
+void OnDmaMask(uint8_t channel, bool masked) {
+    if (channel != dsp.card.dma) return;
+    Advance(Now());
+    if (masked && dsp.transfer == Transfer::kRunning) Stop();
+    if (!masked && dsp.transfer == Transfer::kWaitingForDma) Begin();
+}
+
+uint8_t ParameterCount(uint8_t command) {
+    switch (command) {
+        case kCommandTimeConstant:
+            return 1;
+        case kCommandSingleCycleOutput:
+        case kCommandBlockSize:
+            return 2;
+        default:
+            return 0;
+    }
+}
+
+void Execute() {
+    uint16_t word = static_cast<uint16_t>(dsp.params[0] | dsp.params[1] << 8);
+    switch (dsp.command) {
+        case kCommandTimeConstant:
+            dsp.time_constant = dsp.params[0];
+            break;
+        case kCommandSingleCycleOutput:
+            Start(uint32_t{word} + 1, false);
+            break;
+        case kCommandBlockSize:
+            dsp.block_size = word;
+            break;
+        case kCommandHighSpeedOutput:
+            Start(uint32_t{dsp.block_size} + 1, true);
+            break;
+        case kCommandHalt:
+            Stop();
+            break;
+        case kCommandSpeakerOn:
+        case kCommandSpeakerOff:
+            PostSpeaker(Now(), dsp.command == kCommandSpeakerOn);
+            break;
+        case kCommandVersion:
+            PushRead(kVersionMajor);
+            PushRead(kVersionMinor);
+            break;
+        default:
+            break;
+    }
+}
+
+void WriteCommand(uint8_t value) {
+    if (!Ready()) return;
+    // In high-speed mode the DSP takes no commands until the block ends.
+    if (dsp.high_speed && dsp.transfer != Transfer::kIdle) return;
+    if (dsp.params_got < dsp.params_needed) {
+        dsp.params[dsp.params_got++] = value;
+        if (dsp.params_got == dsp.params_needed) Execute();
+        return;
+    }
+    dsp.command = value;
+    dsp.params_needed = ParameterCount(value);
+    dsp.params_got = 0;
+    if (dsp.params_needed == 0) Execute();
+}
+
+void WriteReset(uint8_t value) {
+    if (value & 1) {
+        Stop();
+        PostSpeaker(Now(), false);
+        dsp.in_reset = true;
+        dsp.read_count = 0;
+        dsp.params_needed = 0;
+        dsp.params_got = 0;
+        return;
+    }
+    if (!dsp.in_reset) return;
+    dsp.in_reset = false;
+    dsp.ready_at = Now() + kResetAnswerDelay;
+    PushRead(kResetAnswer);
+}
+
+uint8_t ReadData() {
+    if (!Ready() || dsp.read_count == 0) return dsp.last_read;
+    dsp.last_read = dsp.read_buffer[0];
+    for (uint8_t i = 1; i < dsp.read_count; ++i) dsp.read_buffer[i - 1] = dsp.read_buffer[i];
+    --dsp.read_count;
+    return dsp.last_read;
+}
+
+bool OwnsPort(uint16_t port) {
+    return dsp.card.present && port >= dsp.card.port && port - dsp.card.port <= kLastPort;
+}
+
+uint8_t ReadPort(uint16_t port) {
+    if (!OwnsPort(port)) return 0xFF;
+    Advance(Now());
+    switch (port - dsp.card.port) {
+        case kMixerDataPort:
+            return dsp.mixer[dsp.mixer_index];
+        case kReadDataPort:
+            return ReadData();
+        case kWritePort:
+            return Ready() ? kReady : kBusy;
+        case kReadStatusPort:
+            dsp.irq_asserted = false;
+            return Ready() && dsp.read_count > 0 ? 0xFF : 0x7F;
+        default:
+            return 0xFF;
+    }
+}
+
+void WritePort(uint16_t port, uint8_t value) {
+    if (!OwnsPort(port)) return;
+    Advance(Now());
+    switch (port - dsp.card.port) {
+        case kMixerIndexPort:
+            dsp.mixer_index = value;
+            break;
+        case kMixerDataPort:
+            dsp.mixer[dsp.mixer_index] = value;
+            break;
+        case kResetPort:
+            WriteReset(value);
+            break;
+        case kWritePort:
+            WriteCommand(value);
+            break;
+        default:
+            break;
+    }
+}
+
+void Reset() {
+    dsp = Dsp{};
+    dsp.card = Config().sound_card;
+    DmaSetMaskListener(OnDmaMask);
+    if (dsp.card.present && dsp.card.port <= 0xFFFF - kLastPort) {
+        MapPorts(dsp.card.port, static_cast<uint16_t>(dsp.card.port + kLastPort), ReadPort,
+                 WritePort);
+    }
+}
+
+MachineTime NextEvent() {
+    if (dsp.transfer == Transfer::kRunning) return dsp.end;
+    if (!dsp.in_reset && Now() < dsp.ready_at) return dsp.ready_at;
+    return kNever;
+}
+
+}  // namespace
+
+extern const Device SoundBlasterDevice = {"sound blaster", Reset, Advance, NextEvent};
