@@ -91,8 +91,15 @@ void MusicTimerPhase() {
     SetVector(8, g_bios_timer);
 }
 
+// Lets the window's first frames (renderer set-up, shader compilation) pass unmeasured.
+void WarmUp() {
+    const uint16_t start = TickCount();
+    while (TicksBetween(start, TickCount()) < 18) WaitForInterrupt();
+}
+
 int IdleProgram() {
     VideoSetMode(kGraphicsMode);
+    WarmUp();
     BiosTimerPhase();
     MusicTimerPhase();
     VideoSetMode(kTextMode);
@@ -101,4 +108,6 @@ int IdleProgram() {
 
 }  // namespace
 
-int main() { return RunSdlProgram(IdleProgram); }
+int main() {
+    return RunSdlProgram(IdleProgram);
+}

@@ -32,10 +32,15 @@ MachineTime HostNow() {
 
 void HostWaitUntil(MachineTime deadline) {
     std::unique_lock<std::mutex> lock(g_mutex);
-    if (deadline != kNever) ExpectClockTime(&g_clock, deadline);
-    while (!g_woken && ClockTime(&g_clock, SteadyNanoseconds()) < deadline) {
+    for (;;) {
+        const int64_t now_ns = SteadyNanoseconds();
+        if (ClockReached(&g_clock, now_ns, deadline)) break;
+        if (g_woken) {
+            ClockWokenEarly(&g_clock, now_ns, deadline);
+            break;
+        }
         const int64_t wake_ns = ClockHostTimeAt(g_clock, deadline);
-        if (deadline == kNever || wake_ns == INT64_MAX) {
+        if (wake_ns == INT64_MAX) {
             g_wake.wait(lock);
         } else {
             g_wake.wait_until(lock, SteadyTimePoint(wake_ns));

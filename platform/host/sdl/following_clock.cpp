@@ -20,27 +20,46 @@ int64_t ElapsedNanoseconds(MachineTime time) {
                                 (rest * kNanosecondsPerSecond + kPitClock - 1) / kPitClock);
 }
 
+MachineTime Later(MachineTime a, MachineTime b) {
+    return a > b ? a : b;
+}
+MachineTime Earlier(MachineTime a, MachineTime b) {
+    return a < b ? a : b;
+}
+
+// The host clock in machine units, never more than kMaxLag ahead of `reference`: a larger
+// lead is dropped for good.
+MachineTime HostClock(FollowingClock* clock, int64_t host_ns, MachineTime reference) {
+    if (host_ns <= clock->base_ns) return clock->base_time;
+    const MachineTime time = clock->base_time + ElapsedMachineTime(host_ns - clock->base_ns);
+    if (time <= reference || time - reference <= kMaxLag) return time;
+    clock->base_ns = host_ns;
+    clock->base_time = reference + kMaxLag;
+    return clock->base_time;
+}
+
 }  // namespace
 
 void StartClock(FollowingClock* clock, int64_t host_ns, MachineTime start) {
-    *clock = {host_ns, start, start, 0};
+    *clock = {host_ns, start, start};
 }
 
 MachineTime ClockTime(FollowingClock* clock, int64_t host_ns) {
-    if (host_ns <= clock->base_ns) return clock->last;
-    MachineTime time = clock->base_time + ElapsedMachineTime(host_ns - clock->base_ns);
-    const MachineTime reference = clock->last > clock->expected ? clock->last : clock->expected;
-    if (time > reference + kMaxClockStep) {
-        time = reference + kMaxClockStep;
-        clock->base_ns = host_ns;
-        clock->base_time = time;
-    }
-    if (time > clock->last) clock->last = time;
+    const MachineTime host = HostClock(clock, host_ns, clock->last);
+    clock->last = Later(clock->last, Earlier(host, clock->last + kMaxReadStep));
     return clock->last;
 }
 
-void ExpectClockTime(FollowingClock* clock, MachineTime deadline) {
-    if (deadline > clock->expected) clock->expected = deadline;
+bool ClockReached(FollowingClock* clock, int64_t host_ns, MachineTime deadline) {
+    if (HostClock(clock, host_ns, Later(clock->last, deadline)) < deadline) return false;
+    clock->last = Later(clock->last, deadline);
+    return true;
+}
+
+void ClockWokenEarly(FollowingClock* clock, int64_t host_ns, MachineTime deadline) {
+    // All of the sleep counts, however long: nothing was due in it.
+    const MachineTime host = HostClock(clock, host_ns, deadline);
+    clock->last = Later(clock->last, Earlier(host, deadline));
 }
 
 int64_t ClockHostTimeAt(const FollowingClock& clock, MachineTime time) {

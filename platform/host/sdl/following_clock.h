@@ -1,21 +1,29 @@
-// Machine time that follows a steady host clock: it never runs backwards, and after a long
-// stall of the CPU thread (a debugger stop, a suspended process) it skips ahead instead of
-// making the machine replay every timer tick it missed.
+// Machine time that follows a steady host clock, so that a program polling a device sees
+// every state the device passes through, however late the host runs the CPU thread.
+//
+// - It never runs backwards.
+// - A reading moves at most kMaxReadStep past the one before. When the CPU thread falls
+//   behind the host clock (a late wake, a moment spent copying the display, a descheduled
+//   thread) machine time catches up in small steps, and a 64 us retrace stays visible to
+//   the program's next port reads instead of being jumped over.
+// - A sleep until a deadline that the host clock has reached ends with machine time exactly
+//   at the deadline; a sleep that host input ends early ends at the host clock.
+// - A lag beyond kMaxLag (a debugger stop, a suspended process) is skipped instead of making
+//   the machine replay every timer tick it missed.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/pc/machine.h"
 
-// The most machine time may advance beyond what was expected: beyond the last reading, or
-// beyond the deadline of a sleep that was due to end.
-constexpr MachineTime kMaxClockStep = MillisecondsToMachineTime(250);
+// About 10 us: far shorter than the shortest device state a program polls for.
+constexpr MachineTime kMaxReadStep = 12;
+constexpr MachineTime kMaxLag = MillisecondsToMachineTime(250);
 
 struct FollowingClock {
-    int64_t base_ns;  // the host time at which machine time was base_time
+    int64_t base_ns;  // the host time at which the host clock read base_time
     MachineTime base_time;
-    MachineTime last;      // the last reading handed out
-    MachineTime expected;  // the latest deadline of a sleep, or 0
+    MachineTime last;  // the last machine time handed out
 };
 
 // Starts the clock at machine time `start` at host time `host_ns` (nanoseconds).
@@ -24,8 +32,14 @@ void StartClock(FollowingClock* clock, int64_t host_ns, MachineTime start);
 // The machine time at host time `host_ns`.
 MachineTime ClockTime(FollowingClock* clock, int64_t host_ns);
 
-// A sleep until `deadline` begins: machine time may legitimately reach it.
-void ExpectClockTime(FollowingClock* clock, MachineTime deadline);
+// A sleep until `deadline`: whether the host clock has reached it at `host_ns`. When it has,
+// machine time is the deadline now (or its last reading, if that was later).
+bool ClockReached(FollowingClock* clock, int64_t host_ns, MachineTime deadline);
 
-// The host time (ns, rounded up) at which the clock reaches `time`, if no stall intervenes.
+// A sleep until `deadline` ended early, at host time `host_ns`: machine time moves to the
+// host clock, as nothing was due before the deadline.
+void ClockWokenEarly(FollowingClock* clock, int64_t host_ns, MachineTime deadline);
+
+// The host time (ns, rounded up) at which the host clock reaches `time`; INT64_MAX for a
+// time that is, in effect, never.
 int64_t ClockHostTimeAt(const FollowingClock& clock, MachineTime time);

@@ -2,11 +2,14 @@
 
 #include <SDL.h>
 
+#include "platform/pc/audio_sync.h"
 #include "platform/pc/host_io.h"
 
 namespace {
 
-// 512 frames are 11.6 ms at 44.1 kHz: SDL keeps about two of them queued.
+// 512 frames are 11.6 ms at 44.1 kHz. The mixer renders kAudioLatencyMs behind machine time
+// and the device plays a buffer about one buffer after the callback filled it, so a device
+// event is heard some 42 ms after it happened.
 constexpr int kBufferFrames = 512;
 constexpr int kBytesPerFrame = 2 * sizeof(int16_t);
 
@@ -16,9 +19,7 @@ void FillAudio(void*, Uint8* stream, int length) {
     RenderAudio(reinterpret_cast<int16_t*>(stream), length / kBytesPerFrame);
 }
 
-}  // namespace
-
-bool OpenAudio() {
+bool OpenDevice() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec wanted = {};
     wanted.freq = kAudioRate;
@@ -32,8 +33,17 @@ bool OpenAudio() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    SDL_PauseAudioDevice(g_device, 0);
     return true;
+}
+
+}  // namespace
+
+bool OpenAudio() {
+    SetAudioFollowsClock(true);
+    const bool opened = OpenDevice();
+    SetAudioOutputEnabled(opened);
+    if (opened) SDL_PauseAudioDevice(g_device, 0);
+    return opened;
 }
 
 void CloseAudio() {

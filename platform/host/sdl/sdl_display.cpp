@@ -61,7 +61,9 @@ void ConvertGraphics(const DisplaySnapshot& snapshot, uint8_t* rgb) {
     }
 }
 
-bool SameBytes(const void* a, const void* b, size_t size) { return std::memcmp(a, b, size) == 0; }
+bool SameBytes(const void* a, const void* b, size_t size) {
+    return std::memcmp(a, b, size) == 0;
+}
 
 bool SamePicture(const DisplaySnapshot& a, const DisplaySnapshot& b) {
     if (a.mode != b.mode || !SameBytes(a.palette, b.palette, sizeof a.palette)) return false;

@@ -9,8 +9,10 @@
 
 #include "platform/host/sdl/cpu_thread_host.h"
 #include "platform/host/sdl/keyboard_input.h"
+#include "platform/host/sdl/redraw_requests.h"
 #include "platform/host/sdl/sdl_audio.h"
 #include "platform/host/sdl/sdl_display.h"
+#include "platform/pc/audio_sync.h"
 #include "platform/pc/host_io.h"
 
 namespace {
@@ -22,17 +24,8 @@ constexpr int kPointerButtons = 2;
 
 Uint32 g_redraw_event = 0;
 Uint32 g_ended_event = 0;
-std::atomic<bool> g_redraw_pending{false};
 std::atomic<bool> g_program_ended{false};
 bool g_button_held[kPointerButtons] = {};
-
-// On the CPU thread: one redraw request in the queue at a time.
-void RequestRedraw() {
-    if (g_redraw_pending.exchange(true)) return;
-    SDL_Event event = {};
-    event.type = g_redraw_event;
-    if (SDL_PushEvent(&event) != 1) g_redraw_pending = false;
-}
 
 void NoDisplayChange() {}
 
@@ -93,7 +86,7 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
 bool HandleEvent(const SDL_Event& event, KeyboardTranslator* keyboard, bool* quit_requested) {
     if (event.type == g_ended_event || g_program_ended) return false;
     if (event.type == g_redraw_event) {
-        g_redraw_pending = false;
+        RedrawRequestTaken();
         UpdateDisplay();
         return true;
     }
@@ -171,6 +164,7 @@ bool HasRealDisplay() {
 }
 
 int RunWithoutDisplay(int (*program)()) {
+    SetAudioOutputEnabled(false);
     const int status = RunProgram(StartCpuThreadHost(false, NoDisplayChange), program);
     SDL_Quit();
     return status;
@@ -194,6 +188,7 @@ int RunSdlProgram(int (*program)()) {
     g_ended_event = g_redraw_event + 1;
     SDL_StartTextInput();
     OpenAudio();
+    StartRedrawRequests(g_redraw_event);
     const Host* host = StartCpuThreadHost(true, RequestRedraw);
     int status = 0;
     std::thread cpu([host, program, &status] {
@@ -208,6 +203,7 @@ int RunSdlProgram(int (*program)()) {
     CloseAudio();
     CloseDisplay();
     cpu.join();
+    StopRedrawRequests();
     SDL_Quit();
     return status;
 }
