@@ -20,8 +20,6 @@ constexpr uint32_t kAudioLatencyMs = 30;
 void SetAudioFollowsClock(bool follows);
 
 // Lockstep: the number of frames between what has been rendered and machine time `now`.
+// A host renders them at least every few seconds of machine time (events more than 10 s
+// older than the newest are dropped, so a host that never renders costs no memory).
 int64_t AudioFramesDue(MachineTime now);
-
-// A host that never renders (headless without audio capture) switches the output off: the
-// devices' events are then dropped as they come instead of piling up. On by default.
-void SetAudioOutputEnabled(bool enabled);

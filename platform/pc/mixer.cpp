@@ -18,7 +18,7 @@
 
 namespace {
 
-enum class EventKind : uint8_t { kReset, kFmWrite, kPcmStart, kPcmStop, kSpeaker };
+enum class EventKind : uint8_t { kFmWrite, kPcmStart, kPcmStop, kSpeaker };
 
 struct AudioEvent {
     uint64_t frame;  // the output frame before which it takes effect
@@ -29,8 +29,9 @@ struct AudioEvent {
     std::vector<uint8_t> pcm;
 };
 
-// A host that stops rendering in lockstep loses its oldest events rather than the memory.
-constexpr size_t kMaxQueuedEvents = size_t{1} << 20;
+// Events this far behind the newest one are dropped: nobody is rendering (a headless run
+// without audio capture, a host without a sound device), and the queue stays small.
+constexpr uint64_t kMaxQueuedFrames = uint64_t{kAudioRate} * 10;
 constexpr uint64_t kLatencyFrames = uint64_t{kAudioRate} * kAudioLatencyMs / 1000;
 constexpr uint64_t kResyncFrames = kAudioRate / 10;
 
@@ -50,13 +51,16 @@ using SteadyClock = std::chrono::steady_clock;
 // Shared between the CPU thread and the audio thread, under `queue_mutex`.
 std::mutex queue_mutex;
 std::deque<AudioEvent> queue;
-uint64_t cursor = 0;     // the frame the next RenderAudio starts at
-bool published = false;  // clock-following: machine time last seen on the CPU thread
+uint64_t cursor = 0;        // the frame the next RenderAudio starts at
+bool reset_pending = true;  // the machine was reset: the renderer starts afresh
+// Clock-following: machine time as last seen on the CPU thread, and whether the render
+// position has been put in place behind it since the last reset.
+bool published = false;
 MachineTime published_time = 0;
 SteadyClock::time_point published_at;
+bool anchored = false;
 
 std::atomic<bool> follows_clock{false};
-std::atomic<bool> output_enabled{true};
 
 void Publish(MachineTime now) {
     if (!published || now > published_time) published_time = now;
@@ -67,9 +71,10 @@ void Publish(MachineTime now) {
 void Push(MachineTime when, AudioEvent event) {
     std::lock_guard<std::mutex> lock(queue_mutex);
     if (follows_clock) Publish(when);
-    if (!output_enabled) return;
     event.frame = FrameOf(when);
-    if (queue.size() >= kMaxQueuedEvents) queue.pop_front();
+    while (!queue.empty() && event.frame - queue.front().frame > kMaxQueuedFrames) {
+        queue.pop_front();
+    }
     queue.push_back(std::move(event));
 }
 
@@ -84,7 +89,8 @@ void FollowClock() {
     uint64_t now_frame = FrameOf(estimate);
     uint64_t target = now_frame > kLatencyFrames ? now_frame - kLatencyFrames : 0;
     uint64_t drift = target > cursor ? target - cursor : cursor - target;
-    if (drift > kResyncFrames) cursor = target;
+    if (!anchored || drift > kResyncFrames) cursor = target;
+    anchored = true;
 }
 
 struct PcmVoice {
@@ -109,11 +115,6 @@ Renderer& TheRenderer() {
 
 void Apply(Renderer& r, AudioEvent& e) {
     switch (e.kind) {
-        case EventKind::kReset:
-            r.fm.init();
-            r.pcm.playing = false;
-            r.speaker = false;
-            break;
         case EventKind::kFmWrite:
             r.fm.write(e.reg, e.value);
             break;
@@ -157,6 +158,12 @@ int16_t Limit(int32_t x) {
     return static_cast<int16_t>(x < 0 ? -magnitude : magnitude);
 }
 
+void StartAfresh(Renderer& r) {
+    r.fm.init();
+    r.pcm.playing = false;
+    r.speaker = false;
+}
+
 void Synthesize(Renderer& r, int16_t* stereo, int frames) {
     if (frames <= 0) return;
     r.fm.update(stereo, frames);
@@ -173,8 +180,10 @@ void Synthesize(Renderer& r, int16_t* stereo, int frames) {
 void Reset() {
     std::lock_guard<std::mutex> lock(queue_mutex);
     queue.clear();
-    queue.push_back(AudioEvent{0, EventKind::kReset, 0, 0, 0, {}});
-    if (!follows_clock) cursor = FrameOf(Now());
+    reset_pending = true;
+    cursor = FrameOf(Now());
+    published = false;
+    anchored = false;
 }
 
 void Advance(MachineTime now) {
@@ -209,13 +218,9 @@ void PostSpeaker(MachineTime when, bool on) {
 }
 
 void SetAudioFollowsClock(bool follows) {
-    follows_clock = follows;
-}
-
-void SetAudioOutputEnabled(bool enabled) {
     std::lock_guard<std::mutex> lock(queue_mutex);
-    output_enabled = enabled;
-    if (!enabled) queue.clear();
+    follows_clock = follows;
+    anchored = false;
 }
 
 int64_t AudioFramesDue(MachineTime now) {
@@ -228,8 +233,11 @@ void RenderAudio(int16_t* stereo, int frames) {
     if (!stereo || frames <= 0) return;
     Renderer& r = TheRenderer();
     uint64_t start = 0;
+    bool afresh = false;
     {
         std::lock_guard<std::mutex> lock(queue_mutex);
+        afresh = reset_pending;
+        reset_pending = false;
         if (follows_clock) FollowClock();
         start = cursor;
         cursor += static_cast<uint64_t>(frames);
@@ -238,6 +246,7 @@ void RenderAudio(int16_t* stereo, int frames) {
             queue.pop_front();
         }
     }
+    if (afresh) StartAfresh(r);
     int done = 0;
     for (AudioEvent& e : r.due) {
         int at = e.frame <= start ? 0 : static_cast<int>(e.frame - start);

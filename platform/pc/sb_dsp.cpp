@@ -35,6 +35,9 @@ constexpr uint8_t kVersionMinor = 2;
 // The DSP answers a reset this long after the reset line falls.
 constexpr MachineTime kResetAnswerDelay = 20 * kPitClock / 1000000;
 
+constexpr uint8_t kCascadedLine = 2;
+constexpr uint8_t kRedirectedLine = 9;
+
 constexpr uint8_t kBusy = 0xFF;
 constexpr uint8_t kReady = 0x7F;
 constexpr uint8_t kReadBufferSize = 4;
@@ -79,7 +82,8 @@ void Complete() {
     dsp.high_speed = false;
     if (dsp.delivered < dsp.length || dsp.irq_asserted || dsp.card.irq > 15) return;
     dsp.irq_asserted = true;
-    RaiseIrq(dsp.card.irq);
+    // On the AT bus the line of IRQ 2 is wired to the second controller's line 9.
+    RaiseIrq(dsp.card.irq == kCascadedLine ? kRedirectedLine : dsp.card.irq);
 }
 
 void Advance(MachineTime now) {

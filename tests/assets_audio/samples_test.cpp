@@ -69,7 +69,7 @@ TEST(Samples, DataIsAudibleUnclippedAndStartsAndEndsInSilence) {
             energy += static_cast<double>(v) * v;
         }
         const double rms = std::sqrt(energy / n) / 127.0;
-        EXPECT_GE(peak, 80);
+        EXPECT_GE(peak, 64);  // at least half of full scale
         EXPECT_GT(rms, 0.08);
         EXPECT_LT(rms, 0.35);
     }

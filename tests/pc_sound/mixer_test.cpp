@@ -114,6 +114,57 @@ TEST_F(MixerTest, LockstepOutputDoesNotDependOnHowItIsPulled) {
     EXPECT_EQ(rendered, at_once);
 }
 
+// Sets up the voice of PlayNote and keys it on `wait_ms` later, at `marked`, leaving it
+// sounding; then renders `frames` frames.
+void KeyOnAndRender(uint32_t wait_ms, int frames) {
+    const uint8_t regs[][2] = {{0x20, 0x01}, {0x40, 0x10}, {0x60, 0xF0}, {0x80, 0x77},
+                               {0x23, 0x01}, {0x43, 0x00}, {0x63, 0xF0}, {0x83, 0x77},
+                               {0xC0, 0x08}, {0xA0, 0x98}};
+    for (const auto& r : regs) FmWrite(r[0], r[1]);
+    WaitMilliseconds(wait_ms);
+    PortOut(0x388, 0xB0);
+    marked = Now();
+    PortOut(0x389, 0x31);
+    rendered.assign(2 * static_cast<size_t>(frames), 0);
+    RenderAudio(rendered.data(), frames);
+}
+
+TEST_F(MixerTest, ClockFollowingPlaysAFixedLatencyBehindMachineTime) {
+    SetAudioFollowsClock(true);
+    int status = RunTestProgram([] {
+        // Soon after the start: the position is put in place without waiting for a drift.
+        KeyOnAndRender(40, 4410);
+        return 0;
+    });
+    SetAudioFollowsClock(false);
+    ASSERT_EQ(status, 0);
+    // The render position was put 30 ms behind the key-on; the few microseconds of real
+    // time since then can only bring the note earlier.
+    int64_t latency = kAudioRate * kAudioLatencyMs / 1000;
+    int64_t first = FirstLoudFrame(rendered, 0, 64);
+    EXPECT_LE(first, latency + 8);
+    EXPECT_GE(first, latency - kAudioRate / 100);
+}
+
+TEST_F(MixerTest, NewRunStartsFromSilence) {
+    ASSERT_EQ(RunTestProgram([] {
+                  KeyOnAndRender(500, 0);
+                  WaitMilliseconds(100);
+                  RenderDue(&rendered);
+                  return 0;
+              }),
+              0);
+    ASSERT_GT(Rms(rendered, rendered.size() / 2 - 1000), 500.0);
+    ASSERT_EQ(RunTestProgram([] {
+                  rendered.clear();
+                  WaitMilliseconds(100);
+                  RenderDue(&rendered);
+                  return 0;
+              }),
+              0);
+    EXPECT_EQ(LoudFrames(rendered, 1), 0);
+}
+
 // Plays `bytes` bytes of a square wave at time constant 211, speaker on unless told.
 uint32_t pcm_bytes = 0;
 bool pcm_speaker = true;

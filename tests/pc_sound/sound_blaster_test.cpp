@@ -23,23 +23,29 @@ int irq_count = 0;
 MachineTime irq_time = 0;
 uint8_t card_irq = 7;
 
+// The line the card's interrupt arrives on: IRQ 2 comes in as IRQ 9 on the AT.
+uint8_t ArrivingLine() {
+    return card_irq == 2 ? 9 : card_irq;
+}
+
 void CardInterrupt() {
     ++irq_count;
     irq_time = Now();
     PortIn(kBase + 0x0E);
-    if (card_irq >= 8) PortOut(0xA0, 0x20);
+    if (ArrivingLine() >= 8) PortOut(0xA0, 0x20);
     PortOut(0x20, 0x20);
 }
 
 void InstallCardInterrupt() {
     irq_count = 0;
     irq_time = 0;
-    uint8_t vector = static_cast<uint8_t>(card_irq < 8 ? 8 + card_irq : 0x70 + card_irq - 8);
+    uint8_t line = ArrivingLine();
+    uint8_t vector = static_cast<uint8_t>(line < 8 ? 8 + line : 0x70 + line - 8);
     WriteVectorTable(vector, CardInterrupt);
-    if (card_irq < 8) {
-        PortOut(0x21, static_cast<uint8_t>(PortIn(0x21) & ~(1 << card_irq)));
+    if (line < 8) {
+        PortOut(0x21, static_cast<uint8_t>(PortIn(0x21) & ~(1 << line)));
     } else {
-        PortOut(0xA1, static_cast<uint8_t>(PortIn(0xA1) & ~(1 << (card_irq - 8))));
+        PortOut(0xA1, static_cast<uint8_t>(PortIn(0xA1) & ~(1 << (line - 8))));
     }
 }
 
@@ -146,7 +152,7 @@ TEST_F(SoundBlasterTest, TransferUsesTheConfiguredChannelAndLine) {
     struct Case {
         uint8_t dma, irq;
     };
-    for (Case c : {Case{0, 5}, Case{3, 10}, Case{2, 7}}) {
+    for (Case c : {Case{0, 5}, Case{3, 10}, Case{2, 2}}) {
         Config().sound_card.dma = c.dma;
         Config().sound_card.irq = c.irq;
         card_irq = c.irq;

@@ -376,11 +376,11 @@ def make_start(length):
     thump_n = ms(250)
     thump = multiply(sine(lambda t: 110.0 * math.exp(-t / 0.05) + 50.0, thump_n),
                      [math.exp(-(j / RATE) / 0.08) for j in range(thump_n)])
-    mix_into(out, fade(thump, ms(1), ms(10)), chord_at, 0.45)
+    mix_into(out, fade(thump, ms(1), ms(10)), chord_at, 0.35)
     crash_n = ms(700)
     crash = filtered(noise(crash_n, 11), "high", 4000.0)
     crash_env = [math.exp(-(j / RATE) / 0.22) * min(1.0, j / ms(1)) for j in range(crash_n)]
-    mix_into(out, multiply(crash, crash_env), chord_at, 0.18)
+    mix_into(out, multiply(crash, crash_env), chord_at, 0.10)
     return out
 
 
@@ -486,7 +486,7 @@ CATALOGUE = [
     ("start.wav", 35966, make_start, 0.20),
     ("level_up.wav", 28178, make_level_up, 0.20),
     ("game_over.wav", 23148, make_game_over, 0.20),
-    ("farewell.wav", 14453, make_farewell, 0.22),
+    ("farewell.wav", 14453, make_farewell, 0.17),
 ]
 
 

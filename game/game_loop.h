@@ -1,0 +1,35 @@
+// One game, from building its screen to the game-over picture.
+#pragma once
+
+#include <cstdint>
+
+#include "game/game_mode.h"
+#include "game/playfield.h"
+#include "lemmings/game_screen.h"
+#include "lemmings/score_tables.h"
+
+// The state of one game, owned by one call of GameLoop.
+struct GameState {
+    ScoreEntry& entry;  // the candidate row: score, killed and lines
+    GameMode mode;
+    uint8_t startLevel;
+    uint8_t startHeight;
+    Playfield board = {};
+    uint8_t level = 0;           // 0..9: the fall delay and most score formulas
+    uint8_t nextKind = 0;        // shown in the preview box
+    bool quit = false;           // the game ends after the current step
+    PieceStats pieceStats = {};  // Kill and Alive only
+    // Task mode only.
+    uint8_t lives = 0;
+    uint8_t taskNumber = 0;     // 0..49
+    uint8_t taskBaseLevel = 0;  // the level at the start of each task
+    uint8_t taskGoals = 0;      // the unfinished goals of the current task
+    uint8_t taskCounters[6] = {};
+    uint16_t linesAtTaskStart = 0;
+};
+
+// Plays one game into `entry`, whose name the caller has filled in: on return it holds the
+// score, the lemmings killed and the lines cleared. Needs the graphics mode, the animation
+// tick and AnimationEnabled set; holds the keyboard handler for its own length and leaves
+// the BIOS keyboard buffer empty. Ctrl+Alt+Del during the game ends the program instead.
+void GameLoop(ScoreEntry& entry, GameMode mode, uint8_t startLevel, uint8_t startHeight);

@@ -1,0 +1,39 @@
+// The game's keyboard interrupt handler and the request flags it sets. During a game the
+// keys do not reach the BIOS: each scan code becomes a one-byte flag that the game loop
+// and the boss screen read and clear.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/pc/cpu.h"
+
+// Ten independent bytes, each written whole by the handler and by the main flow.
+struct ControlFlagSet {
+    volatile uint8_t QuitRequest;     // Esc when not paused
+    volatile uint8_t PauseRequest;    // Backspace toggles it
+    volatile uint8_t MoveLeft;        // Left arrow
+    volatile uint8_t MoveRight;       // Right arrow
+    volatile uint8_t RotateRequest;   // Enter, Up arrow
+    volatile uint8_t DropHeld;        // Space, Down arrow while held
+    volatile uint8_t RestartRequest;  // Ctrl+Alt+Del
+    volatile uint8_t ModifierState;   // bit 0 Ctrl down, bit 1 Alt down
+    volatile uint8_t BossRequest;     // Tab
+    volatile uint8_t SoundToggle;     // the key left of 1
+};
+
+extern ControlFlagSet ControlFlags;
+
+constexpr uint8_t kModifierCtrl = 0x01;
+constexpr uint8_t kModifierAlt = 0x02;
+
+constexpr uint8_t kKeyboardVector = 9;
+constexpr uint16_t kKeyboardDataPort = 0x60;
+constexpr uint16_t kKeyboardControlPort = 0x61;
+
+// The vector-9 handler in force before InstallKeyboardHandler.
+extern InterruptHandler OldKeyboardVector;
+
+void InstallKeyboardHandler();
+void RemoveKeyboardHandler();
+// The interrupt service routine on vector 9.
+void KeyboardHandler();

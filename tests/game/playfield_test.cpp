@@ -1,0 +1,355 @@
+// The well and the pieces: shapes, turns, the fit test, locking, starting rows, row removal.
+#include "game/playfield.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gfx/frame_buffer.h"
+#include "lemmings/lemmings.h"
+
+namespace {
+
+using Cells = std::set<std::pair<int, int>>;  // (column, row)
+
+// A board from text rows for rows 24 - rows.size() .. 23: '.' free, 'X' cube, 'R' rock.
+Playfield Board(const std::vector<std::string>& bottomRows) {
+    Playfield board = {};
+    for (uint8_t c = 0; c < kWellColumns; ++c) PlayfieldCell(board, c, kFloorRow) = CellFloor;
+    uint8_t row = uint8_t(kFloorRow - bottomRows.size());
+    for (const std::string& text : bottomRows) {
+        for (uint8_t c = 0; c < kWellColumns; ++c) {
+            const char cell = text[c];
+            PlayfieldCell(board, c, row) = cell == 'X' ? CellCube : cell == 'R' ? CellRock : 0;
+        }
+        ++row;
+    }
+    return board;
+}
+
+std::string RowText(const Playfield& board, uint8_t row) {
+    std::string text;
+    for (uint8_t c = 0; c < kWellColumns; ++c) {
+        const uint8_t cell = board.cells[row * kWellColumns + c];
+        text += cell == CellCube ? 'X' : cell == CellRock ? 'R' : cell == 0 ? '.' : '?';
+    }
+    return text;
+}
+
+Cells Absolute(const PieceShape& shape, int column, int row) {
+    Cells cells;
+    for (const CellOffset& cell : shape) cells.insert({column + cell.dx, row + cell.dy});
+    return cells;
+}
+
+// Cells of a picture whose top row is `top`, columns starting at `left`.
+Cells Picture(const std::vector<std::string>& rows, int left, int top) {
+    Cells cells;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        for (size_t c = 0; c < rows[r].size(); ++c) {
+            if (rows[r][c] == 'X') cells.insert({left + int(c), top + int(r)});
+        }
+    }
+    return cells;
+}
+
+void CopyShape(uint8_t kind, PieceShape& shape) {
+    std::copy(PieceShapes[kind], PieceShapes[kind] + kPieceCells, shape);
+}
+
+const Playfield kEmptyBoard = Board({});
+
+}  // namespace
+
+// Every spawn shape drawn as the player sees it at column 5, row 0.
+TEST(PieceShapesTest, SpawnShapesAtTheSpawnPlace) {
+    struct Case {
+        uint8_t kind;
+        std::vector<std::string> picture;  // starting at column 3, row 0
+    };
+    const Case cases[] = {
+        {0, {".XX.", "..X.", "..X."}}, {1, {".XX.", ".XX."}}, {2, {".XXX", "..X."}},
+        {3, {".XX.", "..XX"}},         {4, {"XXXX"}},         {5, {".X..", ".XXX"}},
+        {6, {"..XX", ".XX."}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Absolute(PieceShapes[c.kind], kSpawnColumn, kSpawnRow), Picture(c.picture, 3, 0))
+            << "kind " << int(c.kind);
+    }
+}
+
+TEST(RotatePieceTest, ForwardIsAQuarterTurnCounterClockwise) {
+    PieceShape shape;
+    CopyShape(2, shape);  // XOX / .X. : the stem points down
+    RotatePiece(shape, kRotateForward);
+    // The stem now points right, the bar stands one column left of the origin, one cell
+    // above the origin's row.
+    EXPECT_EQ(Absolute(shape, 5, 1), Picture({"X.", "XX", "X."}, 4, 0));
+
+    CopyShape(4, shape);
+    RotatePiece(shape, kRotateForward);
+    EXPECT_EQ(Absolute(shape, 5, 1), Picture({"X", "X", "X", "X"}, 4, 0));
+}
+
+TEST(RotatePieceTest, FourTurnsGiveTheSpawnShapeAndBackUndoesForward) {
+    for (uint8_t kind = 0; kind < kPieceKinds; ++kind) {
+        PieceShape shape;
+        CopyShape(kind, shape);
+        const Cells spawn = Absolute(shape, 0, 0);
+        for (int turn = 1; turn <= 4; ++turn) {
+            PieceShape before;
+            std::copy(shape, shape + kPieceCells, before);
+            RotatePiece(shape, kRotateForward);
+            PieceShape back;
+            std::copy(shape, shape + kPieceCells, back);
+            RotatePiece(back, kRotateBack);
+            EXPECT_EQ(Absolute(back, 0, 0), Absolute(before, 0, 0)) << int(kind) << " " << turn;
+        }
+        // Same offsets in the same order, not just the same cells.
+        for (uint8_t i = 0; i < kPieceCells; ++i) {
+            EXPECT_EQ(shape[i].dx, PieceShapes[kind][i].dx);
+            EXPECT_EQ(shape[i].dy, PieceShapes[kind][i].dy);
+        }
+        RotatePiece(shape, kRotateForward);
+        RotatePiece(shape, kRotateBack);
+        EXPECT_EQ(Absolute(shape, 0, 0), spawn);
+    }
+}
+
+TEST(RotatePieceTest, TheSquareMapsOntoItself) {
+    PieceShape shape;
+    CopyShape(1, shape);
+    RotatePiece(shape, kRotateForward);
+    EXPECT_EQ(Absolute(shape, 5, 0), Absolute(PieceShapes[1], 5, 0));
+}
+
+TEST(PieceFitsTest, WallsFloorAndCells) {
+    PieceShape bar;
+    CopyShape(4, bar);  // columns c - 2 .. c + 1
+    EXPECT_FALSE(PieceFits(1, 5, bar, kEmptyBoard));
+    EXPECT_TRUE(PieceFits(2, 5, bar, kEmptyBoard));
+    EXPECT_TRUE(PieceFits(8, 5, bar, kEmptyBoard));
+    EXPECT_FALSE(PieceFits(9, 5, bar, kEmptyBoard));
+    EXPECT_TRUE(PieceFits(5, 23, bar, kEmptyBoard));
+    EXPECT_FALSE(PieceFits(5, 24, bar, kEmptyBoard));
+
+    // Row 24 never holds a piece, whatever its cells hold.
+    Playfield noFloor = kEmptyBoard;
+    for (uint8_t c = 0; c < kWellColumns; ++c) PlayfieldCell(noFloor, c, kFloorRow) = 0;
+    EXPECT_FALSE(PieceFits(5, 24, bar, noFloor));
+
+    const Playfield rock = Board({"......R..."});
+    EXPECT_FALSE(PieceFits(7, 23, bar, rock));
+    EXPECT_TRUE(PieceFits(3, 23, bar, rock));
+    EXPECT_TRUE(PieceFits(7, 22, bar, rock));
+}
+
+TEST(PieceFitsTest, CellsAboveTheWellAlwaysFitButNotBeyondTheWalls) {
+    PieceShape bar;
+    CopyShape(4, bar);
+    RotatePiece(bar, kRotateForward);  // column c - 1, rows r - 1 .. r + 2
+    Playfield full = Board(std::vector<std::string>(24, "XXXXXXXXXX"));
+    for (uint8_t c = 0; c < kWellColumns; ++c) PlayfieldCell(full, c, 0) = CellEmpty;
+    EXPECT_TRUE(PieceFits(5, -2, bar, full));  // rows -3 .. 0
+    EXPECT_FALSE(PieceFits(5, -1, bar, full));
+    EXPECT_FALSE(PieceFits(0, -3, bar, kEmptyBoard));  // above the well, left of the wall
+    EXPECT_TRUE(PieceFits(1, -3, bar, kEmptyBoard));
+}
+
+TEST(PieceFitsTest, ATurnIntoTheWallIsRefused) {
+    PieceShape bar;
+    CopyShape(4, bar);
+    RotatePiece(bar, kRotateForward);  // vertical in column c - 1
+    EXPECT_TRUE(PieceFits(1, 5, bar, kEmptyBoard));
+    RotatePiece(bar, kRotateForward);  // horizontal again: columns c - 2 .. c + 1, row r + 1
+    EXPECT_FALSE(PieceFits(1, 5, bar, kEmptyBoard));
+    EXPECT_FALSE(PieceFits(9, 5, bar, kEmptyBoard));
+}
+
+TEST(LockPieceTest, WritesCubesAndDropsCellsAboveTheWell) {
+    PieceShape bar;
+    CopyShape(4, bar);
+    RotatePiece(bar, kRotateForward);  // column 4, rows -1 .. 2 at (5, 0)
+    Playfield board = kEmptyBoard;
+    LockPiece(5, 0, bar, board);
+    int cubes = 0;
+    for (uint8_t cell : board.cells) cubes += cell == CellCube;
+    EXPECT_EQ(cubes, 3);
+    for (uint8_t r = 0; r <= 2; ++r) EXPECT_EQ(PlayfieldCell(board, 4, r), CellCube);
+    EXPECT_EQ(PlayfieldCell(board, 5, 0), CellEmpty);
+}
+
+TEST(RowFullnessTest, CountsRocksAndIgnoresOtherCodes) {
+    const Playfield board = Board({
+        "XXXXXXXXXX",
+        "XRXRXRXXXX",
+        "RRRRRRRRRR",
+        "XXXXX.XXXX",
+    });
+    EXPECT_EQ(RowFullness(20, board), 1);
+    EXPECT_EQ(RowFullness(21, board), 4);
+    EXPECT_EQ(RowFullness(22, board), 11);
+    EXPECT_EQ(RowFullness(23, board), 0);
+    EXPECT_EQ(RowFullness(kFloorRow, board), 0);
+    Playfield odd = Board({"XXXXXXXXXX"});
+    PlayfieldCell(odd, 3, 23) = 7;
+    EXPECT_EQ(RowFullness(23, odd), 0);
+}
+
+TEST(ClearFullRowsTest, RemovesFullRowsFromTheBottomUp) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> before;  // bottom rows
+        std::vector<std::string> after;   // the same number of bottom rows
+        uint16_t rows;
+        uint16_t rockRows;
+        int32_t points;
+    };
+    const Case cases[] = {
+        {"none", {"X.X.......", "XXXXXXXXX."}, {"X.X.......", "XXXXXXXXX."}, 0, 0, 0},
+        {"split by a partial row",
+         {".X........", "XXXXXXXXXX", "X.XX......", "XXXXXXXXXX"},
+         {"..........", "..........", ".X........", "X.XX......"},
+         2,
+         0,
+         3490},
+        {"adjacent",
+         {"...X......", "XXXXXXXXXX", "XXXXXXXXXX"},
+         {"..........", "..........", "...X......"},
+         2,
+         0,
+         3490},
+        {"rock rows counted once",
+         {"XXXXXXXXXX", "XRRRXXXXXX", "RXXXXXXXXR", "X........."},
+         {"..........", "..........", "..........", "X........."},
+         3,
+         2,
+         6980},
+        {"at most four",
+         {"XXXXXXXXXX", "XXXXXXXXXX", "XXXXXXXXXX", "XXXXXXXXXX", "XXXXXXXXXX"},
+         {"..........", "..........", "..........", "..........", "XXXXXXXXXX"},
+         4,
+         0,
+         13960},
+        {"one", {"..X.......", "XXXXXXXXXX"}, {"..........", "..X......."}, 1, 0, 1745},
+    };
+    for (const Case& c : cases) {
+        Playfield board = Board(c.before);
+        uint16_t rows = 0;
+        uint16_t rockRows = 0;
+        EXPECT_EQ(ClearFullRows(board, rows, rockRows), c.points) << c.name;
+        EXPECT_EQ(rows, c.rows) << c.name;
+        EXPECT_EQ(rockRows, c.rockRows) << c.name;
+        const uint8_t top = uint8_t(kFloorRow - c.after.size());
+        for (size_t i = 0; i < c.after.size(); ++i) {
+            EXPECT_EQ(RowText(board, uint8_t(top + i)), c.after[i]) << c.name << " row " << i;
+        }
+        EXPECT_EQ(RowText(board, 0), "..........") << c.name;
+        EXPECT_EQ(RowFullness(kFloorRow, board), 0);
+        EXPECT_EQ(PlayfieldCell(board, 0, kFloorRow), CellFloor);
+    }
+}
+
+TEST(ClearFullRowsTest, AddsToTheCallersCounts) {
+    Playfield board = Board({"RXXXXXXXXX"});
+    uint16_t rows = 5;
+    uint16_t rockRows = 2;
+    ClearFullRows(board, rows, rockRows);
+    EXPECT_EQ(rows, 6);
+    EXPECT_EQ(rockRows, 3);
+}
+
+TEST(ClearFullRowsTest, AFullRowZeroStays) {
+    Playfield board = Board(std::vector<std::string>(24, "XXXXXXXXX."));
+    for (uint8_t c = 0; c < kWellColumns; ++c) PlayfieldCell(board, c, 0) = CellCube;
+    uint16_t rows = 0;
+    uint16_t rockRows = 0;
+    EXPECT_EQ(ClearFullRows(board, rows, rockRows), 0);
+    EXPECT_EQ(rows, 0);
+    EXPECT_EQ(RowText(board, 0), "XXXXXXXXXX");
+}
+
+TEST(ClearFullRowsTest, MovesTheWellPictureDownAndRestoresTheLemmingCount) {
+    uint8_t* screen = FrameBuffer();
+    std::fill(screen, screen + kScreenWidth * kScreenHeight, 0);
+    screen[8 * 20 * kScreenWidth + 130] = 9;  // a pixel in row 20, above the full row
+    screen[3 * kScreenWidth + 150] = 9;       // a pixel in the top band
+    screen[8 * 23 * kScreenWidth + 60] = 5;   // outside the well
+    Playfield board = Board({"..X.......", "XXXXXXXXXX"});
+    LemmingCount = 7;
+    uint16_t rows = 0;
+    uint16_t rockRows = 0;
+    ClearFullRows(board, rows, rockRows);
+    EXPECT_EQ(LemmingCount, 7);
+    EXPECT_EQ(screen[(8 * 21) * kScreenWidth + 130], 9);
+    EXPECT_EQ(screen[(3 + 8) * kScreenWidth + 150], 9);
+    EXPECT_EQ(screen[3 * kScreenWidth + 150], 16);  // the top band is blanked
+    EXPECT_EQ(screen[8 * 23 * kScreenWidth + 60], 5);
+    LemmingCount = 0;
+}
+
+TEST(FillStartingRowsTest, HeightZeroIsAnEmptyWellOverTheFloor) {
+    Playfield board;
+    std::fill(board.cells, board.cells + kPlayfieldCells, CellRock);
+    SeedRandom(1);
+    FillStartingRows(board, 0);
+    for (uint8_t r = 0; r < kWellRows; ++r) EXPECT_EQ(RowText(board, r), "..........");
+    for (uint8_t c = 0; c < kWellColumns; ++c) EXPECT_EQ(PlayfieldCell(board, c, kFloorRow), 13);
+}
+
+TEST(FillStartingRowsTest, HeightTwentyThreeScattersCubesOverRowsOneToTwentyThree) {
+    uint8_t* screen = FrameBuffer();
+    std::fill(screen, screen + kScreenWidth * kScreenHeight, 0);
+    Playfield board = {};
+    SeedRandom(99);
+    FillStartingRows(board, 23);
+    EXPECT_EQ(RowText(board, 0), "..........");
+    for (uint8_t r = 1; r < kWellRows; ++r) {
+        int cubes = 0;
+        for (uint8_t c = 0; c < kWellColumns; ++c) {
+            const bool cube = PlayfieldCell(board, c, r) == CellCube;
+            cubes += cube;
+            // A cube is drawn in one of the piece colours 1..7 with its inner part 8 higher.
+            const uint8_t frame = screen[(8 * r) * kScreenWidth + kWellLeft + 9 * c];
+            const uint8_t inner = screen[(8 * r + 3) * kScreenWidth + kWellLeft + 9 * c + 4];
+            if (cube) {
+                EXPECT_GE(frame, 1);
+                EXPECT_LE(frame, 7);
+                EXPECT_EQ(inner, frame + 8);
+            } else {
+                EXPECT_EQ(frame, 0);
+            }
+        }
+        EXPECT_GE(cubes, 1) << int(r);
+        EXPECT_LE(cubes, 7) << int(r);
+        EXPECT_EQ(RowFullness(r, board), 0);
+    }
+}
+
+TEST(RandomBelowTest, SameSeedSameSequenceOnEveryPlatform) {
+    SeedRandom(12345);
+    std::vector<uint16_t> first;
+    for (int i = 0; i < 8; ++i) first.push_back(RandomBelow(32768));
+    // The generator's raw values for this seed; scripted runs depend on them never changing.
+    const std::vector<uint16_t> expected = {21468, 9988, 22117, 3498, 16927, 16045, 19741, 12122};
+    EXPECT_EQ(first, expected);
+}
+
+TEST(RandomBelowTest, ScalesIntoRangeEvenly) {
+    SeedRandom(7);
+    int counts[7] = {};
+    for (int i = 0; i < 70000; ++i) {
+        const uint16_t value = RandomBelow(7);
+        ASSERT_LT(value, 7);
+        ++counts[value];
+    }
+    for (int count : counts) {
+        EXPECT_GT(count, 9500);
+        EXPECT_LT(count, 10500);
+    }
+    EXPECT_EQ(RandomBelow(1), 0);
+}
