@@ -40,10 +40,9 @@ bool OpenDevice() {
 
 bool OpenAudio() {
     SetAudioFollowsClock(true);
-    const bool opened = OpenDevice();
-    SetAudioOutputEnabled(opened);
-    if (opened) SDL_PauseAudioDevice(g_device, 0);
-    return opened;
+    if (!OpenDevice()) return false;
+    SDL_PauseAudioDevice(g_device, 0);
+    return true;
 }
 
 void CloseAudio() {

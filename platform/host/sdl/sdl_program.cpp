@@ -12,7 +12,6 @@
 #include "platform/host/sdl/redraw_requests.h"
 #include "platform/host/sdl/sdl_audio.h"
 #include "platform/host/sdl/sdl_display.h"
-#include "platform/pc/audio_sync.h"
 #include "platform/pc/host_io.h"
 
 namespace {
@@ -164,7 +163,6 @@ bool HasRealDisplay() {
 }
 
 int RunWithoutDisplay(int (*program)()) {
-    SetAudioOutputEnabled(false);
     const int status = RunProgram(StartCpuThreadHost(false, NoDisplayChange), program);
     SDL_Quit();
     return status;
