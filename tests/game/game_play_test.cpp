@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "assets/font.h"
 #include "assets/palette.h"
 #include "assets/pictures.h"
 #include "game/game_loop.h"
 #include "game/keyboard_handler.h"
 #include "game/score_events.h"
 #include "gfx/frame_buffer.h"
+#include "gfx/text.h"
 #include "gfx/video.h"
 #include "lemmings/animation_tick.h"
 #include "platform/dos_bios.h"
@@ -45,6 +47,8 @@ int GameProgram() {
     EnterGraphicsMode();
     DrawPicture(209, 3, 1, SidePanelPicture);
     SetPalette(GamePalette);
+    LoadFont(BuiltInFont, &GlobalFont);
+    ShowDeadLemmings(42);
     // Nothing more can be allocated: no lemming comes into the well, so the score follows
     // from the pieces and rows alone.
     for (uint32_t block = 65536; block >= 16; block /= 2) {
@@ -215,6 +219,7 @@ struct FallInterval {
 // then it lets the pieces pile up until the game is over.
 struct Player {
     uint16_t lineTarget = 20;
+    std::string shotName = "game";
     // What the player expects.
     int32_t score = 0;
     uint16_t lines = 0;
@@ -324,7 +329,7 @@ struct Player {
         if (over) {
             // The game-over picture shows until a key is pressed.
             if (!endKeySent && now >= overMs + 2000) {
-                SaveScreenshot(TestDisplay(), "game_kill_over");
+                SaveScreenshot(TestDisplay(), shotName + "_over");
                 Tap(now, kEnter);
                 endKeySent = true;
             }
@@ -375,7 +380,7 @@ struct Player {
             lastRowMs = now;
             Plan(now);
             if (lines >= 10 && shots == 0) {
-                SaveScreenshot(TestDisplay(), "game_kill_in_progress");
+                SaveScreenshot(TestDisplay(), shotName + "_in_progress");
                 ++shots;
             }
             return;
@@ -431,6 +436,7 @@ TEST_F(GamePlayTest, AKillGameFromTheFirstPieceToTheTopOut) {
     Settings = {4242, kGameKill, 0, 0};
     Player player;
     player.lineTarget = 24;
+    player.shotName = "game_kill";
     ThePlayer = &player;
     const int status = RunTestProgram(GameProgram, PlayerEvents(20 * 60 * 1000), 20 * 60 * 1000);
     ThePlayer = nullptr;
@@ -473,6 +479,7 @@ TEST_F(GamePlayTest, AtLevelNineAPieceFallsARowEveryTick) {
     Settings = {77, kGameAlive, 9, 0};
     Player player;
     player.lineTarget = 0;  // only watches
+    player.shotName = "game_alive_level_9";
     player.level = 9;
     player.score = StartBonus(9, 0);
     ThePlayer = &player;
@@ -619,6 +626,7 @@ bool RestartSeen = false;
 TEST_F(GamePlayTest, CtrlAltDelShowsTheSignatureAndEndsTheProgramAtOnce) {
     Settings = {9, kGameKill, 0, 5};
     std::vector<ScriptEvent> events;
+    events.push_back(At(1400, [] { SaveScreenshot(TestDisplay(), "game_kill_height_5"); }));
     PostAt(events, 1500, kCtrl, true);
     PostAt(events, 1520, kAlt, true);
     PostAt(events, 1540, kDel, true, true);
