@@ -150,6 +150,20 @@ def podium(c, x, bottom):
                     rect_mask(x + 13, bottom - 20, x + 25, bottom), diagonal=False), 22)
 
 
+def piece(c, x, y, cells, colour):
+    """A piece of the game's cubes (9 x 8 each: frame colour k, inside k + 8) with a shadow
+    down and to the right on the panel."""
+    mask = set()
+    for dx, dy in cells:
+        mask |= rect_mask(x + 9 * dx, y + 8 * dy, x + 9 * dx + 8, y + 8 * dy + 7)
+    c.paint((shift(mask, 1, 1) | shift(mask, 2, 2)) - mask, DARK)
+    for dx, dy in cells:
+        cx, cy = x + 9 * dx, y + 8 * dy
+        c.rect(cx, cy, cx + 8, cy + 7, colour)
+        c.rect(cx + 1, cy + 1, cx + 7, cy + 6, colour + 8)
+    return mask
+
+
 # --------------------------------------------------------------------------------- menu panel
 
 def draw_menu_panel():
@@ -163,6 +177,10 @@ def draw_menu_panel():
     tx = 105 - width // 2
     face = block_mask(tx, 6, title, 3, 4)
     draw_lettering.raised_letters(c, face, 6, 26, draw_lettering.FIRE, 15, 112, 2, 184, 176, 16)
+    piece(c, 8, 5, [(0, 0), (0, 1), (1, 1), (1, 2)], 2)
+    piece(c, 179, 16, [(0, 0), (1, 0), (2, 0), (1, 1)], 5)
+    walker = picture_source.load_frames(os.path.join(PICTURES, "lemming_walk.pix"), None)
+    c.blit(picture_source.mirrored(walker[2])[2], 190, 8)
     motto = "Crush them - or save them!"
     mw = fonts.game_text_width(motto)
     c.game_text(105 - mw // 2, 36, motto, 1, WHITE)
@@ -341,6 +359,10 @@ def tombstone(c):
         m = text_mask(fonts.SMALL, 277 - width // 2, y, text, 2)
         c.paint(shift(m, 0, 1) - m, 30)
         c.paint(m, 23)
+    moss = {(x, y) for x, y in stone if y >= 176 and (x < 258 or x > 298) and
+            (x + 2 * y) % 7 < 4 and (x < 254 or x > 300 or y >= 180)}
+    c.paint(moss, 120)
+    c.paint({(x, y) for x, y in moss if (x + y) % 3 == 0}, 192)
     c.bevel(259, 153, 294, 167, 22, 30)
     c.rect(260, 154, 293, 166, 25)
     base = rect_mask(246, 183, 307, 188)
