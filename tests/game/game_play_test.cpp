@@ -647,3 +647,10 @@ TEST_F(GamePlayTest, CtrlAltDelShowsTheSignatureAndEndsTheProgramAtOnce) {
     }
     SaveScreenshot(display, "restart_signature");
 }
+
+TEST_F(GamePlayTest, SettingsBeyondTheMenusRangeAreHeldToItsLimits) {
+    Settings = {11, kGameAlive, 200, 250};
+    ASSERT_EQ(RunTestProgram(GameProgram, {}, 5 * 60 * 1000), 0);
+    EXPECT_GE(ReadScore(Entry), StartBonus(9, 23));
+    EXPECT_TRUE(FieldShows(44, 23, 107, 31, [] { ShowLevel(9, kGameAlive, 0); }));
+}
