@@ -133,21 +133,22 @@ def cup(c, cx, top):
 
 
 def podium(c, x, bottom):
-    """Three steps for the places 2, 1 and 3, 39 wide, the middle one 21 high, each with a lit
+    """Three steps for the places 2, 1 and 3, 33 wide, the middle one 21 high, each with a lit
     top edge and its number, inside one dark rim."""
-    steps = [(x, 15, "2", 19), (x + 13, 21, "1", 116), (x + 26, 11, "3", 186)]
+    steps = [(x, 15, "2", 19), (x + 11, 21, "1", 116), (x + 22, 11, "3", 186)]
     for sx, height, number, colour in steps:
-        x1, y1, x2, y2 = sx, bottom - height + 1, sx + 12, bottom
+        x1, y1, x2, y2 = sx, bottom - height + 1, sx + 10, bottom
         c.rect(x1, y1, x2, y2, 28)
         c.hline(x1, y1, x2, WHITE)
         c.hline(x1, y1 + 1, x2, 30)
         c.vline(x1, y1 + 1, y2, 29)
         c.vline(x2, y1 + 1, y2, 25)
-        mask = game_text_mask(x1 + 4 + (number == "1"), y1 + 3, number)
+        width = fonts.game_text_width(number)
+        mask = game_text_mask(x1 + (12 - width) // 2, y1 + 2, number)
         c.paint(shift(mask, 1, 1) - mask, WHITE)
         c.paint(mask, colour)
-    c.paint(outline(rect_mask(x, bottom - 14, x + 38, bottom) |
-                    rect_mask(x + 13, bottom - 20, x + 25, bottom), diagonal=False), 22)
+    c.paint(outline(rect_mask(x, bottom - 14, x + 32, bottom) |
+                    rect_mask(x + 11, bottom - 20, x + 21, bottom), diagonal=False), 22)
 
 
 def piece(c, x, y, cells, colour):
@@ -232,8 +233,8 @@ def draw_menu_panel():
     for row, (label, colour) in enumerate((("Kill", 4), ("Alive", 2), ("Task", 1))):
         c.game_text(6, 159 + 11 * row, label, colour, WHITE)
     c.game_text(7, 150, "Best players:", 16, WHITE)
-    podium(c, 167, 189)
-    cup(c, 186, 148)
+    podium(c, 174, 189)
+    cup(c, 190, 148)
     return c
 
 
