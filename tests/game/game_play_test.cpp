@@ -41,6 +41,7 @@ struct GameSettings {
 GameSettings Settings;
 ScoreEntry Entry;
 bool KeysLeftAfterGame;
+bool StaleRequests = false;  // as a key held when the last game ended would leave them
 
 int GameProgram() {
     SeedRandom(Settings.seed);
@@ -59,6 +60,11 @@ int GameProgram() {
     Entry = ScoreEntry{};
     std::strcpy(Entry.name, "Bot");
     Entry.score = 4444;  // a stale result, replaced by the game's own
+    if (StaleRequests) {
+        ControlFlags.MoveLeft = 1;
+        ControlFlags.PauseRequest = 1;
+        ControlFlags.RotateRequest = 1;
+    }
     GameLoop(Entry, Settings.mode, Settings.level, Settings.height);
     KeysLeftAfterGame = KeyWaiting();
     return 0;
@@ -653,4 +659,44 @@ TEST_F(GamePlayTest, SettingsBeyondTheMenusRangeAreHeldToItsLimits) {
     ASSERT_EQ(RunTestProgram(GameProgram, {}, 5 * 60 * 1000), 0);
     EXPECT_GE(ReadScore(Entry), StartBonus(9, 23));
     EXPECT_TRUE(FieldShows(44, 23, 107, 31, [] { ShowLevel(9, kGameAlive, 0); }));
+}
+
+namespace {
+
+struct FirstSteps {
+    bool shown = false;
+    Piece atSpawn = {};
+    uint8_t lowestRow = 0;
+    bool moved = false;
+};
+FirstSteps Steps;
+
+}  // namespace
+
+TEST_F(GamePlayTest, RequestsLeftFromBeforeTheGameDoNotReachItsFirstPiece) {
+    Settings = {21, kGameKill, 0, 0};
+    Steps = FirstSteps{};
+    StaleRequests = true;
+    std::vector<ScriptEvent> events;
+    for (uint32_t t = 10; t < 3000; t += 10) {
+        events.push_back(At(t, [] {
+            if (!HandlerInstalled()) return;
+            if (!Steps.shown) {
+                if (!PieceShown(CurrentPiece)) return;
+                Steps.shown = true;
+                Steps.atSpawn = CurrentPiece;
+            }
+            Steps.lowestRow = std::max(Steps.lowestRow, CurrentPiece.row);
+            Steps.moved |= CurrentPiece.column != kSpawnColumn ||
+                           !Player::SameShape(CurrentPiece, Steps.atSpawn);
+        }));
+    }
+    PostAt(events, 3000, kEsc, true);
+    PostAt(events, 3030, kEsc, false);
+    const int status = RunTestProgram(GameProgram, events, 30000);
+    StaleRequests = false;
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(Steps.shown);
+    EXPECT_FALSE(Steps.moved);      // neither slid left nor turned
+    EXPECT_GE(Steps.lowestRow, 3);  // and not paused: it falls a row every 10 ticks
 }
