@@ -259,6 +259,7 @@ void MusicSetLoop(uint8_t flag) {
 bool MusicStart(const uint8_t* song) {
     if (!Music.timer_installed) return false;
     Music.song = song;
+    for (uint16_t& volume : ChannelVolume) volume = 0;
     StartPlaying();
     TimerSetRate(TempoDivisor(kStartTempo, kStartDivision));
     TimerSetCountdown(1);

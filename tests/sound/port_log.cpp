@@ -12,7 +12,7 @@ namespace {
 uint16_t g_card_base = 0x220;
 
 void Record(uint16_t port, uint8_t value) {
-    PortLog.push_back({port, value, InterruptsEnabled()});
+    PortLog.push_back({port, value, InterruptsEnabled(), Now()});
 }
 
 uint8_t ReadFm(uint16_t) {

@@ -5,10 +5,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/pc/machine.h"
+
 struct PortWrite {
     uint16_t port;
     uint8_t value;
     bool interrupts_enabled;  // at the moment of the write
+    MachineTime when;
 };
 
 // Every write to a recorded port, in order.
