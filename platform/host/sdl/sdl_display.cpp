@@ -184,8 +184,11 @@ void ToggleFullScreen() {
 }
 
 void WindowPointToScreen(int x, int y, int* screen_x, int* screen_y) {
+    // The picture's place as drawn: the renderer's output has the window's size (the
+    // window asks for no high-density pixels), also when a full-screen switch that no
+    // window manager carried out has left SDL believing otherwise.
     int width = 0;
     int height = 0;
-    if (g_window != nullptr) SDL_GetWindowSize(g_window, &width, &height);
+    if (g_renderer != nullptr) SDL_GetRendererOutputSize(g_renderer, &width, &height);
     OutputToScreen(LetterboxRect(width, height), kScreen, x, y, screen_x, screen_y);
 }
