@@ -5,10 +5,12 @@
 #include "assets/samples.h"
 #include "game/keyboard_handler.h"
 #include "game/score_events.h"
+#include "game/task_mode.h"
 #include "gfx/frame_buffer.h"
 #include "gfx/mouse.h"
 #include "gfx/video.h"
 #include "lemmings/animation_tick.h"
+#include "lemmings/boss_screen.h"
 #include "lemmings/lemmings.h"
 #include "platform/dos_bios.h"
 #include "platform/pc/bios.h"
@@ -193,11 +195,6 @@ void Pause(GameState& game) {
     JumpToResetEntry();
 }
 
-// The boss screen does not exist yet: the request is dropped.
-void HandleBossRequest() {
-    ControlFlags.BossRequest = 0;
-}
-
 // The one sound key switches the music and the effects together.
 void ToggleSound() {
     SetMusicEnabled(MusicOn ? 0 : 1);
@@ -212,7 +209,7 @@ void PollRequests(GameState& game) {
     TryRotate(game);
     if (ControlFlags.QuitRequest) game.quit = true;
     if (ControlFlags.RestartRequest) Restart();
-    if (ControlFlags.BossRequest) HandleBossRequest();
+    if (ControlFlags.BossRequest) BossScreen();
     if (ControlFlags.SoundToggle) ToggleSound();
 }
 
@@ -242,7 +239,10 @@ void FallUntilRest(GameState& game) {
 // --- The piece at rest --------------------------------------------------------------------
 
 void CountLock(GameState& game) {
-    if (IsTask(game)) return;
+    if (IsTask(game)) {
+        CountTaskLock(game);
+        return;
+    }
     PieceStats& stats = game.pieceStats;
     const uint8_t kind = CurrentPiece.kind;
     ++stats.counts[kind];
@@ -276,7 +276,9 @@ void ClearRows(GameState& game) {
     game.entry.lines = uint16_t(game.entry.lines + rows);
     ShowLines(game.entry.lines);
     PlaySampleAndWait(SampleRowsCleared);
+    if (IsTask(game)) CountTaskRows(game, rows, rockRows);
     AddRowLemmings(game, rows);
+    if (IsTask(game)) CheckSaveGoal(game);
 }
 
 void RaiseLevel(GameState& game) {
@@ -299,14 +301,20 @@ void LockAndScore(GameState& game) {
     ClearRows(game);
     ShowScore(ReadScore(game.entry));
     RaiseLevel(game);
+    if (IsTask(game) && game.taskGoals == 0) FinishTask(game);
 }
 
 // One piece from its spawn to its lock, or to the top-out or the quit.
 void PlayPiece(GameState& game) {
     PieceRedrawEnabled = 0;
+    if (IsTask(game) && game.taskGoals == 0) StartTask(game);
     NewPiece(game);
     if (!CurrentPieceFits(game, kSpawnColumn, kSpawnRow)) {
-        game.quit = true;
+        if (IsTask(game)) {
+            TaskTopOut(game);
+        } else {
+            game.quit = true;
+        }
         return;
     }
     DrawCurrentPiece();
