@@ -9,7 +9,7 @@ numbers below are the ones the game's drawing code uses.
 import math
 import os
 
-from canvas import (PICTURES, Canvas, block_mask, edge, ellipse_mask, gradient,
+from canvas import (PICTURES, Canvas, block_mask, edge, ellipse_mask, game_text_mask, gradient,
                     line_mask, outline, polygon_mask, rect_mask, shade, shift, sphere_shade,
                     text_mask)
 import draw_lettering
@@ -49,10 +49,10 @@ def etched_box(c, x1, y1, x2, y2, title=None):
     c.put(x2, y1 + 1, WHITE)
     c.put(x1 + 1, y2, WHITE)
     if title:
-        width = fonts.text_width(fonts.TEXT, title)
+        width = fonts.game_text_width(title)
         tx = (x1 + x2) // 2 - width // 2
         c.rect(tx - 2, y1, tx + width + 1, y1 + 1, FACE)
-        c.text(fonts.TEXT, tx, y1 - 3, title, 1, shadow=(WHITE, 1, 1))
+        c.game_text(tx, y1 - 3, title, 1, WHITE)
 
 
 def sunken(c, x1, y1, x2, y2):
@@ -77,12 +77,10 @@ def key_button(c, x, y, w, h):
     c.paint(rim | {(x, y), (x + w, y), (x, y + h), (x + w, y + h)}, 22)
 
 
-def key_label(c, x, y, w, h, text, font=fonts.TEXT, colour=16):
-    width = fonts.text_width(font, text)
-    height = 6 if font is fonts.TEXT else 5
-    tx = x + (w - width) // 2 + 1
-    ty = y + (h - height) // 2 + 1
-    c.text(font, tx, ty, text, colour)
+def key_label(c, x, y, w, h, text):
+    """A key's name in small capitals, centred on the cap."""
+    width = fonts.text_width(fonts.SMALL, text)
+    c.text(fonts.SMALL, x + (w - width) // 2 + 1, y + (h - 5) // 2 + 1, text, 16)
 
 
 def arrow_mask(x, y, direction):
@@ -135,21 +133,36 @@ def cup(c, cx, top):
 
 
 def podium(c, x, bottom):
-    """Three steps for the places 2, 1 and 3, 39 wide, the middle one 21 high, each with a lit
+    """Three steps for the places 2, 1 and 3, 33 wide, the middle one 21 high, each with a lit
     top edge and its number, inside one dark rim."""
-    steps = [(x, 15, "2", 19), (x + 13, 21, "1", 116), (x + 26, 11, "3", 186)]
+    steps = [(x, 15, "2", 19), (x + 11, 21, "1", 116), (x + 22, 11, "3", 186)]
     for sx, height, number, colour in steps:
-        x1, y1, x2, y2 = sx, bottom - height + 1, sx + 12, bottom
+        x1, y1, x2, y2 = sx, bottom - height + 1, sx + 10, bottom
         c.rect(x1, y1, x2, y2, 28)
         c.hline(x1, y1, x2, WHITE)
         c.hline(x1, y1 + 1, x2, 30)
         c.vline(x1, y1 + 1, y2, 29)
         c.vline(x2, y1 + 1, y2, 25)
-        mask = text_mask(fonts.TEXT, x1 + 4 + (number == "1"), y1 + 3, number)
+        width = fonts.game_text_width(number)
+        mask = game_text_mask(x1 + (12 - width) // 2, y1 + 2, number)
         c.paint(shift(mask, 1, 1) - mask, WHITE)
         c.paint(mask, colour)
-    c.paint(outline(rect_mask(x, bottom - 14, x + 38, bottom) |
-                    rect_mask(x + 13, bottom - 20, x + 25, bottom), diagonal=False), 22)
+    c.paint(outline(rect_mask(x, bottom - 14, x + 32, bottom) |
+                    rect_mask(x + 11, bottom - 20, x + 21, bottom), diagonal=False), 22)
+
+
+def piece(c, x, y, cells, colour):
+    """A piece of the game's cubes (9 x 8 each: frame colour k, inside k + 8) with a shadow
+    down and to the right on the panel."""
+    mask = set()
+    for dx, dy in cells:
+        mask |= rect_mask(x + 9 * dx, y + 8 * dy, x + 9 * dx + 8, y + 8 * dy + 7)
+    c.paint((shift(mask, 1, 1) | shift(mask, 2, 2)) - mask, DARK)
+    for dx, dy in cells:
+        cx, cy = x + 9 * dx, y + 8 * dy
+        c.rect(cx, cy, cx + 8, cy + 7, colour)
+        c.rect(cx + 1, cy + 1, cx + 7, cy + 6, colour + 8)
+    return mask
 
 
 # --------------------------------------------------------------------------------- menu panel
@@ -165,38 +178,42 @@ def draw_menu_panel():
     tx = 105 - width // 2
     face = block_mask(tx, 6, title, 3, 4)
     draw_lettering.raised_letters(c, face, 6, 26, draw_lettering.FIRE, 15, 112, 2, 184, 176, 16)
+    piece(c, 8, 5, [(0, 0), (0, 1), (1, 1), (1, 2)], 2)
+    piece(c, 179, 16, [(0, 0), (1, 0), (2, 0), (1, 1)], 5)
+    walker = picture_source.load_frames(os.path.join(PICTURES, "lemming_walk.pix"), None)
+    c.blit(picture_source.mirrored(walker[2])[2], 190, 8)
     motto = "Crush them - or save them!"
-    mw = fonts.text_width(fonts.TEXT, motto)
-    c.text(fonts.TEXT, 105 - mw // 2, 36, motto, 1, shadow=(WHITE, 1, 1))
+    mw = fonts.game_text_width(motto)
+    c.game_text(105 - mw // 2, 36, motto, 1, WHITE)
     c.hline(4, 49, 206, DARK)
     c.hline(5, 50, 207, WHITE)
 
     # Start and quit.
     key_button(c, 4, 60, 24, 23)
-    key_label(c, 4, 60, 24, 10, "ENTER", fonts.SMALL)
+    key_label(c, 4, 60, 24, 10, "ENTER")
     enter = {(22, 71), (22, 72), (22, 73), (22, 74), (21, 74), (20, 74), (19, 74), (18, 74),
              (17, 74), (16, 74), (15, 74), (14, 74), (16, 72), (16, 73), (16, 75), (16, 76),
              (15, 73), (15, 75)}
     c.paint(enter, 1)
-    c.text(fonts.TEXT, 33, 65, "Start the game", 16, shadow=(WHITE, 1, 1))
+    c.game_text(33, 65, "Start the game", 16, WHITE)
     key_button(c, 184, 59, 18, 12)
-    key_label(c, 184, 59, 18, 12, "ESC", fonts.SMALL)
-    c.text(fonts.TEXT, 162, 62, "Quit", 16, shadow=(WHITE, 1, 1))
+    key_label(c, 184, 59, 18, 12, "ESC")
+    c.game_text(159, 62, "Quit", 16, WHITE)
 
     # Kind of game.
-    etched_box(c, 3, 87, 51, 126, "Game")
+    etched_box(c, 3, 87, 53, 126, "Game")
     key_button(c, 7, 98, 18, 12)
-    key_label(c, 7, 98, 18, 12, "TAB", fonts.SMALL)
+    key_label(c, 7, 98, 18, 12, "TAB")
     sunken(c, 7, 112, 47, 123)
-    c.text(fonts.TEXT, 29, 101, "next", 19)
+    c.game_text(28, 101, "next", 19, WHITE)
 
     # Level.
-    etched_box(c, 55, 87, 163, 126, "Level")
+    etched_box(c, 56, 87, 163, 126, "Level")
     arrow_button(c, 86, 98, 13, 12, "left")
     arrow_button(c, 101, 98, 13, 12, "right")
     sunken(c, 68, 112, 149, 123)
-    c.text(fonts.TEXT, 59, 101, "easier", 19)
-    c.text(fonts.TEXT, 118, 101, "harder", 19)
+    c.game_text(60, 101, "easy", 19, WHITE)
+    c.game_text(117, 101, "hard", 19, WHITE)
 
     # Starting height, in lines of cubes.
     etched_box(c, 167, 87, 206, 126, "Lines")
@@ -208,21 +225,16 @@ def draw_menu_panel():
         c.put(205, 122 - row, 16)
 
     # Player's name.
-    c.text(fonts.TEXT, 7, 129, "Your name:", 16, shadow=(WHITE, 1, 1))
+    c.game_text(7, 129, "Your name:", 16, WHITE)
     sunken(c, 4, 136, 163, 149)
     c.rect(5, 137, 162, 148, 16)
 
     # The best player of each kind.
     for row, (label, colour) in enumerate((("Kill", 4), ("Alive", 2), ("Task", 1))):
-        y = 159 + 11 * row
-        c.text(fonts.TEXT, 9, y, label, colour, shadow=(WHITE, 1, 1))
-        c.rect(5, y + 2, 6, y + 3, colour)
-        c.put(7, y + 4, WHITE)
-        c.put(6, y + 4, WHITE)
-        c.put(7, y + 3, WHITE)
-    c.text(fonts.TEXT, 7, 150, "Best players:", 16, shadow=(WHITE, 1, 1))
-    podium(c, 167, 189)
-    cup(c, 186, 148)
+        c.game_text(6, 159 + 11 * row, label, colour, WHITE)
+    c.game_text(7, 150, "Best players:", 16, WHITE)
+    podium(c, 174, 189)
+    cup(c, 190, 148)
     return c
 
 
@@ -339,8 +351,8 @@ def tombstone(c):
     c.paint(outline(stone), 16)
     shade(c, stone, [30, 29, 28, 27, 26, 24])
     rip = "R.I.P."
-    width = fonts.text_width(fonts.TEXT, rip)
-    mask = text_mask(fonts.TEXT, 277 - width // 2, 132, rip)
+    width = fonts.game_text_width(rip)
+    mask = game_text_mask(277 - width // 2, 132, rip)
     c.paint(shift(mask, 0, 1) - mask, 30)
     c.paint(mask, 22)
     for text, y in (("HERE LIE", 143), ("LEMMINGS", 171)):
@@ -348,6 +360,10 @@ def tombstone(c):
         m = text_mask(fonts.SMALL, 277 - width // 2, y, text, 2)
         c.paint(shift(m, 0, 1) - m, 30)
         c.paint(m, 23)
+    moss = {(x, y) for x, y in stone if y >= 176 and (x < 258 or x > 298) and
+            (x + 2 * y) % 7 < 4 and (x < 254 or x > 300 or y >= 180)}
+    c.paint(moss, 120)
+    c.paint({(x, y) for x, y in moss if (x + y) % 3 == 0}, 192)
     c.bevel(259, 153, 294, 167, 22, 30)
     c.rect(260, 154, 293, 166, 25)
     base = rect_mask(246, 183, 307, 188)
@@ -432,8 +448,8 @@ def draw_help():
     """104 x 48 at (6, 143): key caps for the four key texts at (52, 152..182)."""
     c = ScreenCanvas(6, 143, 104, 48, 0)
     title = "KEYS"
-    width = fonts.text_width(fonts.TEXT, title)
-    c.text(fonts.TEXT, 57 - width // 2, 143, title, 1, shadow=(WHITE, 1, 1))
+    width = fonts.game_text_width(title)
+    c.game_text(57 - width // 2, 143, title, 1, WHITE)
     c.hline(8, 147, 57 - width // 2 - 4, DARK)
     c.hline(57 + width // 2 + 4, 147, 107, DARK)
     c.hline(9, 148, 57 - width // 2 - 3, WHITE)

@@ -4,8 +4,7 @@ writes each as a PNG at 1x and 3x, to check the artwork in place.
 
 usage: screen_mockup.py CATALOGUE PALETTE OUTPUT_FOLDER
 
-Text is set in a stand-in font of the same height (body colour, shading one pixel down and
-right), so lengths differ a little from the game's own.
+Text is set in the game's own font (assets/font/glyphs.txt).
 """
 
 import os
@@ -55,25 +54,21 @@ class Screen:
                     self.pixels[y + j][x + i] = colour
 
     def text_width(self, text):
-        return fonts.text_width(fonts.TEXT, text, 1) + (1 if text else 0)
+        return fonts.game_text_width(text)
 
     def text(self, x, y, text, colour1, colour2):
         cx = x
         for char in text:
-            try:
-                rows = fonts.glyph(fonts.TEXT, char)
-            except KeyError:
+            rows = fonts.GAME.get(char)
+            if rows is None:
                 continue
             for j, row in enumerate(rows):
                 for i, c in enumerate(row):
                     if c == "#":
-                        if colour2 is not None and self.pixels[y + j + 1][cx + i + 1] != colour1:
-                            self.pixels[y + j + 1][cx + i + 1] = colour2
-            for j, row in enumerate(rows):
-                for i, c in enumerate(row):
-                    if c == "#":
                         self.pixels[y + j][cx + i] = colour1
-            cx += len(rows[0]) + 1
+                    elif c in "+*":
+                        self.pixels[y + j][cx + i] = colour2
+            cx += len(rows[0])
 
     def centred(self, m, y, text, colour1, colour2):
         self.text(m - self.text_width(text) // 2, y, text, colour1, colour2)

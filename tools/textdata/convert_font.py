@@ -21,7 +21,7 @@ class Glyph:
         self.rows = rows  # lists of pixel values, or None for a record without bitmap bytes
 
 
-def parse_header(path, number, words, height):
+def parse_header(path, number, words):
     """Reads "glyph <hex> <name>" or "glyph <hex> <name> width <n> empty"."""
     if len(words) not in (3, 6):
         raise AssetError(path, number, 'expected "glyph <hex code> <name> [width <n> empty]"')
@@ -71,7 +71,7 @@ def parse_font(path):
         elif words[0] == "glyph":
             if height is None:
                 raise AssetError(path, number, "the height line comes first")
-            current = parse_header(path, number, words, height)
+            current = parse_header(path, number, words)
             glyphs.append(current)
         elif current is not None and current.rows is not None and len(current.rows) < height:
             parse_row(path, number, text, current)
