@@ -21,6 +21,8 @@ int g_handler_depth = 0;
 uint64_t g_dispatch_count = 0;
 uint64_t g_event_count = 0;
 InterruptHandler g_vectors[256];
+MachineTime g_devices_at = kNever;       // the time the scheduler last advanced the devices to
+MachineTime g_next_event_seen = kNever;  // the earliest device event the last yield found
 
 void DispatchPending() {
     uint8_t vector;
@@ -46,6 +48,7 @@ bool MayCatchUp() {
 void ResetCpu() {
     g_interrupts_enabled = true;
     g_handler_depth = 0;
+    g_devices_at = kNever;
     for (InterruptHandler& handler : g_vectors) {
         handler = nullptr;
     }
@@ -75,24 +78,30 @@ void WriteVectorTable(uint8_t vector, InterruptHandler handler) {
 void YieldPoint() {
     DispatchPending();
     MachineTime host_now = HostNow();
+    bool may_catch_up;
     for (;;) {
+        may_catch_up = MayCatchUp();
         MachineTime limit = MachineClock();
-        if (MayCatchUp() && host_now > limit) {
+        if (may_catch_up && host_now > limit) {
             limit = host_now;
         }
-        MachineTime next = EarliestDeviceEvent();
-        if (next > limit) {
+        g_next_event_seen = EarliestDeviceEvent();
+        if (g_next_event_seen > limit) {
             break;
         }
         ++g_event_count;
-        AdvanceMachineClock(next);
-        AdvanceDevices(MachineClock());
+        AdvanceMachineClock(g_next_event_seen);
+        g_devices_at = MachineClock();
+        AdvanceDevices(g_devices_at);
         DispatchPending();
     }
-    if (MayCatchUp()) {
+    if (may_catch_up) {
         AdvanceMachineClock(host_now);
     }
-    AdvanceDevices(MachineClock());
+    if (MachineClock() != g_devices_at) {
+        g_devices_at = MachineClock();
+        AdvanceDevices(g_devices_at);
+    }
 }
 
 void WaitForInterruptUntil(MachineTime deadline) {
@@ -102,7 +111,7 @@ void WaitForInterruptUntil(MachineTime deadline) {
     if (dispatches != g_dispatch_count || events != g_event_count) {
         return;
     }
-    MachineTime next = EarliestDeviceEvent();
+    MachineTime next = g_next_event_seen;
     if (deadline < next) {
         next = deadline;
     }

@@ -7,7 +7,8 @@
 // Environment: the value of NAME, or null when it does not exist.
 const char* DosGetEnvironment(const char* name);
 
-// Files in the current directory. Handles are small non-negative integers; -1 is failure.
+// Files in the current directory, by plain 8.3 names (kept upper-case, as DOS does; paths
+// and ".." are refused). Handles are small non-negative integers; -1 is failure.
 constexpr uint8_t kDosAttributeHidden = 0x02;
 int DosOpen(const char* name, bool for_writing);                  // 3Dh
 int DosCreate(const char* name, uint8_t attributes);              // 3Ch: truncates an existing file

@@ -37,12 +37,7 @@ Controller g_slave;
 
 // The lowest set bit, or 8 when none.
 uint8_t LowestBit(uint8_t bits) {
-    for (uint8_t line = 0; line < 8; ++line) {
-        if (bits & (1u << line)) {
-            return line;
-        }
-    }
-    return 8;
+    return bits ? static_cast<uint8_t>(__builtin_ctz(bits)) : 8;
 }
 
 // The line a controller would present now, or 8: the highest-priority unmasked request

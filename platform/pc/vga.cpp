@@ -19,6 +19,7 @@
 #include "platform/pc/host_io.h"
 #include "platform/pc/machine_internal.h"
 #include "platform/pc/memory.h"
+#include "platform/pc/mouse_state.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ void FillSnapshot(DisplaySnapshot* snapshot) {
     std::memcpy(snapshot->pixels, PhysicalPointer(kFrameBufferAddress), sizeof snapshot->pixels);
     std::memcpy(snapshot->text, PhysicalPointer(kTextPageAddress), sizeof snapshot->text);
     std::memcpy(snapshot->palette, g_dac, sizeof snapshot->palette);
-    snapshot->pointer_visible = false;
+    FillPointerSnapshot(snapshot);
     snapshot->cursor_column = *PhysicalPointer(kCursorAddress);
     snapshot->cursor_row = *PhysicalPointer(kCursorAddress + 1);
 }

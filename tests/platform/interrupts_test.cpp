@@ -68,6 +68,40 @@ INSTANTIATE_TEST_SUITE_P(Divisors, TimerRate,
                          ::testing::Values(DivisorCase{0, 18}, DivisorCase{1421, 839},
                                            DivisorCase{100, 11931}, DivisorCase{65535, 18}));
 
+// A count written again without a mode word starts at the end of the running period; the
+// latch command reads the count going down.
+std::vector<uint16_t> g_latched;
+
+int RewriteCountKeepsPhase() {
+    SetVector(8, CountAndAcknowledge);
+    SetTimer(10000);
+    g_start = Now();
+    DelayMs(5);  // half of the first 10,000-clock period
+    PortOut(0x40, 3000 & 0xFF);
+    PortOut(0x40, 3000 >> 8);
+    for (int i = 0; i < 2; ++i) {
+        PortOut(0x43, 0x00);
+        uint8_t low = PortIn(0x40);
+        g_latched.push_back(static_cast<uint16_t>(low | (PortIn(0x40) << 8)));
+    }
+    DelayMs(20);
+    return 0;
+}
+
+TEST(Timer, NewCountWithoutModeWordKeepsThePhase) {
+    g_count = 0;
+    g_times.clear();
+    g_latched.clear();
+    RunTestProgram(RewriteCountKeepsPhase);
+    ASSERT_GE(g_times.size(), 3u);
+    EXPECT_EQ(g_times[0], g_start + 10000);
+    EXPECT_EQ(g_times[1], g_start + 13000);
+    EXPECT_EQ(g_times[2], g_start + 16000);
+    ASSERT_EQ(g_latched.size(), 2u);
+    EXPECT_NEAR(g_latched[0], 10000 - 5966, 10);
+    EXPECT_LT(g_latched[1], g_latched[0]);
+}
+
 void CountWithoutAcknowledge() {
     ++g_count;
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/headless/key_names.h"
+#include "platform/host/headless/script.h"
+#include "platform/host/headless/script_run.h"
 #include "platform/pc/machine_config.h"
 
 namespace {
@@ -39,6 +41,21 @@ int RunTestProgram(int (*program)(), const std::vector<ScriptEvent>& events,
     }
     run.stop_at = MillisecondsToMachineTime(stop_after_ms);
     return RunHeadless(program, run).status;
+}
+
+int RunTestScript(int (*program)(), const std::string& text) {
+    Script script;
+    std::string error;
+    if (!ParseScript(text, &script, &error)) {
+        ADD_FAILURE() << "script error: " << error;
+        return -1;
+    }
+    const MachineConfig saved = Config();
+    ApplyScriptSettings(script, &Config());
+    ScriptOutcome outcome = RunScript(program, script, nullptr);
+    Config() = saved;
+    EXPECT_EQ(outcome.error, "");
+    return outcome.status;
 }
 
 DisplaySnapshot TestDisplay() {

@@ -14,6 +14,9 @@
 // at the machine (TestDisplay(), memory, its own globals) at that moment. A program still
 // running after `stop_after_ms`, or waiting when nothing more can ever happen, is stopped
 // with status kStoppedStatus (124).
+//
+// RunTestScript runs a kwadox2-sim script (the same language: key, type, click, wait, shot)
+// against any program.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +43,11 @@ constexpr uint32_t kDefaultStopAfterMs = 10 * 60 * 1000;
 
 int RunTestProgram(int (*program)(), const std::vector<ScriptEvent>& events = {},
                    uint32_t stop_after_ms = kDefaultStopAfterMs);
+
+// Runs a script: its settings lines (seed, env, no-vga, memory, ...) apply to this run only;
+// its shots are written (relative names in the current directory). The program's status, or
+// -1 (and a test failure) for a script error.
+int RunTestScript(int (*program)(), const std::string& script);
 
 // The display now (inside an action) or as the last run left it.
 DisplaySnapshot TestDisplay();

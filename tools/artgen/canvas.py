@@ -87,6 +87,23 @@ class Canvas:
         self.paint(mask, colour)
         return fonts.text_width(font, text, spacing)
 
+    def game_text(self, x, y, text, colour, shade_colour=None):
+        """Draws text in the game's own font: its body in one colour, its shading pixels in
+        another (or not at all). Returns the width."""
+        cx = x
+        for char in text:
+            rows = fonts.GAME.get(char)
+            if rows is None:
+                continue
+            for j, row in enumerate(rows):
+                for i, c in enumerate(row):
+                    if c == "#":
+                        self.put(cx + i, y + j, colour)
+                    elif c in "+*" and shade_colour is not None:
+                        self.put(cx + i, y + j, shade_colour)
+            cx += len(rows[0])
+        return cx - x
+
     def save(self, name):
         path = os.path.join(PICTURES, name)
         png_file.write_indexed(path, self.pixels, picture_source.to_rgb8(PALETTE))
@@ -103,6 +120,22 @@ def text_mask(font, x, y, text, spacing=1):
                 if c == "#":
                     mask.add((cx + i, y + j))
         cx += len(rows[0]) + spacing
+    return mask
+
+
+def game_text_mask(x, y, text):
+    """The body pixels of text in the game's own font."""
+    mask = set()
+    cx = x
+    for char in text:
+        rows = fonts.GAME.get(char)
+        if rows is None:
+            continue
+        for j, row in enumerate(rows):
+            for i, c in enumerate(row):
+                if c == "#":
+                    mask.add((cx + i, y + j))
+        cx += len(rows[0])
     return mask
 
 

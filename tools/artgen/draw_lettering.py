@@ -4,8 +4,8 @@ heading, the credits line, the notices and the studio's signature."""
 
 import math
 
-from canvas import (Canvas, block_mask, curve_points, dither, ellipse_mask, gradient, outline,
-                    shift, stroke_mask, text_mask)
+from canvas import (Canvas, block_mask, curve_points, ellipse_mask, gradient, outline,
+                    polygon_mask, shade, shift, stroke_mask)
 import fonts
 
 STUDIO = "NINECELL SOFTWORKS"
@@ -80,18 +80,18 @@ def star(c, cx, cy):
         angle = -math.pi / 2 + math.pi * i / 5
         r = 5.4 if i % 2 == 0 else 2.3
         points.append((cx + 0.5 + math.cos(angle) * r, cy + 0.5 + math.sin(angle) * r))
-    from canvas import polygon_mask, shade
     mask = polygon_mask(points)
     shade(c, mask, [92, 68, 44, 116], dithered=False)
     c.paint(outline(mask, diagonal=False), 188)
 
 
 def draw_credits():
-    """291 x 5: one line of small capitals; only its shape is used."""
+    """291 x 5: one line of small capitals; only its shape is used. The game draws it with a
+    shadow one pixel to the right, so the letters stand two pixels apart."""
     c = Canvas(291, 5)
-    text = "KWADOX2  \u00a9 1996 " + STUDIO + "  -  CODE, ART AND MUSIC: NINECELL TEAM"
-    width = fonts.text_width(fonts.SMALL, text)
-    c.text(fonts.SMALL, (291 - width) // 2, 0, text, 15)
+    text = "KWADOX2 - CODE, ART AND MUSIC: " + STUDIO + " \u00a9 1996"
+    width = fonts.text_width(fonts.SMALL, text, 2)
+    c.text(fonts.SMALL, (290 - width) // 2, 0, text, 15, spacing=2)
     return c
 
 
@@ -113,55 +113,37 @@ def draw_notice():
     return c
 
 
-# A connected hand-written "Ninecell": strokes in units of the x-height, y upwards from the
-# baseline, each letter's points relative to its own start.
-SCRIPT = [
-    ("N", 1.45, [[(0.0, 0.0), (0.12, 1.2), (0.3, 2.1), (0.5, 1.3), (0.85, 0.25), (1.0, 0.0),
-                  (1.1, 0.9), (1.25, 2.15), (1.32, 2.3)]]),
-    ("i", 0.65, [[(-0.05, 2.2), (0.05, 1.2), (0.0, 0.6), (0.25, 1.0), (0.22, 0.3), (0.35, 0.0),
-                  (0.65, 0.35)], "dot", (0.3, 1.55)]),
-    ("n", 1.0, [[(0.0, 0.35), (0.15, 1.0), (0.18, 0.0), (0.3, 0.7), (0.55, 1.0), (0.72, 0.7),
-                 (0.7, 0.1), (0.85, 0.0), (1.0, 0.3)]]),
-    ("e", 0.85, [[(0.0, 0.3), (0.45, 0.55), (0.55, 0.85), (0.35, 1.0), (0.12, 0.7), (0.15, 0.15),
-                  (0.45, 0.0), (0.85, 0.35)]]),
-    ("c", 0.8, [[(0.0, 0.35), (0.15, 0.75), (0.45, 1.0), (0.6, 0.85), (0.35, 0.95),
-                 (0.12, 0.55), (0.2, 0.1), (0.5, 0.0), (0.8, 0.35)]]),
-    ("e", 0.85, [[(0.0, 0.35), (0.45, 0.55), (0.55, 0.85), (0.35, 1.0), (0.12, 0.7),
-                  (0.15, 0.15), (0.45, 0.0), (0.85, 0.35)]]),
-    ("l", 0.7, [[(0.0, 0.35), (0.4, 1.5), (0.5, 2.25), (0.3, 2.35), (0.2, 1.6), (0.15, 0.3),
-                 (0.35, 0.0), (0.7, 0.35)]]),
-    ("l", 0.9, [[(0.0, 0.35), (0.4, 1.5), (0.5, 2.25), (0.3, 2.35), (0.2, 1.6), (0.15, 0.3),
-                 (0.35, 0.0), (0.65, 0.2), (0.9, 0.55)]]),
+# The hand-written "Ninecell": pen strokes in units of the letters' x-height, x along the word
+# and y upwards from the baseline (capitals and loops reach 2.35), then the dot of the i.
+SCRIPT_STROKES = [
+    [(0.1, 0.0), (0.25, 1.2), (0.42, 2.2), (0.6, 1.4), (0.95, 0.3), (1.1, 0.0), (1.2, 0.9),
+     (1.35, 2.2), (1.45, 2.35)],
+    [(1.35, 0.2), (1.6, 0.95), (1.62, 0.2), (1.75, 0.0), (1.95, 0.25), (2.1, 0.95),
+     (2.15, 0.0), (2.25, 0.7), (2.45, 1.0), (2.62, 0.75), (2.62, 0.15), (2.75, 0.0),
+     (2.95, 0.3), (3.2, 0.5), (3.3, 0.85), (3.15, 1.0), (2.98, 0.7), (3.0, 0.2), (3.25, 0.0),
+     (3.55, 0.3), (3.85, 0.95), (3.7, 1.0), (3.55, 0.7), (3.6, 0.15), (3.85, 0.0), (4.15, 0.3),
+     (4.4, 0.5), (4.5, 0.85), (4.35, 1.0), (4.18, 0.7), (4.2, 0.2), (4.45, 0.0), (4.75, 0.35),
+     (5.05, 1.3), (5.2, 2.1), (5.05, 2.35), (4.9, 2.0), (4.85, 1.2), (4.85, 0.3), (5.0, 0.0),
+     (5.3, 0.3), (5.6, 1.3), (5.75, 2.1), (5.6, 2.35), (5.45, 2.0), (5.4, 1.2), (5.4, 0.3),
+     (5.55, 0.0), (5.85, 0.25), (6.1, 0.6)],
 ]
+SCRIPT_DOTS = [(1.85, 1.45)]
 
 
-def script_strokes(x0, baseline, unit, slant):
-    strokes = []
-    dots = []
-    cx = 0.0
-    for _, advance, parts in SCRIPT:
-        items = list(parts)
-        while items:
-            item = items.pop(0)
-            if item == "dot":
-                dots.append(items.pop(0))
-                dots[-1] = (cx + dots[-1][0], dots[-1][1])
-                continue
-            strokes.append([(cx + px, py) for px, py in item])
-        cx += advance
-
+def script_place(x0, baseline, x_unit, y_unit, slant):
     def place(p):
-        return (x0 + (p[0] + p[1] * slant) * unit, baseline - p[1] * unit)
-
-    joined = [place(p) for stroke in strokes for p in stroke]
-    return joined, [place(p) for p in dots]
+        return (x0 + p[0] * x_unit + p[1] * slant * y_unit, baseline - p[1] * y_unit)
+    return ([[place(p) for p in stroke] for stroke in SCRIPT_STROKES],
+            [place(p) for p in SCRIPT_DOTS])
 
 
 def draw_signature():
     """107 x 76: the studio's signature in flowing ink with a flourish, and its name."""
     c = Canvas(107, 76)
-    path, dots = script_strokes(7, 40, 13.0, 0.28)
-    ink = stroke_mask(curve_points(path, 10), 1.35)
+    strokes, dots = script_place(4, 36, 15.0, 10.0, 0.3)
+    ink = set()
+    for stroke in strokes:
+        ink |= stroke_mask(curve_points(stroke, 10), 1.1)
     for x, y in dots:
         ink |= ellipse_mask(x, y, 1.9, 1.9)
     swoosh = [(4, 50), (30, 47.5), (60, 46), (88, 45), (101, 42), (96, 40.5), (80, 43)]

@@ -9,7 +9,7 @@ numbers below are the ones the game's drawing code uses.
 import math
 import os
 
-from canvas import (PICTURES, Canvas, block_mask, dither, edge, ellipse_mask, gradient,
+from canvas import (PICTURES, Canvas, block_mask, edge, ellipse_mask, game_text_mask, gradient,
                     line_mask, outline, polygon_mask, rect_mask, shade, shift, sphere_shade,
                     text_mask)
 import draw_lettering
@@ -49,10 +49,10 @@ def etched_box(c, x1, y1, x2, y2, title=None):
     c.put(x2, y1 + 1, WHITE)
     c.put(x1 + 1, y2, WHITE)
     if title:
-        width = fonts.text_width(fonts.TEXT, title)
+        width = fonts.game_text_width(title)
         tx = (x1 + x2) // 2 - width // 2
         c.rect(tx - 2, y1, tx + width + 1, y1 + 1, FACE)
-        c.text(fonts.TEXT, tx, y1 - 3, title, 1, shadow=(WHITE, 1, 1))
+        c.game_text(tx, y1 - 3, title, 1, WHITE)
 
 
 def sunken(c, x1, y1, x2, y2):
@@ -77,12 +77,10 @@ def key_button(c, x, y, w, h):
     c.paint(rim | {(x, y), (x + w, y), (x, y + h), (x + w, y + h)}, 22)
 
 
-def key_label(c, x, y, w, h, text, font=fonts.TEXT, colour=16):
-    width = fonts.text_width(font, text)
-    height = 6 if font is fonts.TEXT else 5
-    tx = x + (w - width) // 2 + 1
-    ty = y + (h - height) // 2 + 1
-    c.text(font, tx, ty, text, colour)
+def key_label(c, x, y, w, h, text):
+    """A key's name in small capitals, centred on the cap."""
+    width = fonts.text_width(fonts.SMALL, text)
+    c.text(fonts.SMALL, x + (w - width) // 2 + 1, y + (h - 5) // 2 + 1, text, 16)
 
 
 def arrow_mask(x, y, direction):
@@ -135,19 +133,36 @@ def cup(c, cx, top):
 
 
 def podium(c, x, bottom):
-    """Three stone steps 2, 1, 3 with their numbers; 39 wide, the middle one 17 high."""
-    steps = [(x, 11, "2"), (x + 13, 17, "1"), (x + 26, 8, "3")]
-    for sx, height, number in steps:
-        x1, y1, x2, y2 = sx, bottom - height + 1, sx + 12, bottom
+    """Three steps for the places 2, 1 and 3, 33 wide, the middle one 21 high, each with a lit
+    top edge and its number, inside one dark rim."""
+    steps = [(x, 15, "2", 19), (x + 11, 21, "1", 116), (x + 22, 11, "3", 186)]
+    for sx, height, number, colour in steps:
+        x1, y1, x2, y2 = sx, bottom - height + 1, sx + 10, bottom
         c.rect(x1, y1, x2, y2, 28)
         c.hline(x1, y1, x2, WHITE)
-        c.vline(x1, y1, y2, 29)
-        c.vline(x2, y1 + 1, y2, 24)
-        c.hline(x1, y2, x2, 23)
-        mask = text_mask(fonts.TEXT, x1 + 4, y1 + 3, number)
+        c.hline(x1, y1 + 1, x2, 30)
+        c.vline(x1, y1 + 1, y2, 29)
+        c.vline(x2, y1 + 1, y2, 25)
+        width = fonts.game_text_width(number)
+        mask = game_text_mask(x1 + (12 - width) // 2, y1 + 2, number)
         c.paint(shift(mask, 1, 1) - mask, WHITE)
-        c.paint(mask, 1 if number == "1" else 19)
-    c.rect(x + 13, bottom - 16, x + 25, bottom - 16, 31)
+        c.paint(mask, colour)
+    c.paint(outline(rect_mask(x, bottom - 14, x + 32, bottom) |
+                    rect_mask(x + 11, bottom - 20, x + 21, bottom), diagonal=False), 22)
+
+
+def piece(c, x, y, cells, colour):
+    """A piece of the game's cubes (9 x 8 each: frame colour k, inside k + 8) with a shadow
+    down and to the right on the panel."""
+    mask = set()
+    for dx, dy in cells:
+        mask |= rect_mask(x + 9 * dx, y + 8 * dy, x + 9 * dx + 8, y + 8 * dy + 7)
+    c.paint((shift(mask, 1, 1) | shift(mask, 2, 2)) - mask, DARK)
+    for dx, dy in cells:
+        cx, cy = x + 9 * dx, y + 8 * dy
+        c.rect(cx, cy, cx + 8, cy + 7, colour)
+        c.rect(cx + 1, cy + 1, cx + 7, cy + 6, colour + 8)
+    return mask
 
 
 # --------------------------------------------------------------------------------- menu panel
@@ -163,38 +178,42 @@ def draw_menu_panel():
     tx = 105 - width // 2
     face = block_mask(tx, 6, title, 3, 4)
     draw_lettering.raised_letters(c, face, 6, 26, draw_lettering.FIRE, 15, 112, 2, 184, 176, 16)
+    piece(c, 8, 5, [(0, 0), (0, 1), (1, 1), (1, 2)], 2)
+    piece(c, 179, 16, [(0, 0), (1, 0), (2, 0), (1, 1)], 5)
+    walker = picture_source.load_frames(os.path.join(PICTURES, "lemming_walk.pix"), None)
+    c.blit(picture_source.mirrored(walker[2])[2], 190, 8)
     motto = "Crush them - or save them!"
-    mw = fonts.text_width(fonts.TEXT, motto)
-    c.text(fonts.TEXT, 105 - mw // 2, 36, motto, 1, shadow=(WHITE, 1, 1))
+    mw = fonts.game_text_width(motto)
+    c.game_text(105 - mw // 2, 36, motto, 1, WHITE)
     c.hline(4, 49, 206, DARK)
     c.hline(5, 50, 207, WHITE)
 
     # Start and quit.
     key_button(c, 4, 60, 24, 23)
-    key_label(c, 4, 60, 24, 10, "ENTER", fonts.SMALL)
+    key_label(c, 4, 60, 24, 10, "ENTER")
     enter = {(22, 71), (22, 72), (22, 73), (22, 74), (21, 74), (20, 74), (19, 74), (18, 74),
              (17, 74), (16, 74), (15, 74), (14, 74), (16, 72), (16, 73), (16, 75), (16, 76),
              (15, 73), (15, 75)}
     c.paint(enter, 1)
-    c.text(fonts.TEXT, 33, 65, "Start the game", 16, shadow=(WHITE, 1, 1))
+    c.game_text(33, 65, "Start the game", 16, WHITE)
     key_button(c, 184, 59, 18, 12)
-    key_label(c, 184, 59, 18, 12, "ESC", fonts.SMALL)
-    c.text(fonts.TEXT, 162, 62, "Quit", 16, shadow=(WHITE, 1, 1))
+    key_label(c, 184, 59, 18, 12, "ESC")
+    c.game_text(159, 62, "Quit", 16, WHITE)
 
     # Kind of game.
-    etched_box(c, 3, 87, 51, 126, "Game")
+    etched_box(c, 3, 87, 53, 126, "Game")
     key_button(c, 7, 98, 18, 12)
-    key_label(c, 7, 98, 18, 12, "TAB", fonts.SMALL)
+    key_label(c, 7, 98, 18, 12, "TAB")
     sunken(c, 7, 112, 47, 123)
-    c.text(fonts.TEXT, 29, 101, "next", 19)
+    c.game_text(28, 101, "next", 19, WHITE)
 
     # Level.
-    etched_box(c, 55, 87, 163, 126, "Level")
+    etched_box(c, 56, 87, 163, 126, "Level")
     arrow_button(c, 86, 98, 13, 12, "left")
     arrow_button(c, 101, 98, 13, 12, "right")
     sunken(c, 68, 112, 149, 123)
-    c.text(fonts.TEXT, 59, 101, "easier", 19)
-    c.text(fonts.TEXT, 118, 101, "harder", 19)
+    c.game_text(60, 101, "easy", 19, WHITE)
+    c.game_text(117, 101, "hard", 19, WHITE)
 
     # Starting height, in lines of cubes.
     etched_box(c, 167, 87, 206, 126, "Lines")
@@ -203,28 +222,25 @@ def draw_menu_panel():
     sunken(c, 190, 99, 204, 123)
     c.rect(191, 100, 203, 122, 16)
     for row in range(0, 24, 5):
-        c.put(205, 122 - row, 19)
+        c.put(205, 122 - row, 16)
 
     # Player's name.
-    c.text(fonts.TEXT, 7, 129, "Your name:", 16, shadow=(WHITE, 1, 1))
+    c.game_text(7, 129, "Your name:", 16, WHITE)
     sunken(c, 4, 136, 163, 149)
     c.rect(5, 137, 162, 148, 16)
 
     # The best player of each kind.
-    for row, label in enumerate(("Kill", "Alive", "Task")):
-        y = 159 + 11 * row
-        c.text(fonts.TEXT, 7, y, label, 1, shadow=(WHITE, 1, 1))
-        c.put(31, y + 2, 1)
-        c.put(31, y + 5, 1)
-    c.text(fonts.TEXT, 7, 151, "Best players", 19)
-    podium(c, 167, 189)
-    cup(c, 186, 152)
+    for row, (label, colour) in enumerate((("Kill", 4), ("Alive", 2), ("Task", 1))):
+        c.game_text(6, 159 + 11 * row, label, colour, WHITE)
+    c.game_text(7, 150, "Best players:", 16, WHITE)
+    podium(c, 174, 189)
+    cup(c, 190, 148)
     return c
 
 
 # ------------------------------------------------------------------------------- side panel
 
-SKY = [176, 176, 200, 104, 104, 152, 128]
+SKY = [176, 176, 104, 104, 128, 152]
 HILL = 192
 GRASS = [120, 192, 216]
 
@@ -235,62 +251,66 @@ def load_flame():
 
 
 def big_lemming(c, left, top):
-    """A large lemming angel floating over the grave, about 44 x 76, outlined in black."""
-    hair = [46, 47, 119, 191]
-    skin = [91, 90, 65, 137]
-    robe = [9, 32, 1, 104]
-    parts = []
-    cx = left + 22
-    halo = ellipse_mask(cx, top + 4, 11, 3.2) - ellipse_mask(cx, top + 4, 8, 1.6)
-    wing_l = polygon_mask([(cx - 6, top + 38), (cx - 22, top + 27), (cx - 24, top + 33),
-                           (cx - 20, top + 40), (cx - 22, top + 44), (cx - 14, top + 48),
-                           (cx - 6, top + 47)])
+    """A large lemming angel floating over the grave, about 50 x 72, outlined in black: a mop
+    of green hair over its eyes, a blue smock, hands folded, white wings and a halo."""
+    hair = [46, 47, 47, 119, 191]
+    skin = [91, 90, 90, 89, 65]
+    robe = [9, 32, 32, 1, 104]
+    cx = left + 25
+    halo = ellipse_mask(cx + 1, top + 4, 11, 3.4) - ellipse_mask(cx + 1, top + 4, 8, 1.7)
+    wing_l = polygon_mask([(cx - 5, top + 37), (cx - 14, top + 30), (cx - 24, top + 27),
+                           (cx - 25, top + 31), (cx - 21, top + 36), (cx - 24, top + 39),
+                           (cx - 19, top + 43), (cx - 21, top + 46), (cx - 13, top + 49),
+                           (cx - 5, top + 48)])
     wing_r = {(2 * cx - x, y) for x, y in wing_l}
-    head = ellipse_mask(cx, top + 24, 10, 10)
-    hair_mask = ellipse_mask(cx, top + 17, 13, 9) | ellipse_mask(cx - 9, top + 22, 5, 7)
-    hair_mask |= ellipse_mask(cx + 9, top + 22, 5, 7)
-    spikes = [polygon_mask([(cx + dx - 3, top + 12), (cx + dx + ex, top + 5 + ey),
-                            (cx + dx + 3, top + 12)])
-              for dx, ex, ey in ((-8, -4, 2), (-3, -2, 0), (2, 1, -1), (7, 4, 1))]
-    for s in spikes:
-        hair_mask |= s
-    face = ellipse_mask(cx + 1, top + 27, 7.5, 7)
-    hair_mask -= face
-    nose = ellipse_mask(cx + 2, top + 29, 3, 2.5)
-    body = polygon_mask([(cx - 6, top + 35), (cx + 6, top + 35), (cx + 9, top + 58),
-                         (cx - 9, top + 58)])
-    body |= ellipse_mask(cx, top + 58, 9, 3)
-    arm_l = line_mask(cx - 6, top + 39, cx - 13, top + 50, 2.2)
-    arm_r = line_mask(cx + 6, top + 39, cx + 13, top + 50, 2.2)
-    hand_l = ellipse_mask(cx - 13.5, top + 51.5, 2.6, 2.6)
-    hand_r = ellipse_mask(cx + 13.5, top + 51.5, 2.6, 2.6)
-    leg_l = rect_mask(cx - 6, top + 60, cx - 3, top + 67)
-    leg_r = rect_mask(cx + 2, top + 60, cx + 5, top + 67)
-    foot_l = ellipse_mask(cx - 5, top + 68, 3.5, 2)
-    foot_r = ellipse_mask(cx + 5, top + 68, 3.5, 2)
-    every = (halo | wing_l | wing_r | head | hair_mask | face | body | arm_l | arm_r | hand_l |
-             hand_r | leg_l | leg_r | foot_l | foot_r)
+    face = ellipse_mask(cx + 0.5, top + 26.5, 9, 8.5)
+    hair_mask = ellipse_mask(cx + 0.5, top + 17, 12.5, 9.5)
+    for lx, ly, rx, ry in ((-10, 23, 3.5, 6.5), (11, 23, 3.5, 6.5), (-6, 20.5, 3.5, 3.5),
+                           (-1.5, 21, 3.2, 3.5), (3, 21, 3.2, 3.5), (7.5, 20.5, 3.5, 3.5)):
+        hair_mask |= ellipse_mask(cx + 0.5 + lx, top + ly, rx, ry)
+    for tip_x, tip_y, base in ((-6, 5, -9), (0, 4, -3), (5, 5, 3)):
+        hair_mask |= polygon_mask([(cx + base, top + 11), (cx + tip_x, top + tip_y),
+                                   (cx + base + 6, top + 11)])
+    body = polygon_mask([(cx - 6, top + 33), (cx + 7, top + 33), (cx + 11, top + 57),
+                         (cx - 10, top + 57)])
+    body |= ellipse_mask(cx + 0.5, top + 57, 10.5, 3)
+    sleeves = line_mask(cx - 5, top + 37, cx - 1, top + 46, 2.4)
+    sleeves |= line_mask(cx + 6, top + 37, cx + 2, top + 46, 2.4)
+    hands = ellipse_mask(cx + 0.5, top + 46.5, 3.2, 3.0)
+    legs = rect_mask(cx - 5, top + 59, cx - 2, top + 65) | rect_mask(cx + 3, top + 59,
+                                                                     cx + 6, top + 65)
+    feet = ellipse_mask(cx - 4.5, top + 66.5, 3.5, 2) | ellipse_mask(cx + 5.5, top + 66.5, 3.5, 2)
+    every = halo | wing_l | wing_r | face | hair_mask | body | sleeves | hands | legs | feet
     c.paint(outline(every), 16)
-    shade(c, wing_l | wing_r, [31, 30, 28, 26])
-    for y in range(top + 30, top + 48, 4):
-        for x in range(cx - 22, cx + 23):
-            if (x, y) in wing_l | wing_r and abs(x - cx) > 8:
+    shade(c, wing_l | wing_r, [31, 30, 29, 27])
+    for y in range(top + 33, top + 48, 4):
+        for x in range(cx - 23, cx + 25):
+            if (x, y) in wing_l | wing_r and abs(x - cx) > 9 and (x, y - 1) in wing_l | wing_r:
                 c.put(x, y, 27)
-    shade(c, leg_l | leg_r, robe[1:])
-    shade(c, foot_l | foot_r, robe[2:])
+    shade(c, legs, robe[2:])
+    shade(c, feet, [1, 104, 104])
     shade(c, body, robe)
-    shade(c, arm_l | arm_r, robe)
-    shade(c, hand_l | hand_r, skin, dithered=False)
-    sphere_shade(c, hair_mask, cx - 2, top + 16, 15, 14, hair)
-    sphere_shade(c, face, cx - 1, top + 25, 9, 9, skin)
-    sphere_shade(c, nose, cx + 1, top + 28, 3, 3, skin)
-    c.paint(outline(nose, diagonal=False) & face - nose, 137)
-    for ex in (cx - 3, cx + 4):
-        c.rect(ex, top + 24, ex + 1, top + 26, 15)
-        c.rect(ex + 1, top + 25, ex + 1, top + 26, 16)
-    c.hline(cx - 1, top + 32, cx + 3, 137)
+    c.paint(outline(sleeves, diagonal=False) & body - sleeves, 104)
+    shade(c, sleeves, robe[:4])
+    sphere_shade(c, face, cx - 2, top + 23, 13, 13, skin)
+    sphere_shade(c, hair_mask - face | (hair_mask & {(x, y) for x, y in face if y < top + 24}),
+                 cx - 2, top + 14, 15, 14, hair)
+    strands = [(cx - 5, top + 12, cx - 7, top + 19), (cx, top + 11, cx - 1, top + 19),
+               (cx + 5, top + 12, cx + 6, top + 19), (cx - 9, top + 17, cx - 10, top + 27),
+               (cx + 10, top + 17, cx + 11, top + 27)]
+    for x1, y1, x2, y2 in strands:
+        c.paint(line_mask(x1, y1, x2, y2, 0.5) & hair_mask, 119)
+    sphere_shade(c, hands, cx - 0.5, top + 45.5, 4, 4, skin)
+    for ex in (cx - 4, cx + 3):
+        c.rect(ex, top + 26, ex + 2, top + 29, 15)
+        c.rect(ex + 1, top + 26, ex + 2, top + 27, 16)
+        c.put(ex + 1, top + 26, 31)
+    c.put(cx - 6, top + 31, 88)
+    c.put(cx + 7, top + 31, 88)
+    c.hline(cx - 1, top + 32, cx + 2, 137)
+    c.put(cx - 2, top + 31, 137)
+    c.put(cx + 3, top + 31, 137)
     shade(c, halo, [92, 68, 44, 116], dithered=False)
-    parts.append(every)
     return every
 
 
@@ -321,9 +341,6 @@ def thermometer(c):
         c.hline(226, y, 228 if n % 5 == 0 else 227, 16)
         if n % 5 == 0:
             c.hline(215, y, 217, 16)
-    lemming_icon = picture_source.load_frames(os.path.join(PICTURES, "lemming_walk.pix"),
-                                              None)[2][2]
-    c.blit(lemming_icon, 214, 122)
 
 
 def tombstone(c):
@@ -334,15 +351,19 @@ def tombstone(c):
     c.paint(outline(stone), 16)
     shade(c, stone, [30, 29, 28, 27, 26, 24])
     rip = "R.I.P."
-    width = fonts.text_width(fonts.TEXT, rip)
-    mask = text_mask(fonts.TEXT, 277 - width // 2, 132, rip)
-    c.paint(shift(mask, 1, 1) - mask, 30)
+    width = fonts.game_text_width(rip)
+    mask = game_text_mask(277 - width // 2, 132, rip)
+    c.paint(shift(mask, 0, 1) - mask, 30)
     c.paint(mask, 22)
     for text, y in (("HERE LIE", 143), ("LEMMINGS", 171)):
-        width = fonts.text_width(fonts.SMALL, text)
-        m = text_mask(fonts.SMALL, 277 - width // 2, y, text)
-        c.paint(shift(m, 1, 1) - m, 30)
+        width = fonts.text_width(fonts.SMALL, text, 2)
+        m = text_mask(fonts.SMALL, 277 - width // 2, y, text, 2)
+        c.paint(shift(m, 0, 1) - m, 30)
         c.paint(m, 23)
+    moss = {(x, y) for x, y in stone if y >= 176 and (x < 258 or x > 298) and
+            (x + 2 * y) % 7 < 4 and (x < 254 or x > 300 or y >= 180)}
+    c.paint(moss, 120)
+    c.paint({(x, y) for x, y in moss if (x + y) % 3 == 0}, 192)
     c.bevel(259, 153, 294, 167, 22, 30)
     c.rect(260, 154, 293, 166, 25)
     base = rect_mask(246, 183, 307, 188)
@@ -394,7 +415,7 @@ def draw_side_panel():
     thermometer(c)
     tombstone(c)
     candle(c)
-    big_lemming(c, 254, 24)
+    big_lemming(c, 251, 22)
     c.bevel(209, 3, 314, 192, DARK, WHITE)
     return c
 
@@ -414,7 +435,10 @@ def small_key(c, x, y, text):
     c.vline(x + w, y + 1, y + 7, 24)
     c.put(x + w - 1, y + 7, 26)
     if w == 10:
-        c.paint(arrow_mask(x + 5, y + 4, text), 16)
+        if text in ("left", "right"):
+            c.paint(arrow_mask(x + 2, y + 2, text), 16)
+        else:
+            c.paint(arrow_mask(x + 3, y + 1, text), 16)
     else:
         c.text(fonts.SMALL, x + 3, y + 2, text, 16)
     return w
@@ -424,8 +448,8 @@ def draw_help():
     """104 x 48 at (6, 143): key caps for the four key texts at (52, 152..182)."""
     c = ScreenCanvas(6, 143, 104, 48, 0)
     title = "KEYS"
-    width = fonts.text_width(fonts.TEXT, title)
-    c.text(fonts.TEXT, 57 - width // 2, 143, title, 1, shadow=(WHITE, 1, 1))
+    width = fonts.game_text_width(title)
+    c.game_text(57 - width // 2, 143, title, 1, WHITE)
     c.hline(8, 147, 57 - width // 2 - 4, DARK)
     c.hline(57 + width // 2 + 4, 147, 107, DARK)
     c.hline(9, 148, 57 - width // 2 - 3, WHITE)
@@ -446,18 +470,18 @@ def draw_help():
 def draw_next_sign():
     """64 x 33 at (47, 34): a yellow arrow sign pointing at the next-piece box."""
     c = ScreenCanvas(47, 34, 64, 33, 0)
-    sign = polygon_mask([(48, 48.5), (62, 35), (108, 35), (108, 62), (62, 62)])
-    c.paint(outline(sign), 16)
-    shade(c, sign, [68, 44, 44, 116], bias=-0.1)
-    c.paint({(x, y) for x, y in edge(sign) if x + y < 100 or (x < 62 and y < 49)}, 92)
-    c.paint({(x, y) for x, y in edge(sign) if (x >= 107 or y >= 61 or (x < 62 and y > 49))},
-            188)
-    inner = rect_mask(63, 38, 105, 59)
-    c.paint(edge(inner), 16)
+    sign = polygon_mask([(48, 49.5), (58, 36), (109, 36), (109, 63), (58, 63)])
+    c.paint(shift(sign, 1, 1) - sign, 22)
+    c.paint(outline(sign) - shift(sign, 1, 1), 16)
+    shade(c, sign, [92, 68, 44, 44, 116], bias=-0.05)
+    rim = edge(sign, diagonal=True)
+    c.paint({(x, y) for x, y in rim if y < 38 or (x < 58 and y < 50)}, 92)
+    c.paint({(x, y) for x, y in rim if x > 107 or y > 61 or (x < 58 and y > 49)}, 188)
+    c.paint(outline(sign, diagonal=True) - shift(sign, 1, 1) - sign, 16)
     text = "NEXT"
-    width = fonts.block_width(text, 2, 2)
-    mask = block_mask(85 - width // 2, 42, text, 2, 2, 2)
-    c.paint(shift(mask, 1, 1) - mask, 188)
+    width = fonts.block_width(text, 2, 1)
+    mask = block_mask(83 - width // 2, 43, text, 2, 1, 2)
+    c.paint(shift(mask, 1, 1) - mask, 116)
     c.paint(mask, 16)
     return c
 

@@ -1,5 +1,8 @@
 """Pixel fonts for the lettering inside our pictures.
 
+GAME: the game's own text font, read from assets/font/glyphs.txt, so that labels in the
+pictures match the text the program draws beside them. Its glyphs carry their shading
+('+' and '*') and the blank column that separates letters.
 SMALL: capitals, digits and marks, 5 pixels high (credits, notices, key caps).
 TEXT: capitals and small letters, 7 rows (capitals 6 high, one row for descenders), the weight
 of the game's own text font, for labels.
@@ -8,6 +11,41 @@ cell size, for headings and title lettering. In a block glyph '#' is a full cell
 are half cells with their top-left, top-right, bottom-left or bottom-right corner cut off (as
 on a numeric keypad), for chamfered corners and diagonals.
 """
+
+
+import os
+
+FONT_FILE = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
+    os.path.abspath(__file__)))), "assets", "font", "glyphs.txt")
+
+
+def _load_game_font(path):
+    glyphs = {}
+    current = None
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if line.startswith(";") or not line.strip():
+                continue
+            fields = line.split()
+            if fields[0] == "height":
+                continue
+            if fields[0] == "glyph":
+                current = None
+                if "empty" not in fields:
+                    current = []
+                    glyphs[chr(int(fields[1], 16))] = current
+                continue
+            if current is not None:
+                current.append(line)
+    return glyphs
+
+
+GAME = _load_game_font(FONT_FILE)
+
+
+def game_text_width(text):
+    return sum(len(GAME[c][0]) for c in text if c in GAME)
 
 
 def _glyphs(table):

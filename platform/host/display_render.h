@@ -1,0 +1,25 @@
+// What the display shows, as RGB pixels: shared by the hosts (SDL window, PNG snapshots).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/pc/host_io.h"
+
+constexpr int kGraphicsScreenWidth = 320;
+constexpr int kGraphicsScreenHeight = 200;
+constexpr int kTextScreenWidth = 640;  // 80 x 25 cells of 8 x 16
+constexpr int kTextScreenHeight = 400;
+
+struct RgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;  // 3 bytes a pixel, rows top first
+};
+
+// A 6-bit DAC component as an 8-bit colour value (0..63 to 0..255).
+uint8_t DacToRgb(uint8_t component);
+
+// Mode 13h: 320x200 through the DAC palette, with the mouse pointer drawn over it while it is
+// visible. Text mode: 640x400, the 16 CGA colours, and the cursor when `show_cursor`.
+void RenderDisplay(const DisplaySnapshot& snapshot, bool show_cursor, RgbImage* image);

@@ -1,0 +1,93 @@
+// kwadox2-sim [--wav FILE] SCRIPT: the whole program on the scripted, virtual-clock PC, in
+// the current directory. Exits with the program's status; 124 when the script ended first;
+// 2 for a bad command line, script or output file.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "frontend/main_program.h"
+#include "platform/host/headless/script.h"
+#include "platform/host/headless/script_run.h"
+#include "platform/host/headless/wav_file.h"
+#include "platform/pc/host_io.h"
+#include "platform/pc/machine_config.h"
+
+namespace {
+
+constexpr int kUsageStatus = 2;
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "kwadox2-sim: %s\n", message.c_str());
+    return kUsageStatus;
+}
+
+bool ReadFile(const char* path, std::string* text) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return false;
+    }
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    *text = contents.str();
+    return !file.bad();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* wav_path = nullptr;
+    const char* script_path = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--wav") == 0 && i + 1 < argc && !wav_path) {
+            wav_path = argv[++i];
+        } else if (!script_path && argv[i][0] != '-') {
+            script_path = argv[i];
+        } else {
+            script_path = nullptr;
+            break;
+        }
+    }
+    if (!script_path) {
+        return Fail("usage: kwadox2-sim [--wav FILE] SCRIPT");
+    }
+    std::string text;
+    if (!ReadFile(script_path, &text)) {
+        return Fail(std::string("cannot read the script ") + script_path + ": " +
+                    std::strerror(errno));
+    }
+    Script script;
+    std::string error;
+    if (!ParseScript(text, &script, &error)) {
+        return Fail(std::string(script_path) + ": " + error + " (nothing was run)");
+    }
+    WavFile wav;
+    if (wav_path && !wav.Open(wav_path, kAudioRate, &error)) {
+        return Fail(std::string("cannot write ") + wav_path + ": " + error);
+    }
+    ApplyScriptSettings(script, &Config());
+    ScriptOutcome outcome = RunScript(KwadoxMain, script, wav_path ? &wav : nullptr);
+    if (wav_path && !wav.Close(&error)) {
+        return Fail(std::string("cannot write ") + wav_path + ": " + error);
+    }
+    if (!outcome.error.empty()) {
+        return Fail(outcome.error);
+    }
+    if (outcome.stopped) {
+        std::fprintf(stderr,
+                     "kwadox2-sim: the script ended with the program still running; stopped it\n");
+    } else {
+        int shots_missed = 0;
+        for (const ScriptStep& step : script.steps) {
+            shots_missed += step.kind == ScriptStepKind::kShot && step.at > outcome.end;
+        }
+        if (shots_missed > 0) {
+            std::fprintf(
+                stderr, "kwadox2-sim: the program ended at %llu ms; %d shot(s) not taken\n",
+                static_cast<unsigned long long>(MachineTimeToMicroseconds(outcome.end) / 1000),
+                shots_missed);
+        }
+    }
+    return outcome.status;
+}

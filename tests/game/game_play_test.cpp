@@ -1,0 +1,702 @@
+// Whole games on the headless virtual PC, played through the real keyboard handler: scan
+// codes in, the screen and the candidate entry out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "assets/font.h"
+#include "assets/palette.h"
+#include "assets/pictures.h"
+#include "game/game_loop.h"
+#include "game/keyboard_handler.h"
+#include "game/score_events.h"
+#include "gfx/frame_buffer.h"
+#include "gfx/text.h"
+#include "gfx/video.h"
+#include "lemmings/animation_tick.h"
+#include "platform/dos_bios.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/cpu.h"
+#include "platform/pc/host_io.h"
+#include "sound/music.h"
+#include "sound/sound_config.h"
+#include "tests/game/screenshot.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+// --- The program: what the menu does around one game -----------------------------------
+
+struct GameSettings {
+    uint32_t seed;
+    GameMode mode;
+    uint8_t level;
+    uint8_t height;
+};
+
+GameSettings Settings;
+ScoreEntry Entry;
+bool KeysLeftAfterGame;
+bool StaleRequests = false;  // as a key held when the last game ended would leave them
+
+int GameProgram() {
+    SeedRandom(Settings.seed);
+    EnterGraphicsMode();
+    DrawPicture(209, 3, 1, SidePanelPicture);
+    SetPalette(GamePalette);
+    LoadFont(BuiltInFont, &GlobalFont);
+    ShowDeadLemmings(42);
+    // Nothing more can be allocated: no lemming comes into the well, so the score follows
+    // from the pieces and rows alone.
+    for (uint32_t block = 65536; block >= 16; block /= 2) {
+        while (FarAlloc(block)) {
+        }
+    }
+    AnimationEnabled = 1;
+    Entry = ScoreEntry{};
+    std::strcpy(Entry.name, "Bot");
+    Entry.score = 4444;  // a stale result, replaced by the game's own
+    if (StaleRequests) {
+        ControlFlags.MoveLeft = 1;
+        ControlFlags.PauseRequest = 1;
+        ControlFlags.RotateRequest = 1;
+    }
+    GameLoop(Entry, Settings.mode, Settings.level, Settings.height);
+    KeysLeftAfterGame = KeyWaiting();
+    return 0;
+}
+
+constexpr uint8_t kLeft = 0x4B, kRight = 0x4D, kUp = 0x48, kSpace = 0x39, kEsc = 0x01,
+                  kBackspace = 0x0E, kGrave = 0x29, kTab = 0x0F, kEnter = 0x1C, kCtrl = 0x1D,
+                  kAlt = 0x38, kDel = 0x53;
+
+void PostAt(std::vector<ScriptEvent>& events, uint32_t atMs, uint8_t code, bool pressed,
+            bool extended = false) {
+    events.push_back(At(atMs, [=] { PostKey(code, extended, pressed, 0); }));
+}
+
+bool HandlerInstalled() {
+    return ReadVectorTable(kKeyboardVector) == &KeyboardHandler;
+}
+
+double MachineMs() {
+    return double(MachineTimeToMicroseconds(Now())) / 1000.0;
+}
+
+// --- The well as the screen shows it ---------------------------------------------------
+
+using Board = std::array<uint8_t, kPlayfieldCells>;
+
+// Colours 0 and 16 are both black.
+bool CellShown(const uint8_t* screen, int column, int row) {
+    const uint8_t colour = screen[(8 * row + 3) * kScreenWidth + kWellLeft + 9 * column + 4];
+    return colour != 0 && colour != 16;
+}
+
+// The locked cubes on the screen: every cell drawn, less the falling piece.
+Board ReadBoard(const Piece& falling) {
+    Board board = {};
+    const uint8_t* screen = FrameBuffer();
+    for (int r = 0; r < kWellRows; ++r) {
+        for (int c = 0; c < kWellColumns; ++c) board[r * 10 + c] = CellShown(screen, c, r);
+    }
+    for (const CellOffset& cell : falling.cells) {
+        const int r = falling.row + cell.dy;
+        if (r >= 0) board[r * 10 + falling.column + cell.dx] = 0;
+    }
+    for (int c = 0; c < kWellColumns; ++c) board[kFloorRow * 10 + c] = CellFloor;
+    return board;
+}
+
+Playfield AsPlayfield(const Board& board) {
+    Playfield playfield;
+    std::copy(board.begin(), board.end(), playfield.cells);
+    return playfield;
+}
+
+std::string Picture(const Board& board) {
+    std::string text;
+    for (int r = 0; r < kWellRows; ++r) {
+        for (int c = 0; c < kWellColumns; ++c) text += board[r * 10 + c] ? 'X' : '.';
+        text += '\n';
+    }
+    return text;
+}
+
+// Whether the falling piece is drawn where it is (the game has begun).
+bool PieceShown(const Piece& piece) {
+    for (const CellOffset& cell : piece.cells) {
+        const int x = kWellLeft + 9 * (piece.column + cell.dx);
+        const int y = 8 * (piece.row + cell.dy);
+        if (y >= 0 && FrameBuffer()[y * kScreenWidth + x] != piece.kind + 1) return false;
+    }
+    return true;
+}
+
+// --- The player -----------------------------------------------------------------------
+
+struct Placement {
+    uint8_t turns;
+    int8_t column;
+    double value;
+};
+
+// The rows a lock would clear and how the board would look: the same rules as the game's,
+// written out again here from their description.
+int LockAndClear(Board& board, const PieceShape& cells, int column, int row) {
+    for (const CellOffset& cell : cells) {
+        if (row + cell.dy >= 0) board[(row + cell.dy) * 10 + column + cell.dx] = 1;
+    }
+    int removed = 0;
+    int r = 23;
+    while (r > 0 && removed < 4) {
+        bool full = true;
+        for (int c = 0; c < 10; ++c) full = full && board[r * 10 + c];
+        if (!full) {
+            --r;
+            continue;
+        }
+        ++removed;
+        for (int k = r; k >= 1; --k) {
+            for (int c = 0; c < 10; ++c) board[k * 10 + c] = board[(k - 1) * 10 + c];
+        }
+        for (int c = 0; c < 10; ++c) board[c] = 0;
+    }
+    return removed;
+}
+
+double Evaluate(const Board& board, int cleared) {
+    int holes = 0, heights = 0, bumps = 0, previous = -1;
+    for (int c = 0; c < 10; ++c) {
+        int height = 0;
+        bool roof = false;
+        for (int r = 0; r < 24; ++r) {
+            if (board[r * 10 + c]) {
+                if (!roof) height = 24 - r;
+                roof = true;
+            } else if (roof) {
+                ++holes;
+            }
+        }
+        heights += height;
+        if (previous >= 0) bumps += std::abs(height - previous);
+        previous = height;
+    }
+    return 0.760666 * cleared - 0.35663 * holes - 0.510066 * heights - 0.184483 * bumps;
+}
+
+Placement ChoosePlacement(const Board& board, uint8_t kind) {
+    const Playfield playfield = AsPlayfield(board);
+    Placement best = {0, int8_t(kSpawnColumn), -1e9};
+    PieceShape shape;
+    std::copy(PieceShapes[kind], PieceShapes[kind] + kPieceCells, shape);
+    for (uint8_t turns = 0; turns < 4; ++turns) {
+        for (int column = 0; column < 10; ++column) {
+            if (!PieceFits(int16_t(column), 2, shape, playfield)) continue;
+            int row = 2;
+            while (PieceFits(int16_t(column), int16_t(row + 1), shape, playfield)) ++row;
+            Board after = board;
+            const int cleared = LockAndClear(after, shape, column, row);
+            const double value = Evaluate(after, cleared);
+            if (value > best.value) best = {turns, int8_t(column), value};
+        }
+        RotatePiece(shape, kRotateForward);
+    }
+    return best;
+}
+
+struct KeyPress {
+    double atMs;
+    uint8_t code;
+    bool pressed;
+};
+
+struct FallInterval {
+    uint8_t level;
+    double ms;
+};
+
+// Watches CurrentPiece and the screen every 20 ms of machine time, keeps its own account of
+// the score, the lines and the level, and plays well until it has cleared `lineTarget` rows;
+// then it lets the pieces pile up until the game is over.
+struct Player {
+    uint16_t lineTarget = 20;
+    std::string shotName = "game";
+    // What the player expects.
+    int32_t score = 0;
+    uint16_t lines = 0;
+    uint8_t level = 0;
+    int pieces = 0;
+    std::vector<FallInterval> intervals;
+    int boardMismatches = 0;
+    bool paused = false;
+    bool pausedOnce = false;
+    bool toggledSound = false;
+    bool askedForBoss = false;
+    int shots = 0;
+
+    // What it saw.
+    bool seen = false;
+    Piece last = {};
+    double lastRowMs = 0;
+    bool lastRowTimed = false;
+    Board board = {};
+    bool over = false;
+    double overMs = 0;
+    std::vector<KeyPress> keys;
+
+    void Tap(double atMs, uint8_t code) {
+        keys.push_back({atMs, code, true});
+        keys.push_back({atMs + 20, code, false});
+    }
+
+    void SendDueKeys(double now) {
+        std::sort(keys.begin(), keys.end(),
+                  [](const KeyPress& a, const KeyPress& b) { return a.atMs < b.atMs; });
+        size_t sent = 0;
+        while (sent < keys.size() && keys[sent].atMs <= now) {
+            const bool arrow =
+                keys[sent].code == kLeft || keys[sent].code == kRight || keys[sent].code == kUp;
+            PostKey(keys[sent].code, arrow, keys[sent].pressed, 0);
+            ++sent;
+        }
+        keys.erase(keys.begin(), keys.begin() + long(sent));
+    }
+
+    static bool SameShape(const Piece& a, const Piece& b) {
+        for (int i = 0; i < kPieceCells; ++i) {
+            if (a.cells[i].dx != b.cells[i].dx || a.cells[i].dy != b.cells[i].dy) return false;
+        }
+        return a.kind == b.kind;
+    }
+
+    // The last piece came to rest and locked: its points, rows and the level rise.
+    void Locked(bool compareScreen, const Piece& next) {
+        ++pieces;
+        score += RestPoints(last.row, 0, level);
+        const int cleared = LockAndClear(board, last.cells, last.column, last.row);
+        if (cleared > 0) score += 1745 << (cleared - 1);
+        lines = uint16_t(lines + cleared);
+        if (LevelRises(level, lines)) ++level;
+        if (compareScreen) {
+            const Board shown = ReadBoard(next);
+            if (shown != board) {
+                ++boardMismatches;
+                ADD_FAILURE() << "piece " << pieces << " expected\n"
+                              << Picture(board) << "shown\n"
+                              << Picture(shown);
+                board = shown;
+            }
+        }
+    }
+
+    void Plan(double now) {
+        if (lines >= lineTarget) return;
+        const Placement placement = ChoosePlacement(board, CurrentPiece.kind);
+        double at = now + 20;
+        for (uint8_t i = 0; i < placement.turns; ++i, at += 40) Tap(at, kUp);
+        const int dx = placement.column - kSpawnColumn;
+        for (int i = 0; i < std::abs(dx); ++i, at += 40) Tap(at, dx < 0 ? kLeft : kRight);
+    }
+
+    // The extra keys of one game: a pause once lines count, the sound key, the boss key.
+    void TryOtherKeys(double now) {
+        if (!pausedOnce && lines >= 4 && !paused) {
+            Tap(now + 20, kBackspace);
+            paused = true;
+            pausedOnce = true;
+            pauseRow = kNotYet;
+            pauseEndMs = now + 1000;
+        } else if (!toggledSound && lines >= 6) {
+            Tap(now + 20, kGrave);
+            toggledSound = true;
+            soundCheckMs = now + 100;
+        } else if (!askedForBoss && lines >= 8) {
+            Tap(now + 20, kTab);
+            askedForBoss = true;
+        }
+    }
+
+    static constexpr uint8_t kNotYet = 255;
+    uint8_t pauseRow = kNotYet;
+    bool endKeySent = false;
+    bool afterPause = false;
+    double pauseEndMs = 0;
+    double soundCheckMs = 0;
+    uint8_t musicBefore = 0;
+
+    void Watch() {
+        const double now = MachineMs();
+        SendDueKeys(now);
+        if (over) {
+            // The game-over picture shows until a key is pressed.
+            if (!endKeySent && now >= overMs + 2000) {
+                SaveScreenshot(TestDisplay(), shotName + "_over");
+                Tap(now, kEnter);
+                endKeySent = true;
+            }
+            return;
+        }
+        if (!HandlerInstalled()) {
+            if (!seen) return;  // the game is still being set up
+            // The top-out: the last piece seen locked, and the next one did not fit.
+            Locked(false, CurrentPiece);
+            over = true;
+            overMs = now;
+            return;
+        }
+        if (paused) {
+            if (pauseRow == kNotYet) {
+                if (!ControlFlags.PauseRequest) return;  // the key is on its way
+                pauseRow = CurrentPiece.row;
+            }
+            EXPECT_EQ(CurrentPiece.row, pauseRow) << "the piece falls during the pause";
+            if (now >= pauseEndMs) {
+                score += PausePoints(level, lines);
+                Tap(now, kBackspace);
+                paused = false;
+                // The fall step goes on from the middle of a tick: the next row comes
+                // after 9 to 10 ticks, so its interval is not timed.
+                lastRowTimed = false;
+                afterPause = true;
+            }
+            return;
+        }
+        if (soundCheckMs > 0 && now >= soundCheckMs) {
+            EXPECT_EQ(MusicOn, 0) << "the sound key switches the music off";
+            EXPECT_EQ(SoundEffectsOn, 0) << "and the effects";
+            Tap(now, kGrave);
+            soundCheckMs = -1;
+        }
+        const Piece piece = CurrentPiece;
+        if (!seen && !PieceShown(piece)) return;  // the first piece is not there yet
+        const bool fresh = !seen || piece.row < last.row ||
+                           (piece.row == last.row && piece.row == 0 && !SameShape(piece, last) &&
+                            lines >= lineTarget);
+        if (fresh) {
+            if (seen) Locked(true, piece);
+            if (!seen) board = ReadBoard(piece);
+            seen = true;
+            last = piece;
+            lastRowTimed = false;
+            lastRowMs = now;
+            Plan(now);
+            if (lines >= 10 && shots == 0) {
+                SaveScreenshot(TestDisplay(), shotName + "_in_progress");
+                ++shots;
+            }
+            return;
+        }
+        if (keys.empty() && piece.row >= 4) TryOtherKeys(now);
+        if (piece.row == last.row + 1) {
+            if (lastRowTimed) intervals.push_back({level, now - lastRowMs});
+            lastRowTimed = !afterPause;
+            afterPause = false;
+            lastRowMs = now;
+        }
+        last = piece;
+    }
+};
+
+Player* ThePlayer = nullptr;
+
+std::vector<ScriptEvent> PlayerEvents(uint32_t untilMs) {
+    std::vector<ScriptEvent> events;
+    for (uint32_t t = 20; t < untilMs; t += 20) {
+        events.push_back(At(t, [] { ThePlayer->Watch(); }));
+    }
+    return events;
+}
+
+// Redraws a panel value into a copy of the final screen and compares the field.
+template <typename Draw>
+bool FieldShows(int16_t x1, int16_t y1, int16_t x2, int16_t y2, Draw draw) {
+    uint8_t* screen = FrameBuffer();
+    std::vector<uint8_t> before(screen, screen + kScreenWidth * kScreenHeight);
+    draw();
+    bool same = true;
+    for (int y = y1; y <= y2; ++y) {
+        for (int x = x1; x <= x2; ++x) same = same && screen[y * 320 + x] == before[y * 320 + x];
+    }
+    std::copy(before.begin(), before.end(), screen);
+    return same;
+}
+
+class GamePlayTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ResetTestConfig();
+        ControlFlags = ControlFlagSet{};
+        SoundEffectsOn = 1;
+        MusicOn = 1;
+    }
+};
+
+}  // namespace
+
+TEST_F(GamePlayTest, AKillGameFromTheFirstPieceToTheTopOut) {
+    Settings = {4242, kGameKill, 0, 0};
+    Player player;
+    player.lineTarget = 24;
+    player.shotName = "game_kill";
+    ThePlayer = &player;
+    const int status = RunTestProgram(GameProgram, PlayerEvents(20 * 60 * 1000), 20 * 60 * 1000);
+    ThePlayer = nullptr;
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(player.over);
+    EXPECT_EQ(player.boardMismatches, 0);
+    EXPECT_GE(player.lines, 24);
+    EXPECT_GE(player.level, 2);
+    EXPECT_TRUE(player.pausedOnce);
+
+    // The entry holds what was played.
+    EXPECT_STREQ(Entry.name, "Bot");
+    EXPECT_EQ(Entry.lines, player.lines);
+    EXPECT_EQ(Entry.killed, 0);
+    EXPECT_EQ(ReadScore(Entry), player.score);
+    EXPECT_EQ(Entry.check, ScoreCheckValue(Entry.score));
+    EXPECT_FALSE(KeysLeftAfterGame);
+    EXPECT_EQ(PanelWalkerFrame, 0);
+    EXPECT_EQ(MusicOn, 1);
+    EXPECT_EQ(SoundEffectsOn, 1);
+    EXPECT_EQ(ControlFlags.BossRequest, 0);
+
+    // The pace: 10 - level ticks a row (one tick is 65536 / 1193182 s).
+    int timed[10] = {};
+    for (const FallInterval& interval : player.intervals) {
+        const double expected = (10 - interval.level) * 65536.0 * 1000.0 / 1193182.0;
+        EXPECT_NEAR(interval.ms, expected, 25.0) << "level " << int(interval.level);
+        ++timed[interval.level];
+    }
+    EXPECT_GT(timed[0], 50);
+    EXPECT_GT(timed[1], 20);
+
+    // The panel shows the final score, lines and level.
+    EXPECT_TRUE(FieldShows(47, 5, 107, 12, [] { ShowScore(Entry.score); }));
+    EXPECT_TRUE(FieldShows(47, 14, 107, 21, [] { ShowLines(Entry.lines); }));
+    EXPECT_TRUE(FieldShows(44, 23, 107, 31, [&] { ShowLevel(player.level, kGameKill, 0); }));
+}
+
+TEST_F(GamePlayTest, AtLevelNineAPieceFallsARowEveryTick) {
+    Settings = {77, kGameAlive, 9, 0};
+    Player player;
+    player.lineTarget = 0;  // only watches
+    player.shotName = "game_alive_level_9";
+    player.level = 9;
+    player.score = StartBonus(9, 0);
+    ThePlayer = &player;
+    ASSERT_EQ(RunTestProgram(GameProgram, PlayerEvents(5 * 60 * 1000), 5 * 60 * 1000), 0);
+    ThePlayer = nullptr;
+    EXPECT_TRUE(player.over);
+    EXPECT_EQ(player.boardMismatches, 0);
+    EXPECT_EQ(ReadScore(Entry), player.score);
+    EXPECT_EQ(Entry.lines, 0);
+    ASSERT_GT(player.intervals.size(), 50u);
+    for (const FallInterval& interval : player.intervals) {
+        EXPECT_NEAR(interval.ms, 65536.0 * 1000.0 / 1193182.0, 25.0);
+    }
+}
+
+namespace {
+
+// Drops the first piece with Space the moment it appears, lets it go, and quits with Esc
+// while the second one falls.
+struct DropThenQuit {
+    int state = 0;
+    uint8_t firstKind = 0;
+    uint8_t secondRowAtEsc = 0;
+    void Watch() {
+        if (!HandlerInstalled() && state != 3) return;
+        switch (state) {
+            case 0:
+                if (CurrentPiece.row != 0 || !PieceShown(CurrentPiece)) return;
+                firstKind = CurrentPiece.kind;
+                PostKey(kSpace, false, true, 0);
+                ++state;
+                return;
+            case 1:
+                PostKey(kSpace, false, false, 0);
+                ++state;
+                return;
+            case 2:
+                if (CurrentPiece.row < 2) return;  // the second piece, falling
+                secondRowAtEsc = CurrentPiece.row;
+                PostKey(kEsc, false, true, 0);
+                ++state;
+                return;
+            case 3:
+                PostKey(kEsc, false, false, 0);
+                ++state;
+                return;
+        }
+    }
+};
+DropThenQuit Dropper;
+
+// The lowest row the spawn shape of `kind` reaches in an empty well, at column 5.
+uint8_t RestRowInEmptyWell(uint8_t kind) {
+    Playfield empty = {};
+    for (uint8_t c = 0; c < kWellColumns; ++c) PlayfieldCell(empty, c, kFloorRow) = CellFloor;
+    PieceShape shape;
+    std::copy(PieceShapes[kind], PieceShapes[kind] + kPieceCells, shape);
+    uint8_t row = 0;
+    while (PieceFits(kSpawnColumn, int16_t(row + 1), shape, empty)) ++row;
+    return row;
+}
+
+uint8_t StatsPixel(int x, uint8_t kind) {
+    return FrameBuffer()[(69 + 10 * kind + 5) * kScreenWidth + x];
+}
+
+}  // namespace
+
+TEST_F(GamePlayTest, HoldingTheDropKeyPaysEveryStepAndEscEndsTheGameWithoutLockingThePiece) {
+    Settings = {5, kGameKill, 3, 0};
+    Dropper = DropThenQuit{};
+    std::vector<ScriptEvent> events;
+    for (uint32_t t = 10; t < 20000; t += 10) events.push_back(At(t, [] { Dropper.Watch(); }));
+    ASSERT_EQ(RunTestProgram(GameProgram, events, 20000), 0);
+    ASSERT_EQ(Dropper.state, 4);
+    const uint8_t rest = RestRowInEmptyWell(Dropper.firstKind);
+    // One drop step for every row fallen and one for the step on which it came to rest.
+    const int32_t drop = (rest + 1) * DropPoints(3, 0);
+    EXPECT_EQ(ReadScore(Entry), StartBonus(3, 0) + drop + RestPoints(rest, 0, 3));
+    EXPECT_EQ(Entry.lines, 0);
+    // The quit piece finished its fall step one row lower and was not locked: the statistics
+    // count one piece of the first kind only, a bar of half the width.
+    EXPECT_EQ(CurrentPiece.row, Dropper.secondRowAtEsc + 1);
+    for (uint8_t kind = 0; kind < kPieceKinds; ++kind) {
+        const bool counted = kind == Dropper.firstKind;
+        EXPECT_EQ(StatsPixel(5 + 52, kind), counted ? kind + 1 : 0) << int(kind);
+        EXPECT_EQ(StatsPixel(5 + 53, kind), 0) << int(kind);
+        EXPECT_EQ(StatsPixel(30, kind), counted ? kind + 9 : 0) << int(kind);
+    }
+}
+
+namespace {
+
+bool AnyPieceShown = false;
+
+}  // namespace
+
+TEST_F(GamePlayTest, AtHeightTwentyThreeTheGameMayEndBeforeTheFirstPiece) {
+    // Most boards of height 23 have a cube of row 1 under the first piece's spawn place; the
+    // game then ends before any piece is drawn, keeping the start bonus.
+    std::vector<ScriptEvent> events;
+    for (uint32_t t = 10; t < 15000; t += 10) {
+        events.push_back(
+            At(t, [] { AnyPieceShown |= HandlerInstalled() && PieceShown(CurrentPiece); }));
+    }
+    int endedAtOnce = 0;
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
+        Settings = {seed, kGameKill, 4, 23};
+        AnyPieceShown = false;
+        CurrentPiece = Piece{};
+        ASSERT_EQ(RunTestProgram(GameProgram, events, 15000), 0);
+        if (AnyPieceShown) continue;
+        ++endedAtOnce;
+        EXPECT_EQ(ReadScore(Entry), StartBonus(4, 23)) << seed;
+        EXPECT_EQ(Entry.lines, 0);
+        if (endedAtOnce == 1) SaveScreenshot(TestDisplay(), "game_over_at_height_23");
+    }
+    EXPECT_GE(endedAtOnce, 5);
+
+    // The game-over picture over the curtain, its shadow three pixels down and right.
+    const uint8_t* screen = FrameBuffer();
+    const uint8_t* pixels = PicturePixels(GameOverPicture);
+    const int w = PictureWidth(GameOverPicture), h = PictureHeight(GameOverPicture);
+    int drawn = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (pixels[y * w + x] == 0) continue;
+            EXPECT_EQ(screen[(67 + y) * kScreenWidth + 120 + x], pixels[y * w + x]);
+            ++drawn;
+        }
+    }
+    EXPECT_GT(drawn, 500);
+    // A curtain cube away from the picture: frame colour 27, face 28.
+    EXPECT_EQ(screen[8 * 2 * kScreenWidth + kWellLeft], 27);
+    EXPECT_EQ(screen[(8 * 2 + 3) * kScreenWidth + kWellLeft + 4], 28);
+}
+
+namespace {
+
+bool RestartSeen = false;
+
+}  // namespace
+
+TEST_F(GamePlayTest, CtrlAltDelShowsTheSignatureAndEndsTheProgramAtOnce) {
+    Settings = {9, kGameKill, 0, 5};
+    std::vector<ScriptEvent> events;
+    events.push_back(At(1400, [] { SaveScreenshot(TestDisplay(), "game_kill_height_5"); }));
+    PostAt(events, 1500, kCtrl, true);
+    PostAt(events, 1520, kAlt, true);
+    PostAt(events, 1540, kDel, true, true);
+    events.push_back(At(30000, [] { RestartSeen = true; }));
+    const int status = RunTestProgram(GameProgram, events, 40000);
+    EXPECT_EQ(status, kResetExitStatus);
+    EXPECT_FALSE(RestartSeen);  // it ended at once
+    EXPECT_EQ(AnimationEnabled, 0);
+    const DisplaySnapshot display = TestDisplay();
+    const uint8_t* pixels = PicturePixels(SignaturePicture);
+    const int w = PictureWidth(SignaturePicture), h = PictureHeight(SignaturePicture);
+    for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+            const bool inside = x >= 106 && x < 106 + w && y >= 63 && y < 63 + h;
+            const uint8_t expected = inside ? pixels[(y - 63) * w + x - 106] : 0;
+            ASSERT_EQ(display.pixels[y * kScreenWidth + x], expected) << x << "," << y;
+        }
+    }
+    SaveScreenshot(display, "restart_signature");
+}
+
+TEST_F(GamePlayTest, SettingsBeyondTheMenusRangeAreHeldToItsLimits) {
+    Settings = {11, kGameAlive, 200, 250};
+    ASSERT_EQ(RunTestProgram(GameProgram, {}, 5 * 60 * 1000), 0);
+    EXPECT_GE(ReadScore(Entry), StartBonus(9, 23));
+    EXPECT_TRUE(FieldShows(44, 23, 107, 31, [] { ShowLevel(9, kGameAlive, 0); }));
+}
+
+namespace {
+
+struct FirstSteps {
+    bool shown = false;
+    Piece atSpawn = {};
+    uint8_t lowestRow = 0;
+    bool moved = false;
+};
+FirstSteps Steps;
+
+}  // namespace
+
+TEST_F(GamePlayTest, RequestsLeftFromBeforeTheGameDoNotReachItsFirstPiece) {
+    Settings = {21, kGameKill, 0, 0};
+    Steps = FirstSteps{};
+    StaleRequests = true;
+    std::vector<ScriptEvent> events;
+    for (uint32_t t = 10; t < 3000; t += 10) {
+        events.push_back(At(t, [] {
+            if (!HandlerInstalled()) return;
+            if (!Steps.shown) {
+                if (!PieceShown(CurrentPiece)) return;
+                Steps.shown = true;
+                Steps.atSpawn = CurrentPiece;
+            }
+            Steps.lowestRow = std::max(Steps.lowestRow, CurrentPiece.row);
+            Steps.moved |= CurrentPiece.column != kSpawnColumn ||
+                           !Player::SameShape(CurrentPiece, Steps.atSpawn);
+        }));
+    }
+    PostAt(events, 3000, kEsc, true);
+    PostAt(events, 3030, kEsc, false);
+    const int status = RunTestProgram(GameProgram, events, 30000);
+    StaleRequests = false;
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(Steps.shown);
+    EXPECT_FALSE(Steps.moved);      // neither slid left nor turned
+    EXPECT_GE(Steps.lowestRow, 3);  // and not paused: it falls a row every 10 ticks
+}

@@ -1,0 +1,199 @@
+// kwadox2-sim's script language and runs: errors with their line numbers, the timeline of
+// input it makes, failed shots, and byte-identical output from identical scripts.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/dos_bios.h"
+#include "platform/host/headless/script.h"
+#include "platform/host/headless/script_run.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/machine_config.h"
+#include "platform/pc/memory.h"
+#include "platform/pc/ports.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+struct BadScript {
+    const char* text;
+    const char* error_start;
+};
+
+TEST(ScriptParser, ReportsTheFirstBadLineByNumber) {
+    const BadScript cases[] = {
+        {"wait 5\n", "line 1: "},
+        {"# comment\n\nwait x ms\n", "line 3: "},
+        {"wait 10 ms\nkey Foo\n", "line 2: unknown key Foo"},
+        {"key\n", "line 1: "},
+        {"click 400 10\n", "line 1: "},
+        {"click 10 10 middle\n", "line 1: "},
+        {"move 10\n", "line 1: "},
+        {"type abc\n", "line 1: "},
+        {"type \"a\\qb\"\n", "line 1: "},
+        {"type \"\xE2\x82\xAC\"\n", "line 1: "},
+        {"seed 99999\n", "line 1: "},
+        {"memory lots\n", "line 1: "},
+        {"env =x\n", "line 1: "},
+        {"no-vga please\n", "line 1: "},
+        {"wait 10 ms\nseed 5\n", "line 2: seed must come before"},
+        {"shot\n", "line 1: "},
+        {"jump 3\n", "line 1: unknown command jump"},
+    };
+    for (const BadScript& bad : cases) {
+        Script script;
+        std::string error;
+        EXPECT_FALSE(ParseScript(bad.text, &script, &error)) << bad.text;
+        EXPECT_EQ(error.rfind(bad.error_start, 0), 0u) << bad.text << " gave " << error;
+    }
+}
+
+TEST(ScriptParser, SettingsApplyToTheMachine) {
+    Script script;
+    std::string error;
+    ASSERT_TRUE(
+        ParseScript("seed 4321\nenv BLASTER=A220 I5 D1 T4\nno-mouse\nno-soundcard\n"
+                    "no-vga\nmemory 2000\n",
+                    &script, &error))
+        << error;
+    MachineConfig config;
+    ApplyScriptSettings(script, &config);
+    EXPECT_EQ(config.time_of_day_seconds, 4321u);
+    ASSERT_EQ(config.environment.size(), 1u);
+    EXPECT_EQ(config.environment[0].first, "BLASTER");
+    EXPECT_EQ(config.environment[0].second, "A220 I5 D1 T4");
+    EXPECT_FALSE(config.has_mouse);
+    EXPECT_FALSE(config.sound_card.present);
+    EXPECT_FALSE(config.has_vga);
+    EXPECT_EQ(config.heap_limit, 2000u);
+}
+
+TEST(ScriptParser, CommandsLandAtTheirMachineTimes) {
+    Script script;
+    std::string error;
+    ASSERT_TRUE(
+        ParseScript("key Esc  # quit\nwait 2 t\ndown Left\nup Left\ntype \"A\xC4\x8D\"\n"
+                    "click 5 6 right\nshot x.png\n",
+                    &script, &error))
+        << error;
+    const MachineTime key_end = MillisecondsToMachineTime(30);
+    const MachineTime arrows = key_end + 2 * 65536;
+    ASSERT_EQ(script.steps.size(), 2u + 2u + 4u + 2u + 3u + 1u);
+    EXPECT_EQ(script.steps[0].at, 0u);
+    EXPECT_TRUE(script.steps[0].pressed);
+    EXPECT_EQ(script.steps[0].character, 0x1B);
+    EXPECT_EQ(script.steps[1].at, key_end);
+    EXPECT_FALSE(script.steps[1].pressed);
+    EXPECT_EQ(script.steps[2].at, arrows);
+    EXPECT_TRUE(script.steps[2].extended);
+    EXPECT_EQ(script.steps[2].scan_code, 0x4B);
+    // 'A' with Shift held, then the Czech c with caron on the C key as code 87h.
+    EXPECT_EQ(script.steps[4].scan_code, 0x2A);
+    EXPECT_EQ(script.steps[5].character, 'A');
+    EXPECT_EQ(script.steps[5].scan_code, 0x1E);
+    EXPECT_EQ(script.steps[8].at, arrows + MillisecondsToMachineTime(60));
+    EXPECT_EQ(script.steps[8].scan_code, 0x2E);
+    EXPECT_EQ(script.steps[8].character, 0x87);
+    EXPECT_EQ(script.steps[10].kind, ScriptStepKind::kPointerMotion);
+    EXPECT_EQ(script.steps[11].button, 1);
+    EXPECT_EQ(script.steps.back().kind, ScriptStepKind::kShot);
+    EXPECT_EQ(script.end,
+              arrows + 2 * MillisecondsToMachineTime(60) + MillisecondsToMachineTime(30));
+}
+
+class ScriptRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        old_directory_ = std::filesystem::current_path();
+        directory_ = std::filesystem::temp_directory_path() /
+                     ("kx-sim-" + std::to_string(getpid()) + "-" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(directory_);
+        std::filesystem::current_path(directory_);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(old_directory_);
+        std::filesystem::remove_all(directory_);
+    }
+    static std::string Contents(const char* path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+    std::filesystem::path old_directory_;
+    std::filesystem::path directory_;
+};
+
+// Draws a moving bar paced by the tick count and recolours on each key.
+int AnimatedProgram() {
+    VideoSetMode(0x13);
+    uint8_t* screen = PhysicalPointer(kFrameBufferAddress);
+    uint8_t colour = 40;
+    for (;;) {
+        uint16_t ticks = TickCount();
+        for (int y = 0; y < 200; ++y) {
+            screen[y * 320 + ticks % 320] = colour;
+        }
+        if (KeyWaiting()) {
+            uint8_t key = ReadKey();
+            if (key == 27) {
+                return 5;
+            }
+            colour = static_cast<uint8_t>(colour + key);
+        }
+        WaitForInterrupt();
+    }
+}
+
+TEST_F(ScriptRun, SameScriptGivesIdenticalShots) {
+    const std::string script =
+        "seed 777\nwait 700 ms\ntype \"ab\"\nwait 300 ms\nshot first.png\nkey Esc\nwait 50 ms\n";
+    EXPECT_EQ(RunTestScript(AnimatedProgram, script), 5);
+    std::string first = Contents("first.png");
+    std::filesystem::remove("first.png");
+    EXPECT_EQ(RunTestScript(AnimatedProgram, script), 5);
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(first, Contents("first.png"));
+}
+
+TEST_F(ScriptRun, ShotToAnUnwritablePathStopsWithAReason) {
+    Script script;
+    std::string error;
+    ASSERT_TRUE(ParseScript("wait 100 ms\nshot no-such-dir/x.png\nwait 100 ms\n", &script, &error));
+    ScriptOutcome outcome = RunScript(AnimatedProgram, script, nullptr);
+    EXPECT_EQ(outcome.status, kScriptFailedStatus);
+    EXPECT_NE(outcome.error.find("no-such-dir/x.png"), std::string::npos);
+}
+
+TEST_F(ScriptRun, ProgramStillRunningAtTheEndIsStopped) {
+    Script script;
+    std::string error;
+    ASSERT_TRUE(ParseScript("wait 1 t\n", &script, &error));
+    ScriptOutcome outcome = RunScript(AnimatedProgram, script, nullptr);
+    EXPECT_EQ(outcome.status, kStoppedStatus);
+    EXPECT_TRUE(outcome.stopped);
+}
+
+TEST_F(ScriptRun, WavCaptureCoversTheMachineTime) {
+    Script script;
+    std::string error;
+    ASSERT_TRUE(ParseScript("wait 1000 ms\n", &script, &error));
+    {
+        WavFile wav;
+        ASSERT_TRUE(wav.Open("out.wav", 44100, &error));
+        RunScript(AnimatedProgram, script, &wav);
+        ASSERT_TRUE(wav.Close(&error)) << error;
+    }
+    std::string bytes = Contents("out.wav");
+    ASSERT_GE(bytes.size(), 44u);
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+    // One second of 16-bit stereo at 44,100 frames a second, give or take a frame.
+    EXPECT_NEAR(static_cast<double>(bytes.size() - 44), 44100.0 * 4, 8.0);
+}
+
+}  // namespace
