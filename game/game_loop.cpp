@@ -78,6 +78,7 @@ void StartScore(GameState& game) {
 void ShowStartPanel(GameState& game) {
     game.nextKind = uint8_t(RandomBelow(kPieceKinds));
     LemmingCount = 0;
+    LemmingList = nullptr;
     ShowScore(ReadScore(game.entry));
     ShowLines(0);
     game.pieceStats = PieceStats{};
@@ -94,12 +95,32 @@ void BuildBoard(GameState& game) {
     }
 }
 
+// A new lemming dropped from the top of the well at a random place. One that finds no
+// memory is simply not there.
+void AddLemming(GameState& game) {
+    const uint8_t x =
+        uint8_t(kLemmingLeftmostX + RandomBelow(kLemmingRightmostX - kLemmingLeftmostX + 1));
+    Lemming* lemming = CreateLemming(&game.board, x, 0, LemmingList);
+    if (!lemming) return;
+    LemmingList = lemming;
+    ++LemmingCount;
+}
+
+// Kill and Alive games start with a lemming for every starting row, 20 at most.
+void AddStartingLemmings(GameState& game) {
+    if (IsTask(game)) return;
+    for (uint8_t i = 0; i < game.startHeight; ++i) {
+        if (LemmingCount < kMaxLemmings) AddLemming(game);
+    }
+}
+
 void SetUpGame(GameState& game) {
     BuildScreen(game);
     StartScore(game);
     ShowStartPanel(game);
     BuildBoard(game);
     FadePalette(BlackPalette, GamePalette, kFadeSteps);
+    AddStartingLemmings(game);
     ShowLemmingGauge();
     ControlFlags.QuitRequest = 0;
 }
@@ -263,7 +284,11 @@ void AddFullHousePoints(GameState& game, uint8_t k) {
 // scores instead.
 void AddRowLemmings(GameState& game, uint16_t rows) {
     for (uint8_t k = uint8_t(rows); k >= 1; --k) {
-        if (LemmingCount >= kMaxLemmings) AddFullHousePoints(game, k);
+        if (LemmingCount >= kMaxLemmings) {
+            AddFullHousePoints(game, k);
+        } else {
+            AddLemming(game);
+        }
     }
     ShowLemmingGauge();
 }
@@ -293,10 +318,22 @@ void RaiseLevel(GameState& game) {
     ShowLevel(game.level, game.mode, game.taskNumber);
 }
 
+// The lemmings the locked piece landed on die; their number is counted and scored.
+void CrushLemmings(GameState& game) {
+    const uint8_t crushed = RemoveCrushedLemmings();
+    PieceRedrawEnabled = 0;
+    if (!crushed) return;
+    DrawCurrentPiece();
+    ShowLemmingGauge();
+    game.entry.killed = uint16_t(game.entry.killed + crushed);
+    ShowDeadLemmings(game.entry.killed);
+    AddPoints(game, CrushPoints(game.mode, crushed, false));
+}
+
 void LockAndScore(GameState& game) {
     LockPiece(CurrentPiece.column, CurrentPiece.row, CurrentPiece.cells, game.board);
     CountLock(game);
-    PieceRedrawEnabled = 0;
+    CrushLemmings(game);
     AddPoints(game, RestPoints(CurrentPiece.row, LemmingCount, game.level));
     ClearRows(game);
     ShowScore(ReadScore(game.entry));
@@ -356,6 +393,7 @@ void WaitAfterGameOver() {
 
 void EndGame(GameState& game) {
     FillBoard(game);
+    RemoveCrushedLemmings();  // every lemming left dies; not scored
     RemoveKeyboardHandler();
     ShowGameOver();
     WaitAfterGameOver();

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/host/display_render.h"
 #include "platform/host/sdl/picture_layout.h"
 #include "platform/pc/host_io.h"
 
@@ -11,7 +12,8 @@ namespace {
 
 constexpr int kWindowWidth = 960;
 constexpr int kWindowHeight = 720;
-constexpr PixelSize kScreen = {320, 200};
+constexpr PixelSize kScreen = {kGraphicsScreenWidth, kGraphicsScreenHeight};
+constexpr Uint64 kFramesPerSecond = 70;
 // The largest crisp image when the renderer does not say how large a texture may be.
 constexpr int kDefaultTextureLimit = 4096;
 
@@ -31,7 +33,8 @@ PixelSize g_crisp_size = {0, 0};
 DisplaySnapshot g_shown;
 DisplaySnapshot g_latest;
 bool g_shown_valid = false;
-uint8_t g_rgb[640 * 400 * 3];
+bool g_shown_cursor = true;
+RgbImage g_image;
 
 void ReleaseTexture(SDL_Texture** texture, PixelSize* size) {
     if (*texture != nullptr) SDL_DestroyTexture(*texture);
@@ -49,16 +52,6 @@ bool EnsureTexture(SDL_Texture** texture, PixelSize* current, PixelSize size, in
     SDL_SetTextureScaleMode(*texture, scale_mode);
     *current = size;
     return true;
-}
-
-void ConvertGraphics(const DisplaySnapshot& snapshot, uint8_t* rgb) {
-    for (int i = 0; i < kScreen.w * kScreen.h; ++i) {
-        const uint8_t* entry = &snapshot.palette[3 * snapshot.pixels[i]];
-        for (int c = 0; c < 3; ++c) {
-            const uint8_t level = entry[c] & 0x3F;
-            rgb[3 * i + c] = static_cast<uint8_t>(level << 2 | level >> 4);
-        }
-    }
 }
 
 bool SameBytes(const void* a, const void* b, size_t size) {
@@ -80,13 +73,18 @@ bool SamePicture(const DisplaySnapshot& a, const DisplaySnapshot& b) {
            SameBytes(a.pointer_masks, b.pointer_masks, sizeof a.pointer_masks);
 }
 
+// The text cursor's blink, as the VGA makes it: 8 frames on, 8 frames off.
+bool CursorBlinkOn() {
+    return (SDL_GetTicks64() * kFramesPerSecond / 1000 / 8) % 2 == 0;
+}
+
 bool UploadPicture() {
-    ConvertGraphics(g_shown, g_rgb);
-    if (!EnsureTexture(&g_picture, &g_picture_size, kScreen, SDL_TEXTUREACCESS_STREAMING,
-                       SDL_ScaleModeNearest)) {
+    RenderDisplay(g_shown, g_shown_cursor, &g_image);
+    if (!EnsureTexture(&g_picture, &g_picture_size, {g_image.width, g_image.height},
+                       SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest)) {
         return false;
     }
-    return SDL_UpdateTexture(g_picture, nullptr, g_rgb, g_picture_size.w * 3) == 0;
+    return SDL_UpdateTexture(g_picture, nullptr, g_image.rgb.data(), g_image.width * 3) == 0;
 }
 
 // The picture enlarged for `destination`: crisply when the renderer can draw into
@@ -143,12 +141,18 @@ void ForgetDisplayTextures() {
     ReleaseTexture(&g_picture, &g_picture_size);
 }
 
-void UpdateDisplay() {
+bool UpdateDisplay() {
     TakeDisplaySnapshot(&g_latest);
-    if (g_shown_valid && g_picture != nullptr && SamePicture(g_latest, g_shown)) return;
+    const bool cursor = CursorBlinkOn();
+    const bool blinked = g_latest.mode == DisplayMode::kText && cursor != g_shown_cursor;
+    if (g_shown_valid && g_picture != nullptr && !blinked && SamePicture(g_latest, g_shown)) {
+        return false;
+    }
     g_shown = g_latest;
+    g_shown_cursor = cursor;
     g_shown_valid = true;
     DrawDisplay();
+    return true;
 }
 
 void DrawDisplay() {
@@ -180,8 +184,11 @@ void ToggleFullScreen() {
 }
 
 void WindowPointToScreen(int x, int y, int* screen_x, int* screen_y) {
+    // The picture's place as drawn: the renderer's output has the window's size (the
+    // window asks for no high-density pixels), also when a full-screen switch that no
+    // window manager carried out has left SDL believing otherwise.
     int width = 0;
     int height = 0;
-    if (g_window != nullptr) SDL_GetWindowSize(g_window, &width, &height);
+    if (g_renderer != nullptr) SDL_GetRendererOutputSize(g_renderer, &width, &height);
     OutputToScreen(LetterboxRect(width, height), kScreen, x, y, screen_x, screen_y);
 }

@@ -10,8 +10,9 @@ void CloseDisplay();
 // The renderer lost its textures (SDL_RENDER_DEVICE_RESET): they are made anew.
 void ForgetDisplayTextures();
 
-// The machine published a frame: draws it if it differs from the one shown.
-void UpdateDisplay();
+// Reads the frame the machine published last (asking for the next) and draws it if it
+// differs from the one shown; true if it did.
+bool UpdateDisplay();
 
 // Draws the shown frame again (the window was exposed or resized).
 void DrawDisplay();

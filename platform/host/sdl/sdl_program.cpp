@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/host/sdl/cpu_thread_host.h"
+#include "platform/host/sdl/display_pacer.h"
 #include "platform/host/sdl/keyboard_input.h"
 #include "platform/host/sdl/redraw_requests.h"
 #include "platform/host/sdl/sdl_audio.h"
@@ -81,22 +82,53 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
     }
 }
 
+bool IsHostInput(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_TEXTINPUT:
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The main thread's state while the program runs.
+struct EventLoop {
+    KeyboardTranslator keyboard{{SendKey, SendReleaseAll}};
+    DisplayPacer pacer;
+    bool quit_requested = false;
+    Uint64 quit_deadline = 0;
+};
+
+void ReadDisplay(EventLoop* loop) {
+    FrameRead(&loop->pacer, UpdateDisplay());
+}
+
+void RequestQuit(EventLoop* loop) {
+    if (loop->quit_requested) return;
+    loop->quit_requested = true;
+    loop->quit_deadline = SDL_GetTicks64() + kQuitGraceMs;
+    PostQuit();
+    WakeCpuThread();
+}
+
 // Dispatches one event; returns false when the program has ended.
-bool HandleEvent(const SDL_Event& event, KeyboardTranslator* keyboard, bool* quit_requested) {
+bool HandleEvent(const SDL_Event& event, EventLoop* loop) {
     if (event.type == g_ended_event || g_program_ended) return false;
     if (event.type == g_redraw_event) {
         RedrawRequestTaken();
-        UpdateDisplay();
+        if (ReadPublishedFrame(&loop->pacer, SDL_GetTicks64())) ReadDisplay(loop);
         return true;
     }
-    if (keyboard->Handle(event)) ToggleFullScreen();
+    if (IsHostInput(event) && InputArrived(&loop->pacer)) ReadDisplay(loop);
+    if (loop->keyboard.Handle(event)) ToggleFullScreen();
     switch (event.type) {
         case SDL_QUIT:
-            if (!*quit_requested) {
-                *quit_requested = true;
-                PostQuit();
-                WakeCpuThread();
-            }
+            RequestQuit(loop);
             break;
         case SDL_WINDOWEVENT:
             HandleWindowEvent(event.window);
@@ -127,26 +159,30 @@ bool HandleEvent(const SDL_Event& event, KeyboardTranslator* keyboard, bool* qui
     std::_Exit(kAbandonedStatus);
 }
 
+// How long the loop may sleep: until a deferred display read or the end of the grace
+// period for quitting, or (-1) until the next event.
+int WaitTimeout(EventLoop* loop) {
+    const Uint64 now = SDL_GetTicks64();
+    if (DeferredReadDue(&loop->pacer, now)) ReadDisplay(loop);
+    int64_t timeout = MillisecondsToDeferredRead(loop->pacer, now);
+    if (loop->quit_requested) {
+        if (now >= loop->quit_deadline) AbandonProgram();
+        const int64_t left = static_cast<int64_t>(loop->quit_deadline - now);
+        if (timeout < 0 || left < timeout) timeout = left;
+    }
+    return static_cast<int>(timeout);
+}
+
 // Runs the window's events until the program ends.
 void RunEventLoop() {
-    KeyboardTranslator keyboard({SendKey, SendReleaseAll});
-    bool quit_requested = false;
-    Uint64 quit_deadline = 0;
+    EventLoop loop;
     for (;;) {
         SDL_Event event;
         if (SDL_PollEvent(&event) == 0) {
-            keyboard.Flush();
-            int timeout = -1;
-            if (quit_requested) {
-                const Uint64 now = SDL_GetTicks64();
-                if (now >= quit_deadline) AbandonProgram();
-                timeout = static_cast<int>(quit_deadline - now);
-            }
-            if (SDL_WaitEventTimeout(&event, timeout) == 0) continue;
+            loop.keyboard.Flush();
+            if (SDL_WaitEventTimeout(&event, WaitTimeout(&loop)) == 0) continue;
         }
-        const bool was_requested = quit_requested;
-        if (!HandleEvent(event, &keyboard, &quit_requested)) return;
-        if (quit_requested && !was_requested) quit_deadline = SDL_GetTicks64() + kQuitGraceMs;
+        if (!HandleEvent(event, &loop)) return;
     }
 }
 
