@@ -327,7 +327,8 @@ void CrushLemmings(GameState& game) {
     ShowLemmingGauge();
     game.entry.killed = uint16_t(game.entry.killed + crushed);
     ShowDeadLemmings(game.entry.killed);
-    AddPoints(game, CrushPoints(game.mode, crushed, false));
+    AddPoints(game, CrushPoints(game.mode, crushed, (game.taskGoals & GoalSave) != 0));
+    if (IsTask(game)) CheckKillGoal(game);
 }
 
 void LockAndScore(GameState& game) {
@@ -367,11 +368,6 @@ void PlayPiece(GameState& game) {
 
 // --- End of game ---------------------------------------------------------------------------
 
-// Every cell becomes a cube, so that every lemming left in the well counts as crushed.
-void FillBoard(GameState& game) {
-    for (uint8_t& cell : game.board.cells) cell = CellCube;
-}
-
 void ShowGameOver() {
     CurtainWell();
     DrawSilhouette(123, 70, kGameOverShadowColour, GameOverPicture);
@@ -392,8 +388,7 @@ void WaitAfterGameOver() {
 }
 
 void EndGame(GameState& game) {
-    FillBoard(game);
-    RemoveCrushedLemmings();  // every lemming left dies; not scored
+    RemoveAllLemmings(game);
     RemoveKeyboardHandler();
     ShowGameOver();
     WaitAfterGameOver();
@@ -401,6 +396,11 @@ void EndGame(GameState& game) {
 }
 
 }  // namespace
+
+void RemoveAllLemmings(GameState& game) {
+    for (uint8_t& cell : game.board.cells) cell = CellCube;
+    RemoveCrushedLemmings();
+}
 
 void GameLoop(ScoreEntry& entry, GameMode mode, uint8_t startLevel, uint8_t startHeight) {
     // A level or height beyond the menu's range would reach past the level names and the

@@ -139,12 +139,6 @@ void WaitForBriefingKey() {
     ClearBriefingKeys();
 }
 
-// Every cell becomes a cube, so that every lemming left in the well dies; not scored.
-void RemoveAllLemmings(GameState& game) {
-    for (uint8_t& cell : game.board.cells) cell = CellCube;
-    RemoveCrushedLemmings();
-}
-
 // After task 50 the tasks begin again from task 1, each pass three levels faster.
 bool AdvanceTask(GameState& game) {
     ++game.taskNumber;
