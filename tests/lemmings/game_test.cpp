@@ -292,3 +292,20 @@ TEST(LemmingGameTest, GameRunsWithoutMemoryForLemmings) {
     EXPECT_EQ(Entry.killed, 0);
     EXPECT_FALSE(LemmingsLeft);
 }
+
+// From a starting height of 23 the game starts with 20 lemmings, the most there can be; the
+// lemmings left at the end are removed without being counted as killed.
+TEST(LemmingGameTest, TwentyAtMostAndNoneLeftAfterTheGame) {
+    Settings = {0, 23, false};
+    Watcher watcher;
+    std::vector<ScriptEvent> events = WatchEvery20Ms(watcher, 8000);
+    events.push_back(KeyDown(6000, "Esc"));
+    events.push_back(KeyUp(6030, "Esc"));
+    events.push_back(KeyDown(7000, "Space"));
+    events.push_back(KeyUp(7030, "Space"));
+    const int status = RunTestProgram(GameProgram, events, 20000);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(watcher.maxLemmings, kMaxLemmings);
+    EXPECT_EQ(Entry.killed, 0);
+    EXPECT_FALSE(LemmingsLeft);
+}
