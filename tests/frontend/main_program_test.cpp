@@ -24,6 +24,13 @@ std::vector<ScriptEvent> TitleThenQuit() {
     return events;
 }
 
+// Row `row` of the text page the display shows.
+std::string TextRow(const DisplaySnapshot& display, int row) {
+    std::string text;
+    for (int column = 0; column < 80; ++column) text += char(display.text[(row * 80 + column) * 2]);
+    return text;
+}
+
 }  // namespace
 
 TEST_F(MainProgramTest, WithoutVgaItSaysSoAndChangesNothing) {
@@ -73,4 +80,45 @@ TEST_F(MainProgramTest, StartsAndQuitsWithAndWithoutTheOptionalHardware) {
         EXPECT_EQ(AnimationEnabled, 0);
         EXPECT_EQ(ButtonList, nullptr);
     }
+}
+
+TEST_F(MainProgramTest, TheReportStandsOnTheTextScreenLineByLine) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(RunTestProgram(KwadoxMain, TitleThenQuit()), 0);
+    testing::internal::GetCapturedStdout();
+    const DisplaySnapshot display = TestDisplay();
+    ASSERT_EQ(display.mode, DisplayMode::kText);
+    std::vector<std::string> rows;
+    for (int row = 0; row < 25; ++row) rows.push_back(TextRow(display, row));
+    const std::string kill = "Kill  : " + std::string(40, ' ') + "         0   (CRC ";
+    int found = -1;
+    for (int row = 0; row < 25; ++row) {
+        if (rows[row].rfind(kill, 0) == 0) found = row;
+    }
+    ASSERT_GE(found, 2);
+    EXPECT_EQ(rows[found + 2].rfind("Alive : ", 0), 0u);
+    EXPECT_EQ(rows[found + 4].rfind("Tasks : ", 0), 0u);
+    EXPECT_EQ(rows[found + 6].rfind("What you have to do", 0), 0u);
+}
+
+TEST_F(MainProgramTest, TheCandleFlickersOnTheMenuOnly) {
+    static std::vector<std::vector<uint8_t>> title, menu;
+    title.clear();
+    menu.clear();
+    std::vector<ScriptEvent> events;
+    for (uint32_t t = 300; t < 900; t += 60) {
+        events.push_back(At(t, [] { title.push_back(ScreenRect(236, 159, 244, 172)); }));
+    }
+    Press(events, 1000, "Space");
+    for (uint32_t t = 1500; t < 2100; t += 60) {
+        events.push_back(At(t, [] { menu.push_back(ScreenRect(236, 159, 244, 172)); }));
+    }
+    Press(events, 2200, "Esc");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(RunTestProgram(KwadoxMain, events), 0);
+    testing::internal::GetCapturedStdout();
+    for (const auto& frame : title) EXPECT_EQ(frame, title.front());
+    int changes = 0;
+    for (size_t i = 1; i < menu.size(); ++i) changes += menu[i] != menu[i - 1];
+    EXPECT_GE(changes, 4);
 }
