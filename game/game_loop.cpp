@@ -5,10 +5,12 @@
 #include "assets/samples.h"
 #include "game/keyboard_handler.h"
 #include "game/score_events.h"
+#include "game/task_mode.h"
 #include "gfx/frame_buffer.h"
 #include "gfx/mouse.h"
 #include "gfx/video.h"
 #include "lemmings/animation_tick.h"
+#include "lemmings/boss_screen.h"
 #include "lemmings/lemmings.h"
 #include "platform/dos_bios.h"
 #include "platform/pc/bios.h"
@@ -214,11 +216,6 @@ void Pause(GameState& game) {
     JumpToResetEntry();
 }
 
-// The boss screen does not exist yet: the request is dropped.
-void HandleBossRequest() {
-    ControlFlags.BossRequest = 0;
-}
-
 // The one sound key switches the music and the effects together.
 void ToggleSound() {
     SetMusicEnabled(MusicOn ? 0 : 1);
@@ -233,7 +230,7 @@ void PollRequests(GameState& game) {
     TryRotate(game);
     if (ControlFlags.QuitRequest) game.quit = true;
     if (ControlFlags.RestartRequest) Restart();
-    if (ControlFlags.BossRequest) HandleBossRequest();
+    if (ControlFlags.BossRequest) BossScreen();
     if (ControlFlags.SoundToggle) ToggleSound();
 }
 
@@ -263,7 +260,10 @@ void FallUntilRest(GameState& game) {
 // --- The piece at rest --------------------------------------------------------------------
 
 void CountLock(GameState& game) {
-    if (IsTask(game)) return;
+    if (IsTask(game)) {
+        CountTaskLock(game);
+        return;
+    }
     PieceStats& stats = game.pieceStats;
     const uint8_t kind = CurrentPiece.kind;
     ++stats.counts[kind];
@@ -301,7 +301,9 @@ void ClearRows(GameState& game) {
     game.entry.lines = uint16_t(game.entry.lines + rows);
     ShowLines(game.entry.lines);
     PlaySampleAndWait(SampleRowsCleared);
+    if (IsTask(game)) CountTaskRows(game, rows, rockRows);
     AddRowLemmings(game, rows);
+    if (IsTask(game)) CheckSaveGoal(game);
 }
 
 void RaiseLevel(GameState& game) {
@@ -325,7 +327,8 @@ void CrushLemmings(GameState& game) {
     ShowLemmingGauge();
     game.entry.killed = uint16_t(game.entry.killed + crushed);
     ShowDeadLemmings(game.entry.killed);
-    AddPoints(game, CrushPoints(game.mode, crushed, false));
+    AddPoints(game, CrushPoints(game.mode, crushed, (game.taskGoals & GoalSave) != 0));
+    if (IsTask(game)) CheckKillGoal(game);
 }
 
 void LockAndScore(GameState& game) {
@@ -336,14 +339,20 @@ void LockAndScore(GameState& game) {
     ClearRows(game);
     ShowScore(ReadScore(game.entry));
     RaiseLevel(game);
+    if (IsTask(game) && game.taskGoals == 0) FinishTask(game);
 }
 
 // One piece from its spawn to its lock, or to the top-out or the quit.
 void PlayPiece(GameState& game) {
     PieceRedrawEnabled = 0;
+    if (IsTask(game) && game.taskGoals == 0) StartTask(game);
     NewPiece(game);
     if (!CurrentPieceFits(game, kSpawnColumn, kSpawnRow)) {
-        game.quit = true;
+        if (IsTask(game)) {
+            TaskTopOut(game);
+        } else {
+            game.quit = true;
+        }
         return;
     }
     DrawCurrentPiece();
@@ -358,11 +367,6 @@ void PlayPiece(GameState& game) {
 }
 
 // --- End of game ---------------------------------------------------------------------------
-
-// Every cell becomes a cube, so that every lemming left in the well counts as crushed.
-void FillBoard(GameState& game) {
-    for (uint8_t& cell : game.board.cells) cell = CellCube;
-}
 
 void ShowGameOver() {
     CurtainWell();
@@ -384,8 +388,7 @@ void WaitAfterGameOver() {
 }
 
 void EndGame(GameState& game) {
-    FillBoard(game);
-    RemoveCrushedLemmings();  // every lemming left dies; not scored
+    RemoveAllLemmings(game);
     RemoveKeyboardHandler();
     ShowGameOver();
     WaitAfterGameOver();
@@ -393,6 +396,11 @@ void EndGame(GameState& game) {
 }
 
 }  // namespace
+
+void RemoveAllLemmings(GameState& game) {
+    for (uint8_t& cell : game.board.cells) cell = CellCube;
+    RemoveCrushedLemmings();
+}
 
 void GameLoop(ScoreEntry& entry, GameMode mode, uint8_t startLevel, uint8_t startHeight) {
     // A level or height beyond the menu's range would reach past the level names and the

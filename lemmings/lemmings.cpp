@@ -149,6 +149,9 @@ void BleedOn(const Lemming& lemming, uint8_t footX) {
     DrawPicture(x, y, kTransparent, blood);
 }
 
+// Far-heap blocks start on a 16-byte paragraph, which suits the record's alignment.
+static_assert(alignof(Lemming) <= 16);
+
 void FreeLemming(Lemming* lemming) {
     lemming->~Lemming();
     FarFree(reinterpret_cast<uint8_t*>(lemming));
