@@ -1,54 +1,116 @@
-// A stand-in main function until the real start-up and menu are written: checks for the
-// VGA, shows a test pattern of the default palette in mode 13h and waits for Esc.
 #include "frontend/main_program.h"
 
 #include <cstring>
 
-#include "platform/dos_bios.h"
-#include "platform/pc/bios.h"
+#include "assets/font.h"
+#include "assets/samples.h"
+#include "assets/song.h"
+#include "frontend/exit_report.h"
+#include "frontend/main_menu.h"
+#include "frontend/menu_screens.h"
+#include "frontend/title_sequence.h"
+#include "game/playfield.h"
+#include "gfx/frame_buffer.h"
+#include "gfx/mouse.h"
+#include "gfx/text.h"
+#include "gfx/video.h"
+#include "lemmings/animation_tick.h"
+#include "lemmings/game_screen.h"
 #include "platform/pc/dos.h"
-#include "platform/pc/memory.h"
-#include "platform/pc/ports.h"
+#include "sound/fm_driver.h"
+#include "sound/music.h"
+#include "sound/sample_playback.h"
+#include "sound/sound_config.h"
 
 namespace {
 
-constexpr uint8_t kGraphicsMode = 0x13;
-constexpr uint8_t kTextMode = 0x03;
-constexpr uint8_t kEscCharacter = 0x1B;
-constexpr int kWidth = 320;
-constexpr int kHeight = 200;
+constexpr uint16_t kFmPort = 0x388;
+constexpr uint8_t kNoVgaStatus = 1;
+constexpr char kNoVgaMessage[] = "You need at least normal VGA card to run this game ...\n\r";
 
-void DrawPattern() {
-    uint8_t* screen = PhysicalPointer(kFrameBufferAddress);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            uint8_t colour = static_cast<uint8_t>((y / 12) * 16 + x / 20);
-            if (x % 20 == 0 || y % 12 == 0) {
-                colour = 15;
-            }
-            screen[y * kWidth + x] = colour;
-        }
-    }
-    // Colour 255: a warm orange instead of the default black.
-    PortOut(0x3C8, 255);
-    PortOut(0x3C9, 63);
-    PortOut(0x3C9, 32);
-    PortOut(0x3C9, 0);
+// The card's settings when BLASTER is not set.
+constexpr SoundSettings kDefaultSoundSettings = {0x220, 7, 1, 3};
+
+// The mouse watches left and right presses and stays over the menu's left panel (driver
+// units: x counts half pixels).
+constexpr uint16_t kWatchedPresses = 0x0A;
+constexpr uint16_t kPointerMinX = 1;
+constexpr uint16_t kPointerMinY = 1;
+constexpr uint16_t kPointerMaxX = 420;
+constexpr uint16_t kPointerMaxY = 190;
+
+// The tombstone shows a random count of 3..99 until the first game.
+constexpr uint16_t kTombstoneFirst = 3;
+constexpr uint16_t kTombstoneRange = 97;
+
+void StartSoundCard() {
+    if (!ReadBlasterSettings()) SoundConfig = kDefaultSoundSettings;
+    SoundCardPresent = ResetDsp() ? 1 : 0;
+    const bool allocated = AllocateTransferBuffer();
+    SoundCardPresent = allocated && SoundCardPresent ? 1 : 0;
+    if (SoundCardPresent) ApplyWindowsCheck();
+}
+
+void StartMouse() {
+    MouseInit();
+    if (!MousePresent) return;
+    MouseWatchButtons(kWatchedPresses);
+    MouseClicked = 0;
+    MouseSetRange(kPointerMinX, kPointerMinY, kPointerMaxX, kPointerMaxY);
+}
+
+void StartUp() {
+    StartSoundCard();
+    FmInit(kFmPort);
+    EnterGraphicsMode();
+    StartMouse();
+    LoadFont(BuiltInFont, &GlobalFont);
+    if (SoundCardPresent) InstallSoundIrq(nullptr);
+    std::memset(BlackPalette, 0, sizeof BlackPalette);
+    SetPalette(BlackPalette);
+    MusicInstallTimer();
+    MusicSetLoop(1);
+    CreateMenuButtons();
+    LoadScoreFile(ScoreImage);
+    MusicStart(MidiSong);
+}
+
+void ShowFirstMenu() {
+    TitleSequence();
+    DrawMenuBackground();
+    ShowDeadLemmings(uint16_t(RandomBelow(kTombstoneRange) + kTombstoneFirst));
+    PlaySample(SampleStart);
+    AnimationEnabled = 1;
+    IdleStart = 0;
+}
+
+void ShutDown() {
+    SaveScoreFile(ScoreImage);
+    AnimationEnabled = 0;
+    FreeButtons(ButtonList);
+    ButtonList = nullptr;
+    FreeFont(&GlobalFont);
+    if (MousePresent) MouseRelease();
+    LeaveGraphicsMode();
+    PrintExitReport(ScoreImage);
+    PlaySampleAndWait(SampleFarewell);
+    MusicRemoveTimer();
+    FmInit(kFmPort);
+    if (SoundCardPresent) RemoveSoundIrq();
+    FreeTransferBuffer();
 }
 
 }  // namespace
 
 int KwadoxMain() {
-    DisplayCombination display = VideoGetDisplayCombination();
-    if (display.al != 0x1A || display.active_code < 7) {
-        const char* message = "You need at least normal VGA card to run this game ...\n\r";
-        DosWriteStdout(message, std::strlen(message));
-        return 1;
+    SeedRandomFromClock();
+    if (!HasVga()) {
+        DosWriteStdout(kNoVgaMessage, sizeof kNoVgaMessage - 1);
+        return kNoVgaStatus;
     }
-    VideoSetMode(kGraphicsMode);
-    DrawPattern();
-    while ((BiosReadKey() & 0xFF) != kEscCharacter) {
-    }
-    VideoSetMode(kTextMode);
+    StartUp();
+    ShowFirstMenu();
+    MenuLoop();
+    ShutDown();
     return 0;
 }

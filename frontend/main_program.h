@@ -1,5 +1,7 @@
 // The program's main function: what runs on the virtual PC from start to exit.
 #pragma once
 
-// Returns the program's exit status.
+// Brings up the machine's devices and hooks in a fixed order, shows the title and runs the
+// menu until the player quits, then undoes everything in reverse and prints the exit report.
+// Returns the program's exit status: 1 without a VGA card, else 0.
 int KwadoxMain();

@@ -357,6 +357,10 @@ void EndGame(GameState& game) {
 }  // namespace
 
 void GameLoop(ScoreEntry& entry, GameMode mode, uint8_t startLevel, uint8_t startHeight) {
+    // A level or height beyond the menu's range would reach past the level names and the
+    // well's rows.
+    if (startLevel > kHighestLevel) startLevel = kHighestLevel;
+    if (startHeight > kHighestStartHeight) startHeight = kHighestStartHeight;
     GameState game = {entry, mode, startLevel, startHeight};
     SetUpGame(game);
     while (!game.quit) PlayPiece(game);

@@ -127,7 +127,7 @@ void LockPiece(int16_t column, int16_t row, const PieceShape& cells, Playfield& 
 void FillStartingRows(Playfield& board, uint8_t height) {
     for (uint8_t& cell : board.cells) cell = CellEmpty;
     for (uint8_t c = 0; c < kWellColumns; ++c) PlayfieldCell(board, c, kFloorRow) = CellFloor;
-    if (height > kWellRows - 1) height = kWellRows - 1;
+    if (height > kWellRows - 1) height = kWellRows - 1;  // row 0 always stays free
     for (uint8_t r = uint8_t(kFloorRow - height); r < kFloorRow; ++r) {
         for (uint8_t colour = 1; colour <= 7; ++colour) {
             const uint8_t c = uint8_t(RandomBelow(kWellColumns));

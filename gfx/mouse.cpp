@@ -40,6 +40,12 @@ void MouseInit() {
     MouseSetGraphicsPointer(kPointerHotX, kPointerHotY, PointerArrow);
 }
 
+void MouseRelease() {
+    uint16_t buttons = 0;
+    MouseReset(&buttons);
+    MouseClicked = 0;
+}
+
 void MouseShow() {
     MouseShowPointer();
 }

@@ -15,6 +15,8 @@ uint16_t MouseY();
 void MouseSetRange(uint16_t xmin, uint16_t ymin, uint16_t xmax, uint16_t ymax);
 void MouseWatchButtons(uint16_t mask);
 void ShowPointer(bool show);
+// At exit: resets the driver, which hides the pointer and detaches the event handler.
+void MouseRelease();
 // Installed by MouseWatchButtons: the driver calls it on a watched event; sets MouseClicked.
 void MouseEventHandler(uint16_t condition, uint16_t buttons, uint16_t x, uint16_t y);
 

@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+// Frequency numbers by semitone above C (rows) and sixteenth of a semitone (columns). An
+// entry of the next block up is stored as 0xFC00 + its value, so it reads as negative.
+extern const int16_t FnumTable[12][16];
+
 bool FmInit(uint16_t port);
 bool FmDetect();
 void FmWriteReg(uint8_t reg, uint8_t value);

@@ -20,5 +20,8 @@ bool AllocateTransferBuffer();
 void FreeTransferBuffer();
 // The enhanced-mode Windows check: clears SoundCardPresent under Windows 1 to 3.
 void ApplyWindowsCheck();
-// The transfer area (on a 64 KB physical boundary), null until allocated.
+// The transfer area, null until allocated: normally from a 64 KB physical boundary on, and
+// never across one, so that no DMA transfer from its start crosses a page.
 uint8_t* TransferArea();
+// The bytes the transfer area holds (at least 50,500 once allocated, at most 65,536).
+uint32_t TransferAreaSize();

@@ -119,7 +119,7 @@ TEST(MenuPanelTest, FieldsShowTheColoursTheMenuPaintsThem) {
 
 TEST(MenuPanelTest, BestPlayerRowsAreClearPanel) {
     const Screen menu(MenuPanelPicture, kMenuLeft, kMenuTop);
-    ExpectArea(menu, 34, 158, 160, 188, 7, "best players' names");
+    ExpectArea(menu, 34, 158, 171, 188, 7, "best players' names");
 }
 
 TEST(SidePanelTest, ThermometerColumnAndTombstoneBoxMatchTheGame) {

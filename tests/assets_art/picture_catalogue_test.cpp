@@ -130,6 +130,22 @@ TEST(LemmingPicturesTest, ConsecutivePhasesDiffer) {
     }
 }
 
+// The walker on the task panel draws the right-facing phases opaque, one over the other,
+// without erasing: a 5-wide phase followed by a 4-wide one must leave its fifth column empty,
+// or the walker would leave a trail of pixels behind.
+TEST(LemmingPicturesTest, PhasesBeforeANarrowPhaseLeaveTheirLastColumnEmpty) {
+    for (int phase = 0; phase < 8; ++phase) {
+        const uint8_t* current = LemmingPictures[phase];
+        const uint8_t* next = LemmingPictures[(phase + 1) % 8];
+        for (int x = PictureW(next); x < PictureW(current); ++x) {
+            for (int y = 0; y < 8; ++y) {
+                EXPECT_EQ(PixelAt(current, x, y), 0)
+                    << "phase " << phase << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 // The flame is drawn over the previous one without being erased: every pixel is set.
 TEST(FlamePicturesTest, HaveNoTransparentPixels) {
     for (int i = 0; i < 5; ++i) {

@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "assets/font.h"
 #include "assets/palette.h"
 #include "assets/pictures.h"
 #include "game/game_loop.h"
 #include "game/keyboard_handler.h"
 #include "game/score_events.h"
 #include "gfx/frame_buffer.h"
+#include "gfx/text.h"
 #include "gfx/video.h"
 #include "lemmings/animation_tick.h"
 #include "platform/dos_bios.h"
@@ -39,12 +41,15 @@ struct GameSettings {
 GameSettings Settings;
 ScoreEntry Entry;
 bool KeysLeftAfterGame;
+bool StaleRequests = false;  // as a key held when the last game ended would leave them
 
 int GameProgram() {
     SeedRandom(Settings.seed);
     EnterGraphicsMode();
     DrawPicture(209, 3, 1, SidePanelPicture);
     SetPalette(GamePalette);
+    LoadFont(BuiltInFont, &GlobalFont);
+    ShowDeadLemmings(42);
     // Nothing more can be allocated: no lemming comes into the well, so the score follows
     // from the pieces and rows alone.
     for (uint32_t block = 65536; block >= 16; block /= 2) {
@@ -55,6 +60,11 @@ int GameProgram() {
     Entry = ScoreEntry{};
     std::strcpy(Entry.name, "Bot");
     Entry.score = 4444;  // a stale result, replaced by the game's own
+    if (StaleRequests) {
+        ControlFlags.MoveLeft = 1;
+        ControlFlags.PauseRequest = 1;
+        ControlFlags.RotateRequest = 1;
+    }
     GameLoop(Entry, Settings.mode, Settings.level, Settings.height);
     KeysLeftAfterGame = KeyWaiting();
     return 0;
@@ -215,6 +225,7 @@ struct FallInterval {
 // then it lets the pieces pile up until the game is over.
 struct Player {
     uint16_t lineTarget = 20;
+    std::string shotName = "game";
     // What the player expects.
     int32_t score = 0;
     uint16_t lines = 0;
@@ -324,7 +335,7 @@ struct Player {
         if (over) {
             // The game-over picture shows until a key is pressed.
             if (!endKeySent && now >= overMs + 2000) {
-                SaveScreenshot(TestDisplay(), "game_kill_over");
+                SaveScreenshot(TestDisplay(), shotName + "_over");
                 Tap(now, kEnter);
                 endKeySent = true;
             }
@@ -375,7 +386,7 @@ struct Player {
             lastRowMs = now;
             Plan(now);
             if (lines >= 10 && shots == 0) {
-                SaveScreenshot(TestDisplay(), "game_kill_in_progress");
+                SaveScreenshot(TestDisplay(), shotName + "_in_progress");
                 ++shots;
             }
             return;
@@ -431,6 +442,7 @@ TEST_F(GamePlayTest, AKillGameFromTheFirstPieceToTheTopOut) {
     Settings = {4242, kGameKill, 0, 0};
     Player player;
     player.lineTarget = 24;
+    player.shotName = "game_kill";
     ThePlayer = &player;
     const int status = RunTestProgram(GameProgram, PlayerEvents(20 * 60 * 1000), 20 * 60 * 1000);
     ThePlayer = nullptr;
@@ -473,6 +485,7 @@ TEST_F(GamePlayTest, AtLevelNineAPieceFallsARowEveryTick) {
     Settings = {77, kGameAlive, 9, 0};
     Player player;
     player.lineTarget = 0;  // only watches
+    player.shotName = "game_alive_level_9";
     player.level = 9;
     player.score = StartBonus(9, 0);
     ThePlayer = &player;
@@ -619,6 +632,7 @@ bool RestartSeen = false;
 TEST_F(GamePlayTest, CtrlAltDelShowsTheSignatureAndEndsTheProgramAtOnce) {
     Settings = {9, kGameKill, 0, 5};
     std::vector<ScriptEvent> events;
+    events.push_back(At(1400, [] { SaveScreenshot(TestDisplay(), "game_kill_height_5"); }));
     PostAt(events, 1500, kCtrl, true);
     PostAt(events, 1520, kAlt, true);
     PostAt(events, 1540, kDel, true, true);
@@ -638,4 +652,51 @@ TEST_F(GamePlayTest, CtrlAltDelShowsTheSignatureAndEndsTheProgramAtOnce) {
         }
     }
     SaveScreenshot(display, "restart_signature");
+}
+
+TEST_F(GamePlayTest, SettingsBeyondTheMenusRangeAreHeldToItsLimits) {
+    Settings = {11, kGameAlive, 200, 250};
+    ASSERT_EQ(RunTestProgram(GameProgram, {}, 5 * 60 * 1000), 0);
+    EXPECT_GE(ReadScore(Entry), StartBonus(9, 23));
+    EXPECT_TRUE(FieldShows(44, 23, 107, 31, [] { ShowLevel(9, kGameAlive, 0); }));
+}
+
+namespace {
+
+struct FirstSteps {
+    bool shown = false;
+    Piece atSpawn = {};
+    uint8_t lowestRow = 0;
+    bool moved = false;
+};
+FirstSteps Steps;
+
+}  // namespace
+
+TEST_F(GamePlayTest, RequestsLeftFromBeforeTheGameDoNotReachItsFirstPiece) {
+    Settings = {21, kGameKill, 0, 0};
+    Steps = FirstSteps{};
+    StaleRequests = true;
+    std::vector<ScriptEvent> events;
+    for (uint32_t t = 10; t < 3000; t += 10) {
+        events.push_back(At(t, [] {
+            if (!HandlerInstalled()) return;
+            if (!Steps.shown) {
+                if (!PieceShown(CurrentPiece)) return;
+                Steps.shown = true;
+                Steps.atSpawn = CurrentPiece;
+            }
+            Steps.lowestRow = std::max(Steps.lowestRow, CurrentPiece.row);
+            Steps.moved |= CurrentPiece.column != kSpawnColumn ||
+                           !Player::SameShape(CurrentPiece, Steps.atSpawn);
+        }));
+    }
+    PostAt(events, 3000, kEsc, true);
+    PostAt(events, 3030, kEsc, false);
+    const int status = RunTestProgram(GameProgram, events, 30000);
+    StaleRequests = false;
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(Steps.shown);
+    EXPECT_FALSE(Steps.moved);      // neither slid left nor turned
+    EXPECT_GE(Steps.lowestRow, 3);  // and not paused: it falls a row every 10 ticks
 }

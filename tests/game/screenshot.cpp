@@ -57,12 +57,14 @@ std::vector<uint8_t> Stored(const std::vector<uint8_t>& raw) {
 bool SaveScreenshot(const DisplaySnapshot& display, const std::string& name) {
     const char* directory = std::getenv("KX_SHOT_DIR");
     if (!directory) return false;
-    constexpr int kWidth = 320, kHeight = 200;
+    // Three times the screen's size, each pixel a 3 x 3 block, so details can be seen.
+    constexpr int kScale = 3;
+    constexpr int kWidth = 320 * kScale, kHeight = 200 * kScale;
     std::vector<uint8_t> raw;
     for (int y = 0; y < kHeight; ++y) {
         raw.push_back(0);  // no filter
         for (int x = 0; x < kWidth; ++x) {
-            const uint8_t index = display.pixels[y * kWidth + x];
+            const uint8_t index = display.pixels[y / kScale * 320 + x / kScale];
             for (int c = 0; c < 3; ++c)
                 raw.push_back(uint8_t(display.palette[index * 3 + c] * 255 / 63));
         }

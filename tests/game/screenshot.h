@@ -6,6 +6,6 @@
 
 #include "platform/pc/host_io.h"
 
-// Writes the graphics screen of `display` with its palette as NAME.png; false when
-// KX_SHOT_DIR is not set or the file cannot be written.
+// Writes the graphics screen of `display` with its palette, three times enlarged, as NAME.png;
+// false when KX_SHOT_DIR is not set or the file cannot be written.
 bool SaveScreenshot(const DisplaySnapshot& display, const std::string& name);

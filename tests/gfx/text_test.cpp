@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "assets/font.h"
 #include "gfx/frame_buffer.h"
 #include "platform/dos_bios.h"
 #include "platform/pc/dos.h"
@@ -142,6 +143,36 @@ TEST(Text, GlyphsStandEdgeToEdgeAndLeaveTheBackgroundWhereTheirBitsAreZero) {
         int changed = 0;
         for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) changed += FrameBuffer()[i] != 9;
         EXPECT_EQ(changed, 1);
+        FreeFont(&GlobalFont);
+        return 0;
+    });
+}
+
+TEST(Font, TheBuiltInFontHasItsWidths) {
+    RunTestProgram([] {
+        LoadFont(BuiltInFont, &GlobalFont);
+        EXPECT_EQ(GlobalFont.height, 7);
+        EXPECT_NE(GlobalFont.glyphs[' '], nullptr);
+        EXPECT_EQ(GlobalFont.glyphs[0xFF], nullptr);
+        int codes = 0;
+        for (int code = 0; code < 256; ++code) codes += GlobalFont.glyphs[code] != nullptr;
+        EXPECT_EQ(codes, 103);
+        struct Case {
+            const char* text;
+            uint16_t width;
+        };
+        for (const Case& c :
+             {Case{" ", 3}, Case{"AM", 15}, Case{"il", 6}, Case{"m", 9}, Case{"W", 8},
+              Case{"0123456789", 6 * 9 + 5}, Case{"\xA0", 6}, Case{"\xA1", 4}, Case{"\xA5", 8},
+              Case{"\x04", 149}, Case{"\xD6", 0}, Case{"Kill", 7 + 3 * 3}}) {
+            EXPECT_EQ(TextWidth(c.text, &GlobalFont), c.width) << c.text;
+        }
+        // Every glyph with bitmap bytes carries them all.
+        for (int code = 0; code < 256; ++code) {
+            const uint8_t* glyph = GlobalFont.glyphs[code];
+            if (glyph == nullptr || code == 0x04) continue;
+            EXPECT_EQ(glyph[2], (glyph[1] * 7 + 3) / 4) << code;
+        }
         FreeFont(&GlobalFont);
         return 0;
     });

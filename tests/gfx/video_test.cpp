@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "assets/palette.h"
 #include "gfx/frame_buffer.h"
 #include "platform/pc/bios.h"
 #include "platform/pc/cpu.h"
@@ -70,6 +71,10 @@ TEST(Video, FadesEndOnTheirTargetPalette) {
         FadePalette(BlackPalette, g_palette, 7);
         EXPECT_TRUE(DacHolds(g_palette));
         FadePalette(g_palette, BlackPalette, 7);
+        for (uint8_t component : TestDisplay().palette) EXPECT_EQ(component, 0);
+        FadePalette(BlackPalette, GamePalette, 7);
+        EXPECT_TRUE(DacHolds(GamePalette));
+        FadePalette(GamePalette, BlackPalette, 7);
         for (uint8_t component : TestDisplay().palette) EXPECT_EQ(component, 0);
         return 0;
     });

@@ -133,21 +133,36 @@ def cup(c, cx, top):
 
 
 def podium(c, x, bottom):
-    """Three steps for the places 2, 1 and 3, 39 wide, the middle one 21 high, each with a lit
+    """Three steps for the places 2, 1 and 3, 33 wide, the middle one 21 high, each with a lit
     top edge and its number, inside one dark rim."""
-    steps = [(x, 15, "2", 19), (x + 13, 21, "1", 116), (x + 26, 11, "3", 186)]
+    steps = [(x, 15, "2", 19), (x + 11, 21, "1", 116), (x + 22, 11, "3", 186)]
     for sx, height, number, colour in steps:
-        x1, y1, x2, y2 = sx, bottom - height + 1, sx + 12, bottom
+        x1, y1, x2, y2 = sx, bottom - height + 1, sx + 10, bottom
         c.rect(x1, y1, x2, y2, 28)
         c.hline(x1, y1, x2, WHITE)
         c.hline(x1, y1 + 1, x2, 30)
         c.vline(x1, y1 + 1, y2, 29)
         c.vline(x2, y1 + 1, y2, 25)
-        mask = game_text_mask(x1 + 4 + (number == "1"), y1 + 3, number)
+        width = fonts.game_text_width(number)
+        mask = game_text_mask(x1 + (12 - width) // 2, y1 + 2, number)
         c.paint(shift(mask, 1, 1) - mask, WHITE)
         c.paint(mask, colour)
-    c.paint(outline(rect_mask(x, bottom - 14, x + 38, bottom) |
-                    rect_mask(x + 13, bottom - 20, x + 25, bottom), diagonal=False), 22)
+    c.paint(outline(rect_mask(x, bottom - 14, x + 32, bottom) |
+                    rect_mask(x + 11, bottom - 20, x + 21, bottom), diagonal=False), 22)
+
+
+def piece(c, x, y, cells, colour):
+    """A piece of the game's cubes (9 x 8 each: frame colour k, inside k + 8) with a shadow
+    down and to the right on the panel."""
+    mask = set()
+    for dx, dy in cells:
+        mask |= rect_mask(x + 9 * dx, y + 8 * dy, x + 9 * dx + 8, y + 8 * dy + 7)
+    c.paint((shift(mask, 1, 1) | shift(mask, 2, 2)) - mask, DARK)
+    for dx, dy in cells:
+        cx, cy = x + 9 * dx, y + 8 * dy
+        c.rect(cx, cy, cx + 8, cy + 7, colour)
+        c.rect(cx + 1, cy + 1, cx + 7, cy + 6, colour + 8)
+    return mask
 
 
 # --------------------------------------------------------------------------------- menu panel
@@ -163,6 +178,10 @@ def draw_menu_panel():
     tx = 105 - width // 2
     face = block_mask(tx, 6, title, 3, 4)
     draw_lettering.raised_letters(c, face, 6, 26, draw_lettering.FIRE, 15, 112, 2, 184, 176, 16)
+    piece(c, 8, 5, [(0, 0), (0, 1), (1, 1), (1, 2)], 2)
+    piece(c, 179, 16, [(0, 0), (1, 0), (2, 0), (1, 1)], 5)
+    walker = picture_source.load_frames(os.path.join(PICTURES, "lemming_walk.pix"), None)
+    c.blit(picture_source.mirrored(walker[2])[2], 190, 8)
     motto = "Crush them - or save them!"
     mw = fonts.game_text_width(motto)
     c.game_text(105 - mw // 2, 36, motto, 1, WHITE)
@@ -214,8 +233,8 @@ def draw_menu_panel():
     for row, (label, colour) in enumerate((("Kill", 4), ("Alive", 2), ("Task", 1))):
         c.game_text(6, 159 + 11 * row, label, colour, WHITE)
     c.game_text(7, 150, "Best players:", 16, WHITE)
-    podium(c, 167, 189)
-    cup(c, 186, 148)
+    podium(c, 174, 189)
+    cup(c, 190, 148)
     return c
 
 
@@ -341,6 +360,10 @@ def tombstone(c):
         m = text_mask(fonts.SMALL, 277 - width // 2, y, text, 2)
         c.paint(shift(m, 0, 1) - m, 30)
         c.paint(m, 23)
+    moss = {(x, y) for x, y in stone if y >= 176 and (x < 258 or x > 298) and
+            (x + 2 * y) % 7 < 4 and (x < 254 or x > 300 or y >= 180)}
+    c.paint(moss, 120)
+    c.paint({(x, y) for x, y in moss if (x + y) % 3 == 0}, 192)
     c.bevel(259, 153, 294, 167, 22, 30)
     c.rect(260, 154, 293, 166, 25)
     base = rect_mask(246, 183, 307, 188)

@@ -11,6 +11,7 @@
 #include "platform/host/headless/script.h"
 #include "platform/host/headless/script_run.h"
 #include "platform/host/headless/wav_file.h"
+#include "platform/host/host_locale.h"
 #include "platform/pc/host_io.h"
 #include "platform/pc/machine_config.h"
 
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
         return Fail(std::string("cannot write ") + wav_path + ": " + error);
     }
     ApplyScriptSettings(script, &Config());
+    // The report the program prints is for this terminal; a script's env lines come first.
+    ForwardHostLocale(&Config());
     ScriptOutcome outcome = RunScript(KwadoxMain, script, wav_path ? &wav : nullptr);
     if (wav_path && !wav.Close(&error)) {
         return Fail(std::string("cannot write ") + wav_path + ": " + error);

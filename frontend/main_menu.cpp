@@ -1,0 +1,312 @@
+#include "frontend/main_menu.h"
+
+#include <cstring>
+
+#include "assets/palette.h"
+#include "assets/samples.h"
+#include "frontend/menu_screens.h"
+#include "game/game_loop.h"
+#include "gfx/frame_buffer.h"
+#include "gfx/text.h"
+#include "gfx/video.h"
+#include "platform/dos_bios.h"
+#include "platform/pc/cpu.h"
+#include "sound/music.h"
+#include "sound/sample_playback.h"
+#include "sound/sound_config.h"
+
+ScoreFile ScoreImage;
+ScoreEntry CandidateEntry;
+uint8_t MenuAction = kActionNone;
+uint8_t ShowingHighScores = 0;
+uint8_t HighlightRow = kNoHighlight;
+uint16_t IdleStart = 0;
+Button* ButtonList = nullptr;
+
+namespace {
+
+constexpr uint8_t kFadeSteps = 7;
+constexpr uint16_t kPressMs = 100;  // how long a button stays pressed
+
+// Character codes of the menu keys; a key without one comes as 0 and its scan code.
+constexpr uint8_t kExtendedKey = 0;
+constexpr uint8_t kBackspaceKey = 8;
+constexpr uint8_t kTabKey = 9;
+constexpr uint8_t kEnterKey = 13;
+constexpr uint8_t kEscKey = 27;
+constexpr uint8_t kSoundKey = '`';
+constexpr uint8_t kUpScanCode = 0x48;
+constexpr uint8_t kDownScanCode = 0x50;
+constexpr uint8_t kLeftScanCode = 0x4B;
+constexpr uint8_t kRightScanCode = 0x4D;
+
+// Erasing the old cursor after a character is added, and the removed glyph with the cursor
+// after a deletion: columns from the name's width on, rows of the name field.
+constexpr int16_t kAddEraseFrom = 8;
+constexpr int16_t kAddEraseTo = 12;
+constexpr int16_t kDeleteEraseFrom = 7;
+constexpr int16_t kDeleteEraseTo = 21;
+constexpr int16_t kNameBottom = kNameY + 7;
+
+struct ButtonPlace {
+    uint16_t x, y, w, h;
+    uint8_t id;
+};
+
+// In the order of creation; each new one goes in front of the list, so it runs 1..7.
+constexpr ButtonPlace kMenuButtons[] = {
+    {4, 60, 24, 23, kActionStartGame},     {184, 59, 18, 12, kActionQuit},
+    {174, 112, 13, 12, kActionHeightDown}, {174, 98, 13, 12, kActionHeightUp},
+    {101, 98, 13, 12, kActionLevelUp},     {86, 98, 13, 12, kActionLevelDown},
+    {7, 98, 18, 12, kActionNextMode},
+};
+
+bool InTaskMode() {
+    return ScoreImage.mode == kGameTask;
+}
+
+// Task mode has no level or height to choose: "What...?" and an empty gauge, while the
+// stored choices wait for the next mode.
+void ShowLevelAndHeight() {
+    if (InTaskMode()) {
+        ShowLevelChoice(kTaskLevelIndex);
+        ShowHeightGauge(0);
+    } else {
+        ShowLevelChoice(ScoreImage.level);
+        ShowHeightGauge(ScoreImage.height);
+    }
+}
+
+void DrawFullMenu() {
+    DrawMenuPanel(ScoreImage, ScoreImage.playerName);
+    ShowModeChoice(ScoreImage.mode);
+    ShowLevelAndHeight();
+    ShowPointer(true);
+    FadePalette(BlackPalette, GamePalette, kFadeSteps);
+}
+
+// IdleStart 0 marks a menu still to be drawn, so a wait that happens to begin at tick 0
+// starts at tick 1 instead of redrawing the menu over itself on the next pass.
+uint16_t IdleStartNow() {
+    const uint16_t now = TickCount();
+    return now == 0 ? 1 : now;
+}
+
+// Waits for a key or a click; true when the time limit ended the wait instead.
+bool WaitForMenuInput() {
+    for (;;) {
+        if (KeyWaiting()) return false;
+        if (MousePresent && MouseClicked) return false;
+        if (TicksBetween(IdleStart, TickCount()) > kIdleTicks) return true;
+        WaitForInterrupt();
+    }
+}
+
+// Menu and high-score display change places; the key or click that did it does nothing else.
+void SwitchScreens() {
+    while (KeyWaiting()) ReadKey();
+    ShowingHighScores = ShowingHighScores ? 0 : 1;
+    IdleStart = 0;
+    FadePalette(GamePalette, BlackPalette, kFadeSteps);
+    if (ShowingHighScores) ShowPointer(false);
+}
+
+void ReadExtendedKey() {
+    switch (ReadKey()) {
+        case kUpScanCode:
+            MenuAction = kActionHeightUp;
+            break;
+        case kDownScanCode:
+            MenuAction = kActionHeightDown;
+            break;
+        case kLeftScanCode:
+            MenuAction = kActionLevelDown;
+            break;
+        case kRightScanCode:
+            MenuAction = kActionLevelUp;
+            break;
+        default:
+            break;
+    }
+}
+
+void ToggleSound() {
+    SetMusicEnabled(MusicOn ? 0 : 1);
+    SoundEffectsOn = SoundEffectsOn ? 0 : 1;
+}
+
+// The button's press, the click and the action, the release after a moment. A button that
+// could not be created is not animated; its action still happens.
+void PressButton(uint8_t action) {
+    Button* button = FindButton(action, ButtonList);
+    if (button != nullptr) ToggleButton(button);
+    PlaySample(SampleClick);
+    ShowPointer(false);
+    CarryOutAction(action);
+    ShowPointer(true);
+    DelayMs(kPressMs);
+    if (button != nullptr) ToggleButton(button);
+}
+
+uint8_t NameLength() {
+    return uint8_t(strnlen(ScoreImage.playerName, kNameMaxLength));
+}
+
+}  // namespace
+
+void CreateMenuButtons() {
+    ButtonList = nullptr;
+    for (const ButtonPlace& place : kMenuButtons) {
+        ButtonList = CreateButton(place.x, place.y, place.w, place.h, place.id, ButtonList);
+    }
+}
+
+void ReadMenuKey() {
+    const uint8_t c = ReadKey();
+    switch (c) {
+        case kExtendedKey:
+            ReadExtendedKey();
+            break;
+        case kTabKey:
+            MenuAction = kActionNextMode;
+            break;
+        case kEnterKey:
+            MenuAction = kActionStartGame;
+            break;
+        case kEscKey:
+            MenuAction = kActionQuit;
+            break;
+        case kBackspaceKey:
+            DeleteNameCharacter();
+            break;
+        case kSoundKey:
+            ToggleSound();
+            break;
+        default:
+            AddNameCharacter(c);
+            break;
+    }
+}
+
+void CarryOutAction(uint8_t action) {
+    uint8_t& level = ScoreImage.level;
+    uint8_t& height = ScoreImage.height;
+    switch (action) {
+        case kActionNextMode:
+            ScoreImage.mode = uint8_t((ScoreImage.mode + 1) % kGameModeCount);
+            ShowModeChoice(ScoreImage.mode);
+            ShowLevelAndHeight();
+            break;
+        case kActionLevelDown:
+            if (level > 0 && !InTaskMode()) ShowLevelChoice(--level);
+            break;
+        case kActionLevelUp:
+            if (level < kHighestLevel && !InTaskMode()) ShowLevelChoice(++level);
+            break;
+        case kActionHeightUp:
+            if (height < kHighestStartHeight && !InTaskMode()) ShowHeightGauge(++height);
+            break;
+        case kActionHeightDown:
+            if (height > 0 && !InTaskMode()) ShowHeightGauge(--height);
+            break;
+        default:
+            break;
+    }
+}
+
+void AddNameCharacter(uint8_t c) {
+    char* name = ScoreImage.playerName;
+    const uint8_t length = NameLength();
+    const uint16_t width = TextWidth(name, &GlobalFont);
+    if (length >= kNameMaxLength || width >= kNameMaxWidth || GlobalFont.glyphs[c] == nullptr) {
+        return;
+    }
+    PlaySample(SampleClick);
+    name[length] = char(c);
+    name[length + 1] = '\0';
+    ShowPointer(false);
+    FillRect(int16_t(width + kAddEraseFrom), kNameY, int16_t(width + kAddEraseTo), kNameBottom,
+             kNameFieldColour);
+    DrawName(name);
+    DrawNameCursor(TextWidth(name, &GlobalFont));
+    ShowPointer(true);
+}
+
+void DeleteNameCharacter() {
+    char* name = ScoreImage.playerName;
+    const uint8_t length = NameLength();
+    if (length == 0) return;
+    PlaySample(SampleClick);
+    name[length - 1] = '\0';
+    ShowPointer(false);
+    const uint16_t width = TextWidth(name, &GlobalFont);
+    FillRect(int16_t(width + kDeleteEraseFrom), kNameY, int16_t(width + kDeleteEraseTo),
+             kNameBottom, kNameFieldColour);
+    DrawNameCursor(width);
+    ShowPointer(true);
+}
+
+uint8_t PlaceResult(ScoreTable& table, ScoreEntry& candidate) {
+    const int32_t score = ReadScore(candidate);
+    for (uint8_t i = 0; i < kTableRows; ++i) {
+        if (ReadScore(table.rows[i]) < score) {
+            for (uint8_t j = kTableRows - 1; j > i; --j) table.rows[j] = table.rows[j - 1];
+            table.rows[i] = candidate;
+            return i;
+        }
+    }
+    return kNotPlaced;
+}
+
+void StartGame() {
+    ShowPointer(false);
+    std::memcpy(CandidateEntry.name, ScoreImage.playerName, kNameSize);
+    GameLoop(CandidateEntry, ScoreImage.mode, ScoreImage.level, ScoreImage.height);
+
+    const uint8_t mode = ScoreImage.mode;
+    const uint8_t level = ScoreImage.level;
+    const uint8_t height = ScoreImage.height;
+    LoadScoreFile(ScoreImage);
+    ScoreImage.mode = mode;
+    ScoreImage.level = level;
+    ScoreImage.height = height;
+    std::memcpy(ScoreImage.playerName, CandidateEntry.name, kNameSize);
+
+    HighlightRow = PlaceResult(ScoreImage.tables[mode], CandidateEntry);
+    if (HighlightRow < kNotPlaced) SaveScoreFile(ScoreImage);
+    FadePalette(GamePalette, BlackPalette, kFadeSteps);
+    ShowingHighScores = 1;
+}
+
+bool MenuPass() {
+    MouseClicked = 0;
+    MenuAction = kActionNone;
+    if (ShowingHighScores) {
+        DrawHighScores(ScoreImage, ScoreImage.mode, HighlightRow);
+        FadePalette(BlackPalette, GamePalette, kFadeSteps);
+    } else if (IdleStart == 0) {
+        DrawFullMenu();
+    }
+    IdleStart = IdleStartNow();
+    const bool timedOut = WaitForMenuInput();
+    if (ShowingHighScores || timedOut) {
+        SwitchScreens();
+        return true;
+    }
+    if (MousePresent && MouseClicked) {
+        MenuAction = ButtonAt(uint16_t(MouseX() / 2), MouseY(), ButtonList);
+    } else {
+        ReadMenuKey();
+    }
+    if (MenuAction >= kActionNextMode && MenuAction <= kActionQuit) PressButton(MenuAction);
+    if (MenuAction == kActionStartGame) {
+        StartGame();
+        IdleStart = 0;
+    }
+    return MenuAction != kActionQuit;
+}
+
+void MenuLoop() {
+    while (MenuPass()) {
+    }
+}

@@ -1,0 +1,106 @@
+#include "platform/host/sdl/code_page.h"
+
+namespace {
+
+struct Letter {
+    uint16_t code_point;
+    uint8_t code;
+};
+
+// The letters in 80h..ABh of the Kamenický code page.
+constexpr Letter kLetters[] = {
+    {0x010C, 0x80},  // Č
+    {0x00FC, 0x81},  // ü
+    {0x00E9, 0x82},  // é
+    {0x010F, 0x83},  // ď
+    {0x00E4, 0x84},  // ä
+    {0x010E, 0x85},  // Ď
+    {0x0164, 0x86},  // Ť
+    {0x010D, 0x87},  // č
+    {0x011B, 0x88},  // ě
+    {0x011A, 0x89},  // Ě
+    {0x0139, 0x8A},  // Ĺ
+    {0x00CD, 0x8B},  // Í
+    {0x013E, 0x8C},  // ľ
+    {0x013A, 0x8D},  // ĺ
+    {0x00C4, 0x8E},  // Ä
+    {0x00C1, 0x8F},  // Á
+    {0x00C9, 0x90},  // É
+    {0x017E, 0x91},  // ž
+    {0x017D, 0x92},  // Ž
+    {0x00F4, 0x93},  // ô
+    {0x00F6, 0x94},  // ö
+    {0x00D3, 0x95},  // Ó
+    {0x016F, 0x96},  // ů
+    {0x00DA, 0x97},  // Ú
+    {0x00FD, 0x98},  // ý
+    {0x00D6, 0x99},  // Ö
+    {0x00DC, 0x9A},  // Ü
+    {0x0160, 0x9B},  // Š
+    {0x013D, 0x9C},  // Ľ
+    {0x00DD, 0x9D},  // Ý
+    {0x0158, 0x9E},  // Ř
+    {0x0165, 0x9F},  // ť
+    {0x00E1, 0xA0},  // á
+    {0x00ED, 0xA1},  // í
+    {0x00F3, 0xA2},  // ó
+    {0x00FA, 0xA3},  // ú
+    {0x0148, 0xA4},  // ň
+    {0x0147, 0xA5},  // Ň
+    {0x016E, 0xA6},  // Ů
+    {0x00D4, 0xA7},  // Ô
+    {0x0161, 0xA8},  // š
+    {0x0159, 0xA9},  // ř
+    {0x0155, 0xAA},  // ŕ
+    {0x0154, 0xAB},  // Ŕ
+};
+
+bool IsContinuation(uint8_t byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
+// Decodes the first code point of `text`; false when the sequence is malformed, overlong
+// or a surrogate.
+bool DecodeFirst(const uint8_t* text, uint32_t* code_point) {
+    const uint8_t lead = text[0];
+    int length;
+    uint32_t value;
+    uint32_t minimum;
+    if (lead < 0x80) {
+        *code_point = lead;
+        return true;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2, value = lead & 0x1F, minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, value = lead & 0x0F, minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, value = lead & 0x07, minimum = 0x10000;
+    } else {
+        return false;
+    }
+    for (int i = 1; i < length; ++i) {
+        if (!IsContinuation(text[i])) return false;
+        value = (value << 6) | (text[i] & 0x3F);
+    }
+    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+        return false;
+    }
+    *code_point = value;
+    return true;
+}
+
+}  // namespace
+
+uint8_t CodePageCode(uint32_t code_point) {
+    if (code_point >= 0x20 && code_point < 0x7F) return static_cast<uint8_t>(code_point);
+    for (const Letter& letter : kLetters) {
+        if (letter.code_point == code_point) return letter.code;
+    }
+    return 0;
+}
+
+uint8_t CodePageCharacter(const char* utf8) {
+    uint32_t code_point;
+    if (!DecodeFirst(reinterpret_cast<const uint8_t*>(utf8), &code_point)) return 0;
+    return CodePageCode(code_point);
+}

@@ -1,0 +1,12 @@
+// The Host of the SDL program: machine time follows the steady clock, and the CPU thread
+// sleeps on a condition variable until its deadline or until host input arrives.
+#pragma once
+
+#include "platform/pc/machine.h"
+
+// Starts machine time at 0 now. `display_changed` runs on the CPU thread whenever the
+// display changes; it must not block.
+const Host* StartCpuThreadHost(bool has_display, void (*display_changed)());
+
+// Host input arrived for the machine: ends the CPU thread's sleep.
+void WakeCpuThread();

@@ -1,0 +1,24 @@
+// The window and the picture in it: the machine's display, 4:3 and letterboxed, scaled
+// crisply (nearest-neighbour to a whole multiple, then smoothly to the window's size).
+#pragma once
+
+// Opens the window titled "KWADOX2" (960 x 720, resizable). False when no window can be
+// made: the machine then has no display.
+bool OpenDisplay();
+void CloseDisplay();
+
+// The renderer lost its textures (SDL_RENDER_DEVICE_RESET): they are made anew.
+void ForgetDisplayTextures();
+
+// Reads the frame the machine published last (asking for the next) and draws it if it
+// differs from the one shown; true if it did.
+bool UpdateDisplay();
+
+// Draws the shown frame again (the window was exposed or resized).
+void DrawDisplay();
+
+// Switches between the window and desktop full screen.
+void ToggleFullScreen();
+
+// The pixel of the 320 x 200 screen under window point (x, y), clamped to the picture.
+void WindowPointToScreen(int x, int y, int* screen_x, int* screen_y);

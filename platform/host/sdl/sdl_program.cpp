@@ -1,0 +1,243 @@
+#include "platform/host/sdl/sdl_program.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/host/sdl/cpu_thread_host.h"
+#include "platform/host/sdl/display_pacer.h"
+#include "platform/host/sdl/keyboard_input.h"
+#include "platform/host/sdl/redraw_requests.h"
+#include "platform/host/sdl/sdl_audio.h"
+#include "platform/host/sdl/sdl_display.h"
+#include "platform/pc/host_io.h"
+
+namespace {
+
+// How long a program may take to end after the window was closed.
+constexpr Uint64 kQuitGraceMs = 10000;
+constexpr int kAbandonedStatus = 1;
+constexpr int kPointerButtons = 2;
+
+Uint32 g_redraw_event = 0;
+Uint32 g_ended_event = 0;
+std::atomic<bool> g_program_ended{false};
+bool g_button_held[kPointerButtons] = {};
+
+void NoDisplayChange() {}
+
+void SendKey(uint8_t scan_code, bool extended, bool pressed, uint8_t character) {
+    PostKey(scan_code, extended, pressed, character);
+    WakeCpuThread();
+}
+
+void SendReleaseAll() {
+    ReleaseAllKeys();
+    WakeCpuThread();
+}
+
+void SendPointerMotion(int x, int y) {
+    int screen_x;
+    int screen_y;
+    WindowPointToScreen(x, y, &screen_x, &screen_y);
+    PostPointerMotion(screen_x, screen_y);
+    WakeCpuThread();
+}
+
+void SendPointerButton(const SDL_MouseButtonEvent& event) {
+    const int button = event.button == SDL_BUTTON_LEFT    ? 0
+                       : event.button == SDL_BUTTON_RIGHT ? 1
+                                                          : -1;
+    const bool pressed = event.state == SDL_PRESSED;
+    if (button < 0 || g_button_held[button] == pressed) return;
+    g_button_held[button] = pressed;
+    SendPointerMotion(event.x, event.y);
+    PostPointerButton(button, pressed);
+    WakeCpuThread();
+}
+
+void ReleasePointerButtons() {
+    for (int button = 0; button < kPointerButtons; ++button) {
+        if (!g_button_held[button]) continue;
+        g_button_held[button] = false;
+        PostPointerButton(button, false);
+    }
+    WakeCpuThread();
+}
+
+void HandleWindowEvent(const SDL_WindowEvent& event) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            ReleasePointerButtons();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            DrawDisplay();
+            break;
+        default:
+            break;
+    }
+}
+
+bool IsHostInput(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_TEXTINPUT:
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The main thread's state while the program runs.
+struct EventLoop {
+    KeyboardTranslator keyboard{{SendKey, SendReleaseAll}};
+    DisplayPacer pacer;
+    bool quit_requested = false;
+    Uint64 quit_deadline = 0;
+};
+
+void ReadDisplay(EventLoop* loop) {
+    FrameRead(&loop->pacer, UpdateDisplay());
+}
+
+void RequestQuit(EventLoop* loop) {
+    if (loop->quit_requested) return;
+    loop->quit_requested = true;
+    loop->quit_deadline = SDL_GetTicks64() + kQuitGraceMs;
+    PostQuit();
+    WakeCpuThread();
+}
+
+// Dispatches one event; returns false when the program has ended.
+bool HandleEvent(const SDL_Event& event, EventLoop* loop) {
+    if (event.type == g_ended_event || g_program_ended) return false;
+    if (event.type == g_redraw_event) {
+        RedrawRequestTaken();
+        if (ReadPublishedFrame(&loop->pacer, SDL_GetTicks64())) ReadDisplay(loop);
+        return true;
+    }
+    if (IsHostInput(event) && InputArrived(&loop->pacer)) ReadDisplay(loop);
+    if (loop->keyboard.Handle(event)) ToggleFullScreen();
+    switch (event.type) {
+        case SDL_QUIT:
+            RequestQuit(loop);
+            break;
+        case SDL_WINDOWEVENT:
+            HandleWindowEvent(event.window);
+            break;
+        case SDL_MOUSEMOTION:
+            SendPointerMotion(event.motion.x, event.motion.y);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            SendPointerButton(event.button);
+            break;
+        case SDL_RENDER_DEVICE_RESET:
+            ForgetDisplayTextures();
+            DrawDisplay();
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+            DrawDisplay();
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+[[noreturn]] void AbandonProgram() {
+    std::fflush(stdout);
+    std::fprintf(stderr, "kwadox2: the program did not end after the window was closed\n");
+    std::_Exit(kAbandonedStatus);
+}
+
+// How long the loop may sleep: until a deferred display read or the end of the grace
+// period for quitting, or (-1) until the next event.
+int WaitTimeout(EventLoop* loop) {
+    const Uint64 now = SDL_GetTicks64();
+    if (DeferredReadDue(&loop->pacer, now)) ReadDisplay(loop);
+    int64_t timeout = MillisecondsToDeferredRead(loop->pacer, now);
+    if (loop->quit_requested) {
+        if (now >= loop->quit_deadline) AbandonProgram();
+        const int64_t left = static_cast<int64_t>(loop->quit_deadline - now);
+        if (timeout < 0 || left < timeout) timeout = left;
+    }
+    return static_cast<int>(timeout);
+}
+
+// Runs the window's events until the program ends.
+void RunEventLoop() {
+    EventLoop loop;
+    for (;;) {
+        SDL_Event event;
+        if (SDL_PollEvent(&event) == 0) {
+            loop.keyboard.Flush();
+            if (SDL_WaitEventTimeout(&event, WaitTimeout(&loop)) == 0) continue;
+        }
+        if (!HandleEvent(event, &loop)) return;
+    }
+}
+
+// SDL falls back to drivers that show nothing when no real display answers; unless the user
+// asked for one of them, the machine then has no display.
+bool HasRealDisplay() {
+    if (SDL_getenv("SDL_VIDEODRIVER") != nullptr) return true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) return false;
+    for (const char* headless : {"offscreen", "dummy", "evdev"}) {
+        if (SDL_strcasecmp(driver, headless) == 0) return false;
+    }
+    return true;
+}
+
+int RunWithoutDisplay(int (*program)()) {
+    const int status = RunProgram(StartCpuThreadHost(false, NoDisplayChange), program);
+    SDL_Quit();
+    return status;
+}
+
+}  // namespace
+
+int RunSdlProgram(int (*program)()) {
+    if (SDL_Init(0) != 0) return RunWithoutDisplay(program);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return RunWithoutDisplay(program);
+    if (!HasRealDisplay() || !OpenDisplay()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return RunWithoutDisplay(program);
+    }
+    g_redraw_event = SDL_RegisterEvents(2);
+    if (g_redraw_event == static_cast<Uint32>(-1)) {
+        CloseDisplay();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return RunWithoutDisplay(program);
+    }
+    g_ended_event = g_redraw_event + 1;
+    SDL_StartTextInput();
+    OpenAudio();
+    StartRedrawRequests(g_redraw_event);
+    const Host* host = StartCpuThreadHost(true, RequestRedraw);
+    int status = 0;
+    std::thread cpu([host, program, &status] {
+        status = RunProgram(host, program);
+        g_program_ended = true;
+        SDL_Event event = {};
+        event.type = g_ended_event;
+        SDL_PushEvent(&event);
+    });
+    DrawDisplay();
+    RunEventLoop();
+    CloseAudio();
+    CloseDisplay();
+    cpu.join();
+    StopRedrawRequests();
+    SDL_Quit();
+    return status;
+}

@@ -1,0 +1,8 @@
+// Runs a program of the virtual PC in an SDL window: the program on its own CPU thread, the
+// window, input and rendering on the calling (main) thread, sound on SDL's audio thread.
+#pragma once
+
+// Returns the program's exit status. Without a display the program runs with no VGA card
+// (it reports that and ends). Closing the window asks the program to end through its normal
+// shutdown; a program that has not ended 10 seconds later is abandoned (status 1).
+int RunSdlProgram(int (*program)());

@@ -1,0 +1,171 @@
+// The exit report: its exact text, and names from the file made safe for the terminal.
+#include "frontend/exit_report.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/pc/machine_config.h"
+#include "tests/frontend/menu_fixture.h"
+
+namespace {
+
+using ExitReportTest = FrontendTest;
+
+std::string Field(const std::string& name, bool utf8) {
+    char field[kReportNameFieldSize];
+    FormatReportName(name.c_str(), utf8, field);
+    return field;
+}
+
+// Characters of a UTF-8 text (the bytes that do not continue a sequence).
+size_t Characters(const std::string& text) {
+    size_t count = 0;
+    for (char c : text) count += (uint8_t(c) & 0xC0) != 0x80;
+    return count;
+}
+
+struct NameCase {
+    const char* what;
+    std::string name;
+    bool utf8;
+    std::string shown;  // before the padding
+};
+
+}  // namespace
+
+TEST(ExitReportName, UnprintableBytesBecomeQuestionMarksAndLettersFollowTheTerminal) {
+    const std::vector<NameCase> cases = {
+        {"plain ASCII", "Kim 2", false, "Kim 2"},
+        {"an escape sequence", "\x1B[2J\x1B]0;owned\x07", true, "?[2J?]0;owned?"},
+        {"control characters",
+         "a\tb\rc\nd\x04"
+         "e\x7F",
+         true, "a?b?c?d?e?"},
+        {"Czech letters in UTF-8",
+         "\x80"
+         "ert \xA9"
+         "\xA1"
+         "zek",
+         true,
+         "\xC4\x8C"
+         "ert \xC5\x99\xC3\xAD"
+         "zek"},
+        {"Czech letters without UTF-8",
+         "\x80"
+         "ert",
+         false, "?ert"},
+        {"code page bytes that are no letters", "\xB0\xC4\xFF\xAC\x9B", true, "????\xC5\xA0"},
+        {"UTF-8 from elsewhere is read as the code page", "\xC3\xB5\xC3\xA9", true, "???\xC5\x99"},
+        {"empty", "", true, ""},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool utf8 : {c.utf8}) {
+            const std::string field = Field(c.name, utf8);
+            EXPECT_EQ(field.substr(0, c.shown.size()), c.shown);
+            EXPECT_EQ(Characters(field), size_t{kReportNameColumns});
+            EXPECT_EQ(field.find_first_not_of(' ', c.shown.size()), std::string::npos);
+            for (char ch : field) {
+                EXPECT_FALSE(uint8_t(ch) < 0x20 || uint8_t(ch) == 0x7F) << int(uint8_t(ch));
+            }
+        }
+    }
+}
+
+TEST(ExitReportName, ALongestNameOfTwoByteLettersFitsTheField) {
+    const std::string name(39, '\x9E');
+    const std::string field = Field(name, true);
+    EXPECT_EQ(field.size(), 39u * 2 + 1);
+    EXPECT_EQ(Characters(field), size_t{kReportNameColumns});
+}
+
+TEST_F(ExitReportTest, TheLocaleDecidesWhetherTheTerminalTakesUtf8) {
+    struct LocaleCase {
+        std::vector<std::pair<std::string, std::string>> environment;
+        bool utf8;
+    };
+    static const std::vector<LocaleCase> cases = {
+        {{}, false},
+        {{{"LANG", "en_US.UTF-8"}}, true},
+        {{{"LANG", "cs_CZ.utf8"}}, true},
+        {{{"LANG", "C"}}, false},
+        {{{"LANG", "cs_CZ.ISO-8859-2"}}, false},
+        {{{"LC_CTYPE", "cs_CZ.UTF-8@euro"}, {"LANG", "C"}}, true},
+        {{{"LC_ALL", "C"}, {"LANG", "en_US.UTF-8"}}, false},
+        {{{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", "C.UTF-8"}}, true},
+        {{{"LC_ALL", "POSIX"}, {"LC_CTYPE", "en_GB.UTF-8"}}, false},
+        {{{"LANG", "xx.UTF-8-but-longer"}}, false},
+    };
+    for (const LocaleCase& c : cases) {
+        Config().environment = c.environment;
+        static bool utf8;
+        RunTestProgram([] {
+            utf8 = TerminalIsUtf8();
+            return 0;
+        });
+        EXPECT_EQ(utf8, c.utf8) << (c.environment.empty() ? "" : c.environment[0].second);
+    }
+}
+
+TEST_F(ExitReportTest, TheReportIsPrintedInItsExactFormat) {
+    static ScoreFile image;
+    SetDefaultScoreFile(image);
+    image.tables[0].rows[0] = Row("Kim", 512000, 9, 40);
+    image.tables[1].rows[0] =
+        Row("\x9E"
+            "eha\x1B[31m",
+            -15000, 0, 3);
+    image.tables[0].rows[0].check = 0x10;  // printed as stored, plus the table's constant
+    Config().environment = {{"LANG", "cs_CZ.UTF-8"}};
+    testing::internal::CaptureStdout();
+    RunTestProgram([] {
+        PrintExitReport(image);
+        return 0;
+    });
+    const std::string out = testing::internal::GetCapturedStdout();
+
+    char kill[16], alive[16], task[16];
+    std::snprintf(kill, sizeof kill, "%8X", ReportCheckAddends[0] + 0x10);
+    std::snprintf(alive, sizeof alive, "%8X", ReportCheckAddends[1] + ScoreCheckValue(-15000));
+    std::snprintf(task, sizeof task, "%8X", ReportCheckAddends[2] + ScoreCheckValue(0));
+    const std::string expected =
+        "Thank you for playing KWADOX2... :-)\n\n"
+        "If you're registered user for competition Best KWADOX Players and you want\n"
+        "to take part with your current scores, please  write down following values :\n\n"
+        "Kill  : Kim" +
+        std::string(37, ' ') + "    512000   (CRC " + std::string(kill) +
+        ")\n\n"
+        "Alive : \xC5\x98"
+        "eha?[31m" +
+        std::string(31, ' ') + "    -15000   (CRC " + std::string(alive) +
+        ")\n\n"
+        "Tasks : " +
+        std::string(40, ' ') + "         0   (CRC " + std::string(task) +
+        ")\n\n"
+        "What you have to do with it is described in documentation file, if you don't\n"
+        "have this file, try to get it and register yourself ....\n"
+        "Actual version of best players table can be found on WWW on address\n"
+        "<Secret address>. If you'll have some troubles finding table\n"
+        "you can try to contact me at E-Mail address\n\n"
+        "                       kwadox2-players@example.org";
+    EXPECT_EQ(out, expected);
+}
+
+TEST_F(ExitReportTest, ShortCheckValuesArePaddedWithSpaces) {
+    static ScoreFile image;
+    SetDefaultScoreFile(image);
+    image.tables[2].rows[0] = Row("T", 7);
+    image.tables[2].rows[0].check = 0xABCu - ReportCheckAddends[2];
+    testing::internal::CaptureStdout();
+    RunTestProgram([] {
+        PrintExitReport(image);
+        return 0;
+    });
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Tasks : T" + std::string(39, ' ') + "         7   (CRC      ABC)\n\n"),
+              std::string::npos)
+        << out;
+}

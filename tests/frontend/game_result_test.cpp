@@ -1,0 +1,123 @@
+// A game started from the menu: its result placed in its table, the file saved, the
+// settings kept through the reload, and the high-score display with the new row.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frontend/main_menu.h"
+#include "gfx/frame_buffer.h"
+#include "tests/frontend/menu_fixture.h"
+
+namespace {
+
+using GameResultTest = FrontendTest;
+
+constexpr int32_t kLevelOneBonus = 45678;  // the start bonus of a game at level 1, height 0
+
+ScoreFile KillTable(const std::vector<int32_t>& scores) {
+    ScoreFile image;
+    SetDefaultScoreFile(image);
+    std::strcpy(image.playerName, "Old");
+    const char* names[] = {"Ada", "Bob", "Cy", "Dee", "Eve"};
+    for (uint8_t i = 0; i < kTableRows; ++i) image.tables[0].rows[i] = Row(names[i], scores[i]);
+    return image;
+}
+
+std::vector<std::string> KillNames() {
+    std::vector<std::string> names;
+    for (const ScoreEntry& row : ScoreImage.tables[0].rows) names.emplace_back(row.name);
+    return names;
+}
+
+// Type "x", level up to 1, start a game and quit it at once, leave the game-over picture;
+// `look` runs on the high-score display that follows.
+std::vector<ScriptEvent> QuickGame(std::function<void()> look) {
+    std::vector<ScriptEvent> events;
+    Press(events, 400, "x");
+    Press(events, 600, "Right");
+    Press(events, 900, "Enter");
+    Press(events, 3000, "Esc");
+    Press(events, 5000, "Space");
+    events.push_back(At(6000, std::move(look)));
+    Press(events, 6500, "Space");
+    Press(events, 7500, "Esc");
+    return events;
+}
+
+// Whether a row of the high-score display shows its name in the highlight colour.
+bool RowHighlighted(int row) {
+    for (uint8_t pixel : ScreenRect(10, 50 + 28 * row, 100, 56 + 28 * row)) {
+        if (pixel == 12) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST_F(GameResultTest, AResultEqualToARowGoesBelowItIsHighlightedAndSaved) {
+    WriteScoreFile(KillTable({90000, kLevelOneBonus, 40000, 0, 0}));
+    static std::vector<bool> highlighted;
+    static uint8_t showing;
+    highlighted.clear();
+    RunTestProgram(MenuProgram, QuickGame([] {
+                       showing = ShowingHighScores;
+                       for (int row = 0; row < kTableRows; ++row) {
+                           highlighted.push_back(RowHighlighted(row));
+                       }
+                   }));
+    EXPECT_EQ(showing, 1);
+    EXPECT_EQ(highlighted, (std::vector<bool>{false, false, true, false, false}));
+    EXPECT_EQ(HighlightRow, 2);
+    EXPECT_EQ(KillNames(), (std::vector<std::string>{"Ada", "Bob", "Oldx", "Cy", "Dee"}));
+    EXPECT_EQ(ScoreImage.tables[0].rows[2].score, kLevelOneBonus);
+    EXPECT_EQ(ScoreImage.tables[0].rows[2].check, ScoreCheckValue(kLevelOneBonus));
+
+    // The file was saved after the game: it holds the new table and the settings.
+    ASSERT_EQ(ReadWholeFile(kScoreFileName).size(), size_t{kScoreFileSize});
+    RunTestProgram([] {
+        ScoreFile loaded;
+        LoadScoreFile(loaded);
+        EXPECT_EQ(std::string(loaded.tables[0].rows[2].name), "Oldx");
+        EXPECT_EQ(loaded.tables[0].rows[2].score, kLevelOneBonus);
+        EXPECT_EQ(std::string(loaded.tables[0].rows[4].name), "Dee");
+        EXPECT_EQ(loaded.level, 1);
+        EXPECT_EQ(std::string(loaded.playerName), "Oldx");
+        return 0;
+    });
+}
+
+TEST_F(GameResultTest, AResultNotAboveTheFifthRowLeavesTableAndFileUntouched) {
+    WriteScoreFile(KillTable({90000, 80000, 70000, 60000, kLevelOneBonus}));
+    const std::vector<uint8_t> before = ReadWholeFile(kScoreFileName);
+    static std::vector<bool> highlighted;
+    static uint8_t showing;
+    highlighted.clear();
+    RunTestProgram(MenuProgram, QuickGame([] {
+                       showing = ShowingHighScores;
+                       for (int row = 0; row < kTableRows; ++row) {
+                           highlighted.push_back(RowHighlighted(row));
+                       }
+                   }));
+    EXPECT_EQ(showing, 1);
+    EXPECT_EQ(HighlightRow, kNotPlaced);
+    EXPECT_EQ(highlighted, std::vector<bool>(kTableRows, false));
+    EXPECT_EQ(KillNames(), (std::vector<std::string>{"Ada", "Bob", "Cy", "Dee", "Eve"}));
+    EXPECT_EQ(ReadWholeFile(kScoreFileName), before);
+    // The menu's settings and the name survive the reload of the file.
+    EXPECT_EQ(ScoreImage.mode, 0);
+    EXPECT_EQ(ScoreImage.level, 1);
+    EXPECT_EQ(std::string(ScoreImage.playerName), "Oldx");
+    EXPECT_EQ(std::string(CandidateEntry.name), "Oldx");
+    EXPECT_EQ(ReadScore(CandidateEntry), kLevelOneBonus);
+}
+
+TEST_F(GameResultTest, TheReloadBringsBackTheTablesAsLastSaved) {
+    // Rows changed in memory since the last save are not kept: the tables come from the file.
+    WriteScoreFile(KillTable({90000, 80000, 70000, 60000, 50000}));
+    std::vector<ScriptEvent> events = QuickGame([] {});
+    events.insert(events.begin(), At(300, [] { ScoreImage.tables[0].rows[0] = Row("Mem", 1); }));
+    RunTestProgram(MenuProgram, events);
+    EXPECT_EQ(KillNames(), (std::vector<std::string>{"Ada", "Bob", "Cy", "Dee", "Eve"}));
+}

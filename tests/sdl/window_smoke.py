@@ -1,0 +1,85 @@
+"""Starts kwadox2 in a private X server, checks that its window shows a picture, then
+closes it the way a window manager's close button does (SDL's quit request) and checks
+that the program ends on its own, through its normal shutdown, in good time."""
+
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+import xvfb
+
+TITLE = "KWADOX2"
+DEFAULT_SIZE = (960, 720)
+
+
+def main(program):
+    server = xvfb.XServer()
+    if server.display is None:
+        print(f"SKIPPED: no X server for the window test ({server.error})")
+        return xvfb.SKIP
+    try:
+        return run(program, server)
+    finally:
+        server.stop()
+
+
+def run(program, server):
+    env = server.env()
+    env["SDL_AUDIODRIVER"] = "dummy"  # the audio callback runs, with no sound device
+    with tempfile.TemporaryDirectory() as folder:
+        game = subprocess.Popen([program], cwd=folder, env=env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            failure = check_window(game, env)
+            if failure is None:
+                failure = check_close(game)
+        finally:
+            if game.poll() is None:
+                game.kill()
+            out, err = game.communicate()
+    if failure is None and b"did not end" in err:
+        failure = "the host gave up waiting for the program to end"
+    if failure:
+        print("FAILED:", failure)
+        print("stdout:", out.decode(errors="replace"))
+        print("stderr:", err.decode(errors="replace"))
+        return 1
+    print("window shown and closed cleanly")
+    return 0
+
+
+def check_window(game, env):
+    if not xvfb.wait_for_window(env, TITLE, game, timeout=20):
+        return f"no window titled {TITLE} appeared (exit status {game.poll()})"
+    # The picture may still be black while the program fades in: look for a while.
+    deadline = time.monotonic() + 15
+    while True:
+        shot = xvfb.screenshot(env, TITLE)
+        if shot is None:
+            return "the window could not be captured"
+        width, height, colours = shot
+        if (width, height) != DEFAULT_SIZE:
+            return f"the window is {width}x{height}, not {DEFAULT_SIZE[0]}x{DEFAULT_SIZE[1]}"
+        if len(colours) > 1:
+            return None
+        if time.monotonic() > deadline:
+            return f"the window stayed a single colour ({len(colours)} colour)"
+        time.sleep(0.5)
+
+
+def check_close(game):
+    # SDL turns SIGTERM into the same quit request as the window's close button.
+    game.send_signal(signal.SIGTERM)
+    try:
+        status = game.wait(timeout=12)
+    except subprocess.TimeoutExpired:
+        return "the program did not end within 12 s of closing its window"
+    if status < 0:
+        return f"the program was killed by signal {-status}"
+    return None
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))

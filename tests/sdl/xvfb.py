@@ -1,0 +1,130 @@
+"""A private X server (Xvfb) for tests that open a real window."""
+
+import os
+import shutil
+import struct
+import subprocess
+import time
+
+SKIP = 77  # ctest's SKIP_RETURN_CODE for these tests
+
+
+class XServer:
+    """Starts Xvfb on a free display number; `display` is ":N", or None if it failed."""
+
+    def __init__(self, width=1280, height=1024):
+        self.display = None
+        self.process = None
+        self.error = ""
+        if shutil.which("Xvfb") is None:
+            self.error = "Xvfb is not installed"
+            return
+        read_end, write_end = os.pipe()
+        try:
+            self.process = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                 f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"],
+                pass_fds=(write_end,), stdin=subprocess.DEVNULL,
+                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        except OSError as error:
+            self.error = f"Xvfb could not be started: {error}"
+            return
+        finally:
+            os.close(write_end)
+        number = self._read_display_number(read_end, timeout=15)
+        os.close(read_end)
+        if number is None:
+            self.error = "Xvfb did not report a display: " + self._stderr()
+            self.stop()
+            return
+        self.display = ":" + number
+
+    def _read_display_number(self, fd, timeout):
+        deadline = time.monotonic() + timeout
+        text = b""
+        os.set_blocking(fd, False)
+        while time.monotonic() < deadline:
+            try:
+                chunk = os.read(fd, 64)
+            except BlockingIOError:
+                chunk = None
+            if chunk:
+                text += chunk
+                if text.endswith(b"\n"):
+                    return text.decode().strip()
+            elif chunk == b"" or self.process.poll() is not None:
+                return None
+            time.sleep(0.05)
+        return None
+
+    def _stderr(self):
+        if self.process is None or self.process.poll() is None:
+            return ""
+        return self.process.stderr.read().decode(errors="replace").strip()
+
+    def env(self):
+        """The environment for a client of this server (and no other display)."""
+        env = dict(os.environ)
+        for name in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XAUTHORITY"):
+            env.pop(name, None)
+        env["DISPLAY"] = self.display
+        return env
+
+    def stop(self):
+        if self.process is not None and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
+def window_exists(env, name):
+    result = subprocess.run(["xwininfo", "-name", name], env=env, capture_output=True,
+                            timeout=10)
+    return result.returncode == 0
+
+
+def wait_for_window(env, name, process, timeout):
+    """True once a window called `name` exists; False on timeout or if `process` ended."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if process.poll() is not None:
+            return False
+        if window_exists(env, name):
+            return True
+        time.sleep(0.1)
+    return False
+
+
+def screenshot(env, name):
+    """The window's picture as (width, height, set of distinct RGB colours), or None."""
+    result = subprocess.run(["xwd", "-silent", "-name", name], env=env, capture_output=True,
+                            timeout=20)
+    if result.returncode != 0:
+        return None
+    return parse_xwd(result.stdout)
+
+
+def parse_xwd(data):
+    """Reads an XWD (X window dump) of a 24/32-bit TrueColor window."""
+    fields = struct.unpack(">25I", data[:100])
+    header_size, version = fields[0], fields[1]
+    if version != 7:
+        raise ValueError(f"unexpected XWD version {version}")
+    width, height = fields[4], fields[5]
+    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+    red_mask, green_mask, blue_mask = fields[14], fields[15], fields[16]
+    colour_count = fields[19]
+    if bits_per_pixel != 32:
+        raise ValueError(f"unexpected {bits_per_pixel} bits per pixel")
+    start = header_size + 12 * colour_count
+    mask = red_mask | green_mask | blue_mask
+    order = "<" if byte_order == 0 else ">"
+    colours = set()
+    for y in range(height):
+        row = data[start + y * bytes_per_line:start + y * bytes_per_line + 4 * width]
+        for (pixel,) in struct.iter_unpack(order + "I", row):
+            colours.add(pixel & mask)
+    return width, height, colours

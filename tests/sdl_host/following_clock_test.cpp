@@ -1,0 +1,119 @@
+#include "platform/host/sdl/following_clock.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int64_t kUs = 1000;  // nanoseconds
+constexpr int64_t kMs = 1000000;
+constexpr int64_t kStart = 5000 * kMs;
+
+constexpr MachineTime Us(uint64_t us) {
+    return us * kPitClock / 1000000;
+}
+
+class FollowingClockTest : public ::testing::Test {
+  protected:
+    void SetUp() override { StartClock(&clock_, kStart, 0); }
+    // One reading at `ns` after the start.
+    MachineTime At(int64_t ns) { return ClockTime(&clock_, kStart + ns); }
+    // Readings every microsecond up to `ns`, as a program polling a port makes them.
+    MachineTime PollTo(int64_t ns) {
+        for (int64_t t = polled_; t < ns; t += kUs) At(t);
+        polled_ = ns;
+        return At(ns);
+    }
+    // A sleep until `deadline` that the host ends at `ns`: true if it reached the deadline.
+    bool Sleep(MachineTime deadline, int64_t ns) {
+        polled_ = ns;
+        if (ClockReached(&clock_, kStart + ns, deadline)) return true;
+        ClockWokenEarly(&clock_, kStart + ns, deadline);
+        return false;
+    }
+
+    FollowingClock clock_;
+    int64_t polled_ = 0;
+};
+
+TEST_F(FollowingClockTest, FollowsTheHostClockAtThePitRate) {
+    EXPECT_EQ(At(0), 0u);
+    EXPECT_EQ(PollTo(1000 * kUs), Us(1000));
+    EXPECT_EQ(PollTo(100 * kMs), MillisecondsToMachineTime(100));
+    EXPECT_FALSE(Sleep(kNever, 1000 * kMs));  // a sleep that input ended
+    EXPECT_EQ(At(1000 * kMs), kPitClock);
+}
+
+TEST_F(FollowingClockTest, NeverRunsBackwards) {
+    const MachineTime later = PollTo(100 * kUs);
+    EXPECT_EQ(At(50 * kUs), later);
+    EXPECT_EQ(ClockTime(&clock_, kStart - 10 * kMs), later);
+    EXPECT_EQ(At(100 * kUs), later);
+    EXPECT_GT(At(101 * kUs), later);
+    EXPECT_TRUE(Sleep(Us(50), 102 * kUs));  // a deadline already passed
+    EXPECT_GE(At(102 * kUs), later);
+}
+
+// A thread that falls behind (here: 500 us without a reading) catches up in steps of at most
+// kMaxReadStep, so a 64 us state that began meanwhile is still seen by the next reads.
+TEST_F(FollowingClockTest, CatchesUpInSmallSteps) {
+    const MachineTime before = PollTo(100 * kUs);
+    EXPECT_EQ(At(600 * kUs), before + kMaxReadStep);
+    MachineTime previous = before + kMaxReadStep;
+    int readings = 0;
+    for (int64_t ns = 600 * kUs; previous < Us(610); ns += 100, ++readings) {
+        const MachineTime now = At(ns);
+        EXPECT_LE(now - previous, kMaxReadStep);
+        previous = now;
+    }
+    EXPECT_GT(readings, 40);
+    EXPECT_EQ(PollTo(1000 * kUs), Us(1000));
+}
+
+TEST_F(FollowingClockTest, ASleepEndsAtItsDeadlineHoweverLateTheWake) {
+    PollTo(100 * kUs);
+    const MachineTime deadline = Us(1100);
+    EXPECT_TRUE(Sleep(deadline, 1180 * kUs));  // the host woke the thread 80 us late
+    EXPECT_EQ(At(1180 * kUs), deadline + kMaxReadStep);
+    EXPECT_EQ(PollTo(1300 * kUs), Us(1300));
+}
+
+TEST_F(FollowingClockTest, ASleepEndedByInputEndsAtTheHostClock) {
+    PollTo(100 * kUs);
+    EXPECT_FALSE(Sleep(MillisecondsToMachineTime(55), 30 * kMs));
+    EXPECT_EQ(At(30 * kMs), MillisecondsToMachineTime(30));
+}
+
+TEST_F(FollowingClockTest, ASleepThatHasNotReachedItsDeadlineKeepsWaiting) {
+    PollTo(100 * kUs);
+    EXPECT_FALSE(ClockReached(&clock_, kStart + 109 * kMs, MillisecondsToMachineTime(110)));
+    EXPECT_TRUE(ClockReached(&clock_, kStart + 110 * kMs, MillisecondsToMachineTime(110)));
+    EXPECT_EQ(At(110 * kMs), MillisecondsToMachineTime(110));
+}
+
+TEST_F(FollowingClockTest, ALongStallIsSkipped) {
+    const MachineTime before = PollTo(100 * kUs);
+    // Ten minutes without a reading: at most kMaxLag of it is caught up.
+    const int64_t resumed = 100 * kUs + 10 * 60 * 1000 * kMs;
+    At(resumed);
+    EXPECT_LE(PollTo(resumed + 400 * kMs), before + kMaxLag + MillisecondsToMachineTime(400));
+    EXPECT_GE(PollTo(resumed + 400 * kMs), before + kMaxLag);
+    // A stall during a sleep: it ends at its deadline and the rest is skipped alike.
+    const MachineTime now = At(resumed + 400 * kMs);
+    EXPECT_TRUE(Sleep(now + Us(1000), resumed + 20 * 60 * 1000 * kMs));
+    EXPECT_EQ(At(resumed + 20 * 60 * 1000 * kMs), now + Us(1000) + kMaxReadStep);
+}
+
+TEST_F(FollowingClockTest, HostTimeOfAMachineTimeIsWhenASleepReachesIt) {
+    PollTo(100 * kUs);
+    for (MachineTime t :
+         {Us(100), Us(101), MachineTime{12345}, kPitClock / 5, MillisecondsToMachineTime(55) + 7}) {
+        const int64_t host = ClockHostTimeAt(clock_, t);
+        FollowingClock at = clock_;
+        EXPECT_TRUE(ClockReached(&at, host, t)) << t;
+        FollowingClock before = clock_;
+        EXPECT_FALSE(ClockReached(&before, host - 1, t)) << t;
+    }
+    EXPECT_EQ(ClockHostTimeAt(clock_, kNever), INT64_MAX);
+}
+
+}  // namespace

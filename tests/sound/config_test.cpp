@@ -1,0 +1,169 @@
+// The sound card's settings from BLASTER, its detection, the transfer area and the Windows
+// check.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/dos_bios.h"
+#include "platform/pc/dos.h"
+#include "platform/pc/machine_config.h"
+#include "platform/pc/memory.h"
+#include "sound/sound_config.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+struct Parsed {
+    bool found;
+    SoundSettings settings;
+};
+
+// Reads BLASTER as set to `value` (or absent) with the card type starting at 2.
+Parsed ParseBlaster(const char* value) {
+    static Parsed parsed;
+    ResetTestConfig();
+    if (value != nullptr) Config().environment = {{"BLASTER", value}};
+    RunTestProgram([] {
+        SoundConfig = {0x999, 99, 99, 2};
+        parsed.found = ReadBlasterSettings();
+        parsed.settings = SoundConfig;
+        return 0;
+    });
+    ResetTestConfig();
+    return parsed;
+}
+
+TEST(Blaster, SettingsAreReadLetterByLetter) {
+    struct Case {
+        const char* value;
+        bool found;
+        uint16_t port, irq, dma, type;
+    };
+    const std::string long_value = std::string(5000, ' ') + "A2" + std::string(3000, '0') + " I5";
+    const std::vector<Case> cases = {
+        {"A220 I5 D1 T4", true, 0x220, 5, 1, 4},
+        {"a240 i7 d3", true, 0x240, 7, 3, 2},
+        {"A220 I7 D1 H5 P330 T6", true, 0x220, 7, 1, 6},
+        {"", true, 0x220, 7, 1, 2},
+        {nullptr, false, 0x220, 7, 1, 2},
+        {"  \t A0x330\t\tI10   D5 ", true, 0x330, 10, 5, 2},
+        {"A22G I1x D T", true, 0x22, 1, 0, 0},
+        {"Axyz Iq D-1 Z9 M1 ?? T99999999999", true, 0, 0, 0xFFFF, 0xFFFF},
+        {"I5 I9 A300 A280", true, 0x280, 9, 1, 2},
+        {"A-10 I-99999999999", true, 0xFFF0, 0, 1, 2},
+        {"\xFF\x80 A\xE9", true, 0, 7, 1, 2},
+        {long_value.c_str(), true, 0xFFFF, 5, 1, 2},
+    };
+    for (const Case& c : cases) {
+        const char* shown = c.value == nullptr ? "(absent)" : c.value;
+        Parsed parsed = ParseBlaster(c.value);
+        EXPECT_EQ(parsed.found, c.found) << shown;
+        EXPECT_EQ(parsed.settings.port, c.port) << shown;
+        EXPECT_EQ(parsed.settings.irq, c.irq) << shown;
+        EXPECT_EQ(parsed.settings.dma, c.dma) << shown;
+        EXPECT_EQ(parsed.settings.cardType, c.type) << shown;
+    }
+}
+
+struct Detection {
+    bool dsp;
+    bool buffer;
+    uint8_t present;
+};
+
+// The start-up steps: settings, DSP reset, transfer area, Windows check.
+Detection DetectCard() {
+    static Detection detection;
+    RunTestProgram([] {
+        SoundCardPresent = 0;
+        if (!ReadBlasterSettings()) SoundConfig = {0x220, 7, 1, 3};
+        detection.dsp = ResetDsp();
+        SoundCardPresent = detection.dsp ? 1 : 0;
+        detection.buffer = AllocateTransferBuffer();
+        SoundCardPresent = detection.buffer && SoundCardPresent ? 1 : 0;
+        ApplyWindowsCheck();
+        detection.present = SoundCardPresent;
+        FreeTransferBuffer();
+        return 0;
+    });
+    ResetTestConfig();
+    return detection;
+}
+
+TEST(Detection, TheCardIsUsedOnlyWhereItAnswersAndCanBeServed) {
+    struct Case {
+        const char* blaster;
+        uint16_t card_port;
+        uint8_t card_irq, card_dma;
+        bool present;
+    };
+    const std::vector<Case> cases = {
+        {nullptr, 0x220, 7, 1, true},       {"A220 I5 D1 T4", 0x220, 5, 1, true},
+        {"A240 I5 D1", 0x220, 5, 1, false}, {"A220 I10 D5 T6", 0x220, 10, 5, true},
+        {"A220 I2 D3", 0x220, 2, 3, true},  {"A220 I7 D4", 0x220, 7, 4, false},
+        {"A220 I7 D9", 0x220, 7, 1, false}, {"A220 I16 D1", 0x220, 7, 1, false},
+        {"A220 I0 D1", 0x220, 7, 1, false}, {"A220 I1 D1", 0x220, 7, 1, false},
+        {"A2x0 I7 D1", 0x220, 7, 1, false},
+    };
+    for (const Case& c : cases) {
+        ResetTestConfig();
+        if (c.blaster != nullptr) Config().environment = {{"BLASTER", c.blaster}};
+        Config().sound_card = {true, c.card_port, c.card_irq, c.card_dma};
+        Detection d = DetectCard();
+        EXPECT_EQ(d.present, c.present ? 1 : 0) << (c.blaster ? c.blaster : "(absent)");
+    }
+    Config().sound_card.present = false;
+    EXPECT_EQ(DetectCard().present, 0);
+}
+
+TEST(Detection, EnhancedModeWindowsOneToThreeSwitchesTheCardOff) {
+    struct Case {
+        uint8_t al;
+        bool present;
+    };
+    for (const Case& c : {Case{0, true}, Case{0x80, true}, Case{1, false}, Case{2, false},
+                          Case{3, false}, Case{4, true}, Case{0xFF, true}}) {
+        ResetTestConfig();
+        Config().windows_multiplex_al = c.al;
+        Detection d = DetectCard();
+        EXPECT_TRUE(d.dsp) << int(c.al);
+        EXPECT_TRUE(d.buffer) << int(c.al);
+        EXPECT_EQ(d.present, c.present ? 1 : 0) << int(c.al);
+    }
+}
+
+TEST(Detection, NoMemoryForTheTransferAreaMeansNoCard) {
+    ResetTestConfig();
+    Config().heap_limit = 100000;
+    Detection d = DetectCard();
+    EXPECT_TRUE(d.dsp);
+    EXPECT_FALSE(d.buffer);
+    EXPECT_EQ(d.present, 0);
+}
+
+TEST(TransferArea, NeverCrossesADmaPageAndHoldsTheLongestSample) {
+    RunTestProgram([] {
+        SoundCardPresent = 0;
+        EXPECT_FALSE(AllocateTransferBuffer());
+        EXPECT_EQ(TransferArea(), nullptr);
+        SoundCardPresent = 1;
+        // Move the block through every paragraph of a page's worth of offsets.
+        for (uint32_t pad = 0; pad < 0x10000; pad += 0x10 * 37) {
+            uint8_t* filler = pad > 0 ? FarAlloc(pad) : nullptr;
+            EXPECT_TRUE(AllocateTransferBuffer()) << pad;
+            uint32_t start = PhysicalAddress(TransferArea());
+            uint32_t size = TransferAreaSize();
+            EXPECT_GE(size, 50500u) << pad;
+            EXPECT_LE(size, 0x10000u) << pad;
+            EXPECT_EQ(start >> 16, (start + size - 1) >> 16) << pad;
+            FreeTransferBuffer();
+            EXPECT_EQ(TransferArea(), nullptr);
+            FarFree(filler);
+        }
+        SoundCardPresent = 0;
+        return 0;
+    });
+}
+
+}  // namespace

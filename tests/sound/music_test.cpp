@@ -1,0 +1,287 @@
+// The sequencer: reading a song in place with running status and meta events, the delays it
+// answers, looping, the music switch, its pace on the timer, and the built-in song.
+#include "sound/music.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "assets/song.h"
+#include "platform/dos_bios.h"
+#include "platform/pc/cpu.h"
+#include "platform/pc/machine.h"
+#include "sound/fm_driver.h"
+#include "tests/sound/port_log.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Writes = std::vector<std::pair<int, int>>;
+
+void Append(Bytes& to, const Bytes& bytes) {
+    to.insert(to.end(), bytes.begin(), bytes.end());
+}
+
+void AppendChunk(Bytes& song, const char* id, const Bytes& data) {
+    uint32_t n = uint32_t(data.size());
+    Append(song, {uint8_t(id[0]), uint8_t(id[1]), uint8_t(id[2]), uint8_t(id[3]), uint8_t(n >> 24),
+                  uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
+    Append(song, data);
+}
+
+// Two tracks at division 96 and 500,000 us a quarter (timer divisor 6218):
+//   track 0: t 0 tempo, t 0 instrument for voice 0, t 10 note on 60, t 15 the same note
+//            on with velocity 0 by running status, t 35 end;
+//   track 1: t 3 program change, t 7 note on 64 on channel 1, a note on channel 11, a
+//            system exclusive and a text event, t 307 note off, end.
+Bytes FixtureSong() {
+    Bytes track0 = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF,
+                    0x7F, 0x22, 0x00, 0x00, 0x3F, 0x00, 0x01, 0x00};
+    for (int i = 0; i < 28; ++i) track0.push_back(uint8_t(i % 5));
+    Append(track0, {0x0A, 0x90, 0x3C, 0x64, 0x05, 0x3C, 0x00, 0x14, 0xFF, 0x2F, 0x00});
+    Bytes track1 = {0x03, 0xC1, 0x05, 0x04, 0x91, 0x40, 0x50, 0x00, 0x9B, 0x30, 0x40,
+                    0x00, 0xF0, 0x03, 0x01, 0x02, 0xF7, 0x00, 0xFF, 0x01, 0x02, 0x41,
+                    0x42, 0x82, 0x2C, 0x81, 0x40, 0x00, 0x00, 0xFF, 0x2F, 0x00};
+    Bytes song;
+    AppendChunk(song, "MThd", {0x00, 0x01, 0x00, 0x02, 0x00, 0x60});
+    AppendChunk(song, "MTrk", track0);
+    AppendChunk(song, "MTrk", track1);
+    return song;
+}
+
+Bytes g_song;
+
+struct Tick {
+    uint16_t delay;
+    Writes writes;
+};
+
+// Starts the song with the timer installed but held off, so that the test calls the
+// sequencer itself, one call a tick.
+void StartHeldOff(uint8_t loop) {
+    RecordFmChip();
+    FmInit(0x388);
+    MusicInstallTimer();
+    MusicSetLoop(loop);
+    DisableInterrupts();
+    EXPECT_TRUE(MusicStart(g_song.data()));
+}
+
+Tick NextTick() {
+    PortLog.clear();
+    uint16_t delay = SequencerTick();
+    return {delay, FmRegisterWrites()};
+}
+
+std::vector<int> Registers(const Writes& writes) {
+    std::vector<int> registers;
+    for (const auto& write : writes) registers.push_back(write.first);
+    return registers;
+}
+
+bool KeysOn(const Writes& writes, int voice) {
+    for (const auto& [reg, value] : writes) {
+        if (reg == 0xB0 + voice && (value & 0x20)) return true;
+    }
+    return false;
+}
+
+TEST(Sequencer, EventsArePlayedAtTheirTicksAcrossTracks) {
+    g_song = FixtureSong();
+    static std::vector<Tick> ticks;
+    ticks.clear();
+    RunTestProgram([] {
+        StartHeldOff(1);
+        for (int i = 0; i < 9; ++i) ticks.push_back(NextTick());
+        MusicRemoveTimer();
+        return 0;
+    });
+    ASSERT_EQ(ticks.size(), 9u);
+    std::vector<uint16_t> delays;
+    for (const Tick& t : ticks) delays.push_back(t.delay);
+    // t 0 -> 3 -> 7 -> 10 -> 15 -> 35 -> 307, then one period to the start and again.
+    EXPECT_EQ(delays, (std::vector<uint16_t>{3, 4, 3, 5, 20, 272, 1, 3, 4}));
+    // The tempo and the instrument together at t 0: the instrument's 15 writes.
+    EXPECT_EQ(ticks[0].writes.size(), 15u);
+    EXPECT_TRUE(ticks[1].writes.empty());
+    // Channel 1's note with its volume; channel 11, the system exclusive and the text
+    // event are stepped over.
+    EXPECT_EQ(ticks[2].writes.size(), 4u);
+    EXPECT_TRUE(KeysOn(ticks[2].writes, 1));
+    EXPECT_EQ(ticks[3].writes.size(), 4u);
+    EXPECT_TRUE(KeysOn(ticks[3].writes, 0));
+    // Velocity 0 by running status releases the note.
+    ASSERT_EQ(ticks[4].writes.size(), 1u);
+    EXPECT_EQ(ticks[4].writes[0].first, 0xB0);
+    EXPECT_EQ(ticks[4].writes[0].second & 0x20, 0);
+    EXPECT_TRUE(ticks[5].writes.empty());
+    ASSERT_EQ(ticks[6].writes.size(), 1u);
+    EXPECT_EQ(ticks[6].writes[0].first, 0xB1);
+    // After the loop the instrument is sent again (at the voice's volume of now).
+    EXPECT_EQ(Registers(ticks[7].writes), Registers(ticks[0].writes));
+}
+
+TEST(Sequencer, WithoutLoopTheSongStopsAtItsEnd) {
+    g_song = FixtureSong();
+    static std::vector<Tick> ticks;
+    ticks.clear();
+    RunTestProgram([] {
+        StartHeldOff(0);
+        for (int i = 0; i < 10; ++i) ticks.push_back(NextTick());
+        MusicRemoveTimer();
+        return 0;
+    });
+    for (size_t i = 6; i < ticks.size(); ++i) {
+        EXPECT_EQ(ticks[i].delay, 1) << i;
+        if (i > 6) {
+            EXPECT_TRUE(ticks[i].writes.empty()) << i;
+        }
+    }
+}
+
+TEST(Sequencer, StartingNeedsTheTimer) {
+    g_song = FixtureSong();
+    static bool started;
+    RunTestProgram([] {
+        RecordFmChip();
+        MusicRemoveTimer();
+        started = MusicStart(g_song.data());
+        return 0;
+    });
+    EXPECT_FALSE(started);
+}
+
+TEST(Sequencer, TheMusicSwitchSilencesWithoutStoppingTheSong) {
+    g_song = FixtureSong();
+    static Writes off, on;
+    static std::vector<Tick> ticks;
+    ticks.clear();
+    RunTestProgram([] {
+        StartHeldOff(1);
+        MusicOn = 1;
+        ticks.push_back(NextTick());
+        ticks.push_back(NextTick());
+        PortLog.clear();
+        SetMusicEnabled(0);
+        off = FmRegisterWrites();
+        ticks.push_back(NextTick());
+        ticks.push_back(NextTick());
+        PortLog.clear();
+        SetMusicEnabled(1);
+        SetMusicEnabled(1);
+        on = FmRegisterWrites();
+        ticks.push_back(NextTick());
+        MusicRemoveTimer();
+        return 0;
+    });
+    EXPECT_EQ(MusicOn, 1);
+    // Off: every melodic voice's volume to 0 and its note released.
+    EXPECT_EQ(off.size(), 9u * 3u);
+    for (int voice = 0; voice < 9; ++voice) EXPECT_FALSE(KeysOn(off, voice));
+    // While off the notes are not played, but the song goes on at its pace.
+    EXPECT_EQ(ticks[2].delay, 3);
+    EXPECT_TRUE(ticks[2].writes.empty());
+    EXPECT_EQ(ticks[3].delay, 5);
+    EXPECT_TRUE(ticks[3].writes.empty());
+    // On: the volumes come back (once), the notes do not.
+    EXPECT_EQ(on.size(), 9u * 2u);
+    for (int voice = 0; voice < 9; ++voice) EXPECT_FALSE(KeysOn(on, voice));
+    EXPECT_EQ(ticks[4].delay, 20);
+}
+
+TEST(Sequencer, TheTimerPacesTheSongAtItsTempoAndTheTickCountKeepsItsRate) {
+    g_song = FixtureSong();
+    static std::vector<MachineTime> keys_on;
+    static MachineTime bios_ticks_took;
+    keys_on.clear();
+    RunTestProgram([] {
+        RecordFmChip();
+        FmInit(0x388);
+        MusicInstallTimer();
+        MusicSetLoop(1);
+        PortLog.clear();
+        uint16_t start = TickCount();
+        while (TickCount() == start) WaitForInterrupt();
+        MachineTime first_tick = Now();
+        start = TickCount();
+        MusicStart(g_song.data());
+        while (TicksBetween(start, TickCount()) < 36) WaitForInterrupt();
+        bios_ticks_took = Now() - first_tick;
+        MusicRemoveTimer();
+        int reg = -1;
+        for (const PortWrite& w : PortLog) {
+            if (w.port == 0x388) reg = w.value;
+            if (w.port == 0x389 && reg >= 0xB0 && reg <= 0xB1 && (w.value & 0x20)) {
+                keys_on.push_back(w.when);
+            }
+        }
+        return 0;
+    });
+    // Each pass of the song: channel 1 at t 7, channel 0 at t 10; 307 ticks of 6218 clocks
+    // and one more period to the start (about 1.6 s a pass).
+    ASSERT_GE(keys_on.size(), 4u);
+    const double period = 6218.0;
+    EXPECT_NEAR(double(keys_on[1] - keys_on[0]), 3 * period, 100.0);
+    EXPECT_NEAR(double(keys_on[2] - keys_on[0]), 308 * period, 100.0);
+    EXPECT_NEAR(double(keys_on[3] - keys_on[1]), 308 * period, 100.0);
+    // 36 BIOS ticks of 65,536 clocks each, give or take one of the music's periods.
+    EXPECT_NEAR(double(bios_ticks_took), 36.0 * 65536, period);
+}
+
+// The song's first tick sets the layout (every slot's registers) and loads the nine
+// instruments; a later tick that writes the same registers is the song starting again.
+bool StartsLikeTheSong(const Writes& writes, const Writes& first) {
+    const size_t layout_and_instruments = 9 * 8 + 9 * 7 + 1 + 9 * 15;
+    if (writes.size() < layout_and_instruments) return false;
+    std::vector<int> a = Registers(writes);
+    std::vector<int> b = Registers(first);
+    return std::equal(a.begin(), a.begin() + layout_and_instruments, b.begin());
+}
+
+TEST(Sequencer, TheBuiltInSongPlaysEveryChannelAndRepeats) {
+    static std::vector<uint16_t> delays;
+    static Writes first;
+    static int repeat_at;
+    static int voices_keyed;
+    delays.clear();
+    RunTestProgram([] {
+        RecordFmChip();
+        FmInit(0x388);
+        MusicInstallTimer();
+        MusicSetLoop(1);
+        DisableInterrupts();
+        MusicStart(MidiSong);
+        PortLog.clear();
+        delays.push_back(SequencerTick());
+        first = FmRegisterWrites();
+        bool keyed[9] = {};
+        repeat_at = -1;
+        for (int i = 1; i < 200000 && repeat_at < 0; ++i) {
+            PortLog.clear();
+            delays.push_back(SequencerTick());
+            Writes writes = FmRegisterWrites();
+            for (int voice = 0; voice < 9; ++voice) keyed[voice] |= KeysOn(writes, voice);
+            if (StartsLikeTheSong(writes, first)) repeat_at = i;
+        }
+        voices_keyed = 0;
+        for (bool k : keyed) voices_keyed += k;
+        MusicRemoveTimer();
+        return 0;
+    });
+    EXPECT_GT(first.size(), 9u * 15u);
+    EXPECT_EQ(voices_keyed, 9);
+    ASSERT_GT(repeat_at, 0);
+    uint32_t song_ticks = 0;
+    for (int i = 0; i < repeat_at; ++i) {
+        EXPECT_GE(delays[i], 1);
+        EXPECT_LE(delays[i], 420);
+        song_ticks += delays[i];
+    }
+    // 40 bars of four quarters at 420 ticks, and the period to the start.
+    EXPECT_EQ(song_ticks, 40u * 4u * 420u + 1u);
+}
+
+}  // namespace
