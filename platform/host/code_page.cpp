@@ -104,11 +104,3 @@ uint8_t CodePageCharacter(const char* utf8) {
     if (!DecodeFirst(reinterpret_cast<const uint8_t*>(utf8), &code_point)) return 0;
     return CodePageCode(code_point);
 }
-
-uint32_t CodePageCodePoint(uint8_t code) {
-    if (code >= 0x20 && code < 0x7F) return code;
-    for (const Letter& letter : kLetters) {
-        if (letter.code == code) return letter.code_point;
-    }
-    return 0;
-}

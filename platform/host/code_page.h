@@ -10,7 +10,3 @@ uint8_t CodePageCharacter(const char* utf8);
 
 // The code of one Unicode code point in the font's code page, or 0.
 uint8_t CodePageCode(uint32_t code_point);
-
-// The Unicode code point of a code of the font's code page: printable ASCII as it is, the
-// letters at 80h..ABh; 0 for the codes that are not among them.
-uint32_t CodePageCodePoint(uint8_t code);

@@ -17,7 +17,10 @@ Module['preRun'] = [].concat(Module['preRun'] || [], function () {
 
     var syncing = false;
     var again = false;
+    // Loading writes the stored files into the directory; that is no change to save.
+    var loading = true;
     function save() {
+        if (loading) return;
         if (syncing) {
             again = true;
             return;
@@ -36,8 +39,9 @@ Module['preRun'] = [].concat(Module['preRun'] || [], function () {
             }
         });
     }
+    // Whether a path, absolute or relative to the current directory, names a file there.
     function inDirectory(path) {
-        return typeof path === 'string' && path.indexOf(directory + '/') === 0;
+        return typeof path === 'string' && PATH_FS.resolve(path).indexOf(directory + '/') === 0;
     }
 
     var close = FS.close;
@@ -65,6 +69,7 @@ Module['preRun'] = [].concat(Module['preRun'] || [], function () {
     FS.chdir(directory);
     addRunDependency('kwadox-files');
     FS.syncfs(true, function (error) {
+        loading = false;
         storage.loaded = !error;
         if (error) storage.error = String(error);
         removeRunDependency('kwadox-files');

@@ -81,8 +81,10 @@ void DisplayChangedIgnored() {}
 }  // namespace
 
 int RunWebProgram(int (*program)()) {
-    Config().time_of_day_seconds =
-        static_cast<uint32_t>(web_local_seconds_of_day()) % kSecondsPerDay;
+    MachineConfig& config = Config();
+    config.time_of_day_seconds = static_cast<uint32_t>(web_local_seconds_of_day()) % kSecondsPerDay;
+    // The page reads the program's standard output as UTF-8.
+    config.environment.emplace_back("LANG", "C.UTF-8");
     SetAudioFollowsClock(true);
     StartClock(&g_clock, HostNanoseconds(), 0);
     g_woken = false;

@@ -79,9 +79,4 @@ EMSCRIPTEN_KEEPALIVE void WebPointerButton(int button, bool pressed, int x, int 
     WakeProgram();
 }
 
-// The Unicode code point of a byte the program wrote in the font's code page (0: none).
-EMSCRIPTEN_KEEPALIVE uint32_t WebCodePoint(uint8_t code) {
-    return CodePageCodePoint(code);
-}
-
 }  // extern "C"

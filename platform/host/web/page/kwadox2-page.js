@@ -147,18 +147,9 @@
     start();
   }
 
+  // The program's standard output: UTF-8 (the host sets its locale so) with DOS line ends.
   function decodeOutput(bytes) {
-    let text = '';
-    for (const byte of bytes) {
-      if (byte === 0x0D) continue;
-      if (byte === 0x0A || byte === 0x09) {
-        text += String.fromCharCode(byte);
-        continue;
-      }
-      const codePoint = Module._WebCodePoint(byte);
-      text += codePoint ? String.fromCodePoint(codePoint) : '\uFFFD';
-    }
-    return text;
+    return new TextDecoder('utf-8').decode(new Uint8Array(bytes)).replace(/\r/g, '');
   }
 
   function programEnded(exitStatus) {
