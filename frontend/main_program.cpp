@@ -16,6 +16,8 @@
 #include "gfx/video.h"
 #include "lemmings/animation_tick.h"
 #include "lemmings/game_screen.h"
+#include "lemmings/lemmings.h"
+#include "platform/dos_bios.h"
 #include "platform/pc/dos.h"
 #include "sound/fm_driver.h"
 #include "sound/music.h"
@@ -25,6 +27,7 @@
 namespace {
 
 constexpr uint16_t kFmPort = 0x388;
+constexpr uint8_t kTimerVector = 8;
 constexpr uint8_t kNoVgaStatus = 1;
 constexpr char kNoVgaMessage[] = "You need at least normal VGA card to run this game ...\n\r";
 
@@ -61,10 +64,13 @@ void StartMouse() {
 
 void StartUp() {
     StartSoundCard();
+    SplatBackground = FarAlloc(kSplatBackgroundSize);
     FmInit(kFmPort);
     EnterGraphicsMode();
     StartMouse();
     LoadFont(BuiltInFont, &GlobalFont);
+    OldTimerVector = GetVector(kTimerVector);
+    SetVector(kTimerVector, AnimationTick);
     if (SoundCardPresent) InstallSoundIrq(nullptr);
     std::memset(BlackPalette, 0, sizeof BlackPalette);
     SetPalette(BlackPalette);
@@ -97,6 +103,9 @@ void ShutDown() {
     MusicRemoveTimer();
     FmInit(kFmPort);
     if (SoundCardPresent) RemoveSoundIrq();
+    SetVector(kTimerVector, OldTimerVector);
+    FarFree(SplatBackground);
+    SplatBackground = nullptr;
     FreeTransferBuffer();
 }
 

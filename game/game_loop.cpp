@@ -5,10 +5,12 @@
 #include "assets/samples.h"
 #include "game/keyboard_handler.h"
 #include "game/score_events.h"
+#include "game/task_mode.h"
 #include "gfx/frame_buffer.h"
 #include "gfx/mouse.h"
 #include "gfx/video.h"
 #include "lemmings/animation_tick.h"
+#include "lemmings/boss_screen.h"
 #include "lemmings/lemmings.h"
 #include "platform/dos_bios.h"
 #include "platform/pc/bios.h"
@@ -76,6 +78,7 @@ void StartScore(GameState& game) {
 void ShowStartPanel(GameState& game) {
     game.nextKind = uint8_t(RandomBelow(kPieceKinds));
     LemmingCount = 0;
+    LemmingList = nullptr;
     ShowScore(ReadScore(game.entry));
     ShowLines(0);
     game.pieceStats = PieceStats{};
@@ -92,12 +95,32 @@ void BuildBoard(GameState& game) {
     }
 }
 
+// A new lemming dropped from the top of the well at a random place. One that finds no
+// memory is simply not there.
+void AddLemming(GameState& game) {
+    const uint8_t x =
+        uint8_t(kLemmingLeftmostX + RandomBelow(kLemmingRightmostX - kLemmingLeftmostX + 1));
+    Lemming* lemming = CreateLemming(&game.board, x, 0, LemmingList);
+    if (!lemming) return;
+    LemmingList = lemming;
+    ++LemmingCount;
+}
+
+// Kill and Alive games start with a lemming for every starting row, 20 at most.
+void AddStartingLemmings(GameState& game) {
+    if (IsTask(game)) return;
+    for (uint8_t i = 0; i < game.startHeight; ++i) {
+        if (LemmingCount < kMaxLemmings) AddLemming(game);
+    }
+}
+
 void SetUpGame(GameState& game) {
     BuildScreen(game);
     StartScore(game);
     ShowStartPanel(game);
     BuildBoard(game);
     FadePalette(BlackPalette, GamePalette, kFadeSteps);
+    AddStartingLemmings(game);
     ShowLemmingGauge();
     ControlFlags.QuitRequest = 0;
 }
@@ -193,11 +216,6 @@ void Pause(GameState& game) {
     JumpToResetEntry();
 }
 
-// The boss screen does not exist yet: the request is dropped.
-void HandleBossRequest() {
-    ControlFlags.BossRequest = 0;
-}
-
 // The one sound key switches the music and the effects together.
 void ToggleSound() {
     SetMusicEnabled(MusicOn ? 0 : 1);
@@ -212,7 +230,7 @@ void PollRequests(GameState& game) {
     TryRotate(game);
     if (ControlFlags.QuitRequest) game.quit = true;
     if (ControlFlags.RestartRequest) Restart();
-    if (ControlFlags.BossRequest) HandleBossRequest();
+    if (ControlFlags.BossRequest) BossScreen();
     if (ControlFlags.SoundToggle) ToggleSound();
 }
 
@@ -242,7 +260,10 @@ void FallUntilRest(GameState& game) {
 // --- The piece at rest --------------------------------------------------------------------
 
 void CountLock(GameState& game) {
-    if (IsTask(game)) return;
+    if (IsTask(game)) {
+        CountTaskLock(game);
+        return;
+    }
     PieceStats& stats = game.pieceStats;
     const uint8_t kind = CurrentPiece.kind;
     ++stats.counts[kind];
@@ -263,7 +284,11 @@ void AddFullHousePoints(GameState& game, uint8_t k) {
 // scores instead.
 void AddRowLemmings(GameState& game, uint16_t rows) {
     for (uint8_t k = uint8_t(rows); k >= 1; --k) {
-        if (LemmingCount >= kMaxLemmings) AddFullHousePoints(game, k);
+        if (LemmingCount >= kMaxLemmings) {
+            AddFullHousePoints(game, k);
+        } else {
+            AddLemming(game);
+        }
     }
     ShowLemmingGauge();
 }
@@ -276,7 +301,9 @@ void ClearRows(GameState& game) {
     game.entry.lines = uint16_t(game.entry.lines + rows);
     ShowLines(game.entry.lines);
     PlaySampleAndWait(SampleRowsCleared);
+    if (IsTask(game)) CountTaskRows(game, rows, rockRows);
     AddRowLemmings(game, rows);
+    if (IsTask(game)) CheckSaveGoal(game);
 }
 
 void RaiseLevel(GameState& game) {
@@ -291,22 +318,41 @@ void RaiseLevel(GameState& game) {
     ShowLevel(game.level, game.mode, game.taskNumber);
 }
 
+// The lemmings the locked piece landed on die; their number is counted and scored.
+void CrushLemmings(GameState& game) {
+    const uint8_t crushed = RemoveCrushedLemmings();
+    PieceRedrawEnabled = 0;
+    if (!crushed) return;
+    DrawCurrentPiece();
+    ShowLemmingGauge();
+    game.entry.killed = uint16_t(game.entry.killed + crushed);
+    ShowDeadLemmings(game.entry.killed);
+    AddPoints(game, CrushPoints(game.mode, crushed, (game.taskGoals & GoalSave) != 0));
+    if (IsTask(game)) CheckKillGoal(game);
+}
+
 void LockAndScore(GameState& game) {
     LockPiece(CurrentPiece.column, CurrentPiece.row, CurrentPiece.cells, game.board);
     CountLock(game);
-    PieceRedrawEnabled = 0;
+    CrushLemmings(game);
     AddPoints(game, RestPoints(CurrentPiece.row, LemmingCount, game.level));
     ClearRows(game);
     ShowScore(ReadScore(game.entry));
     RaiseLevel(game);
+    if (IsTask(game) && game.taskGoals == 0) FinishTask(game);
 }
 
 // One piece from its spawn to its lock, or to the top-out or the quit.
 void PlayPiece(GameState& game) {
     PieceRedrawEnabled = 0;
+    if (IsTask(game) && game.taskGoals == 0) StartTask(game);
     NewPiece(game);
     if (!CurrentPieceFits(game, kSpawnColumn, kSpawnRow)) {
-        game.quit = true;
+        if (IsTask(game)) {
+            TaskTopOut(game);
+        } else {
+            game.quit = true;
+        }
         return;
     }
     DrawCurrentPiece();
@@ -321,11 +367,6 @@ void PlayPiece(GameState& game) {
 }
 
 // --- End of game ---------------------------------------------------------------------------
-
-// Every cell becomes a cube, so that every lemming left in the well counts as crushed.
-void FillBoard(GameState& game) {
-    for (uint8_t& cell : game.board.cells) cell = CellCube;
-}
 
 void ShowGameOver() {
     CurtainWell();
@@ -347,7 +388,7 @@ void WaitAfterGameOver() {
 }
 
 void EndGame(GameState& game) {
-    FillBoard(game);
+    RemoveAllLemmings(game);
     RemoveKeyboardHandler();
     ShowGameOver();
     WaitAfterGameOver();
@@ -355,6 +396,11 @@ void EndGame(GameState& game) {
 }
 
 }  // namespace
+
+void RemoveAllLemmings(GameState& game) {
+    for (uint8_t& cell : game.board.cells) cell = CellCube;
+    RemoveCrushedLemmings();
+}
 
 void GameLoop(ScoreEntry& entry, GameMode mode, uint8_t startLevel, uint8_t startHeight) {
     // A level or height beyond the menu's range would reach past the level names and the

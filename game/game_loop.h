@@ -28,6 +28,10 @@ struct GameState {
     uint16_t linesAtTaskStart = 0;
 };
 
+// Every cell of the board becomes a cube, so that every lemming left in the well dies as if
+// crushed; they are not scored. At the end of every task and of the game.
+void RemoveAllLemmings(GameState& game);
+
 // Plays one game into `entry`, whose name the caller has filled in: on return it holds the
 // score, the lemmings killed and the lines cleared. Needs the graphics mode, the animation
 // tick and AnimationEnabled set; holds the keyboard handler for its own length and leaves

@@ -59,6 +59,7 @@ void RemoveRow(Playfield& board, uint8_t row) {
     DropRowsAbove(board, row);
     ScrollRectDown(kWellLeft, 0, kWellRight, int16_t(CellY(row) - 1), kCellHeight);
     FillRect(kWellLeft, 0, kWellRight, kCellHeight - 1, 16);
+    LowerLemmingsAbove(row);
     LemmingCount = savedLemmingCount;
 }
 

@@ -100,3 +100,25 @@ TEST_F(MainProgramTest, TheReportStandsOnTheTextScreenLineByLine) {
     EXPECT_EQ(rows[found + 4].rfind("Tasks : ", 0), 0u);
     EXPECT_EQ(rows[found + 6].rfind("What you have to do", 0), 0u);
 }
+
+TEST_F(MainProgramTest, TheCandleFlickersOnTheMenuOnly) {
+    static std::vector<std::vector<uint8_t>> title, menu;
+    title.clear();
+    menu.clear();
+    std::vector<ScriptEvent> events;
+    for (uint32_t t = 300; t < 900; t += 60) {
+        events.push_back(At(t, [] { title.push_back(ScreenRect(236, 159, 244, 172)); }));
+    }
+    Press(events, 1000, "Space");
+    for (uint32_t t = 1500; t < 2100; t += 60) {
+        events.push_back(At(t, [] { menu.push_back(ScreenRect(236, 159, 244, 172)); }));
+    }
+    Press(events, 2200, "Esc");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(RunTestProgram(KwadoxMain, events), 0);
+    testing::internal::GetCapturedStdout();
+    for (const auto& frame : title) EXPECT_EQ(frame, title.front());
+    int changes = 0;
+    for (size_t i = 1; i < menu.size(); ++i) changes += menu[i] != menu[i - 1];
+    EXPECT_GE(changes, 4);
+}

@@ -14,6 +14,8 @@
 #include "gfx/text.h"
 #include "gfx/video.h"
 #include "platform/pc/host_io.h"
+#include "sound/sample_playback.h"
+#include "sound/sound_config.h"
 
 namespace fs = std::filesystem;
 
@@ -26,6 +28,8 @@ constexpr uint8_t kAnyLetterScanCode = 0x1E;
 
 void FrontendTest::SetUp() {
     ResetTestConfig();
+    // A card set up by an earlier run is gone with that run's machine.
+    SoundCardPresent = 0;
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
     directory_ = fs::temp_directory_path() /
                  (std::string("kx-frontend-") + info->name() + "-" + std::to_string(getpid()));
@@ -60,6 +64,11 @@ void Click(std::vector<ScriptEvent>& events, uint32_t at_ms, int x, int y) {
 }
 
 void PrepareMenu() {
+    ReadBlasterSettings();
+    SoundCardPresent = ResetDsp() ? 1 : 0;
+    SoundCardPresent = AllocateTransferBuffer() && SoundCardPresent ? 1 : 0;
+    if (SoundCardPresent) InstallSoundIrq(nullptr);
+    SoundEffectsOn = 1;
     EnterGraphicsMode();
     MouseInit();
     if (MousePresent) {

@@ -28,8 +28,8 @@ void TypeCode(std::vector<ScriptEvent>& events, uint32_t at_ms, uint8_t code);
 // A left click at screen pixel (x, y).
 void Click(std::vector<ScriptEvent>& events, uint32_t at_ms, int x, int y);
 
-// What the program sets up before its menu: graphics, mouse, font, buttons, the score file
-// and the menu background; the menu's state as at start-up.
+// What the program sets up before its menu: the sound card, graphics, mouse, font, buttons,
+// the score file and the menu background; the menu's state as at start-up.
 void PrepareMenu();
 // PrepareMenu, then the menu until the player quits; returns 0.
 int MenuProgram();

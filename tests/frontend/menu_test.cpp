@@ -12,6 +12,7 @@
 #include "platform/pc/machine_config.h"
 #include "platform/pc/memory.h"
 #include "sound/music.h"
+#include "sound/sample_playback.h"
 #include "sound/sound_config.h"
 #include "tests/frontend/menu_fixture.h"
 
@@ -78,8 +79,10 @@ TEST_F(MenuTest, TaskModeShowsWhatAndAnEmptyGaugeAndKeepsLevelAndHeight) {
     static std::vector<uint8_t> killLevel, killGauge, taskLevel, taskGauge, backLevel, backGauge;
     static std::vector<Settings> seen;
     static std::vector<uint8_t> pressed;
+    static std::vector<bool> clicking;
     seen.clear();
     pressed.clear();
+    clicking.clear();
     std::vector<ScriptEvent> events;
     events.push_back(At(300, [] {
         killLevel = LevelField();
@@ -97,6 +100,7 @@ TEST_F(MenuTest, TaskModeShowsWhatAndAnEmptyGaugeAndKeepsLevelAndHeight) {
     for (int i = 0; i < 4; ++i, t += 200) {
         Press(events, t, keys[i]);
         const uint8_t id = ids[i];
+        events.push_back(At(t + 5, [] { clicking.push_back(!IsSampleFinished()); }));
         events.push_back(
             At(t + 50, [id] { pressed.push_back(FindButton(id, ButtonList)->pressed); }));
         events.push_back(
@@ -131,6 +135,7 @@ TEST_F(MenuTest, TaskModeShowsWhatAndAnEmptyGaugeAndKeepsLevelAndHeight) {
     EXPECT_EQ(killGauge, backGauge);
     EXPECT_NE(killGauge, taskGauge);
     EXPECT_EQ(pressed, (std::vector<uint8_t>{1, 0, 1, 0, 1, 0, 1, 0}));
+    EXPECT_EQ(clicking, std::vector<bool>(4, true));
 }
 
 TEST_F(MenuTest, IdleMenuGivesWayToTheHighScoresAfter546TicksAndBack) {

@@ -9,6 +9,9 @@
 #include "frontend/menu_screens.h"
 #include "gfx/frame_buffer.h"
 #include "gfx/text.h"
+#include "platform/pc/cpu.h"
+#include "sound/sample_playback.h"
+#include "sound/sound_config.h"
 #include "tests/frontend/menu_fixture.h"
 
 namespace {
@@ -121,4 +124,31 @@ TEST_F(NameEntryTest, TypedKeysEditTheNameThroughTheMenu) {
     Press(events, t, "Esc");
     RunTestProgram(MenuProgram, events);
     EXPECT_EQ(Name(), "ki x\x9E");
+}
+
+TEST_F(NameEntryTest, OnlyAnEditOfTheNameClicks) {
+    RunTestProgram([] {
+        PrepareMenu();
+        EXPECT_EQ(SoundCardPresent, 1);
+        struct Step {
+            const char* what;
+            void (*edit)();
+            bool clicks;
+        };
+        const Step steps[] = {
+            {"Backspace on the empty name", [] { DeleteNameCharacter(); }, false},
+            {"a letter", [] { AddNameCharacter('a'); }, true},
+            {"a character without a glyph", [] { AddNameCharacter('~'); }, false},
+            {"Backspace", [] { DeleteNameCharacter(); }, true},
+            {"Backspace again on the empty name", [] { DeleteNameCharacter(); }, false},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            while (!IsSampleFinished()) WaitForInterrupt();
+            step.edit();
+            EXPECT_EQ(!IsSampleFinished(), step.clicks);
+        }
+        RemoveSoundIrq();
+        return 0;
+    });
 }

@@ -2,6 +2,7 @@
 keyboard controller and BIOS) and clicks in the window, with sdl_key_echo reporting what
 reached the machine."""
 
+import os
 import shutil
 import subprocess
 import sys
@@ -178,4 +179,4 @@ def main(program):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1]))
+    sys.exit(main(os.path.abspath(sys.argv[1])))

@@ -1,7 +1,9 @@
 """Starts kwadox2 in a private X server, checks that its window shows a picture, then
 closes it the way a window manager's close button does (SDL's quit request) and checks
-that the program ends on its own, through its normal shutdown, in good time."""
+that the program ends on its own in good time, through its normal shutdown: status 0 and
+its score file saved."""
 
+import os
 import signal
 import subprocess
 import sys
@@ -12,6 +14,8 @@ import xvfb
 
 TITLE = "KWADOX2"
 DEFAULT_SIZE = (960, 720)
+SCORE_FILE = "KWADOX2.HST"
+SCORE_FILE_SIZE = 827
 
 
 def main(program):
@@ -34,7 +38,7 @@ def run(program, server):
         try:
             failure = check_window(game, env)
             if failure is None:
-                failure = check_close(game)
+                failure = check_close(game, folder)
         finally:
             if game.poll() is None:
                 game.kill()
@@ -69,17 +73,20 @@ def check_window(game, env):
         time.sleep(0.5)
 
 
-def check_close(game):
+def check_close(game, folder):
     # SDL turns SIGTERM into the same quit request as the window's close button.
     game.send_signal(signal.SIGTERM)
     try:
         status = game.wait(timeout=12)
     except subprocess.TimeoutExpired:
         return "the program did not end within 12 s of closing its window"
-    if status < 0:
-        return f"the program was killed by signal {-status}"
+    if status != 0:
+        return f"the program ended with status {status} after its window was closed"
+    path = os.path.join(folder, SCORE_FILE)
+    if not os.path.exists(path) or os.path.getsize(path) != SCORE_FILE_SIZE:
+        return f"the program did not save {SCORE_FILE} when its window was closed"
     return None
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1]))
+    sys.exit(main(os.path.abspath(sys.argv[1])))

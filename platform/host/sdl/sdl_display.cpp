@@ -47,7 +47,7 @@ bool EnsureTexture(SDL_Texture** texture, PixelSize* current, PixelSize size, in
                    SDL_ScaleMode scale_mode) {
     if (*texture != nullptr && current->w == size.w && current->h == size.h) return true;
     ReleaseTexture(texture, current);
-    *texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_RGB24, access, size.w, size.h);
+    *texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_RGB888, access, size.w, size.h);
     if (*texture == nullptr) return false;
     SDL_SetTextureScaleMode(*texture, scale_mode);
     *current = size;
@@ -84,7 +84,19 @@ bool UploadPicture() {
                        SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest)) {
         return false;
     }
-    return SDL_UpdateTexture(g_picture, nullptr, g_image.rgb.data(), g_image.width * 3) == 0;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(g_picture, nullptr, &pixels, &pitch) != 0) return false;
+    // 32-bit pixels in the renderer's own layout, so no pass converts them again.
+    const uint8_t* source = g_image.rgb.data();
+    for (int y = 0; y < g_image.height; ++y) {
+        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + y * pitch);
+        for (int x = 0; x < g_image.width; ++x, source += 3) {
+            row[x] = Uint32{source[0]} << 16 | Uint32{source[1]} << 8 | source[2];
+        }
+    }
+    SDL_UnlockTexture(g_picture);
+    return true;
 }
 
 // The picture enlarged for `destination`: crisply when the renderer can draw into
@@ -102,14 +114,51 @@ SDL_Texture* EnlargedPicture(const PixelRect& destination) {
     return g_crisp;
 }
 
+// Whether the renderer draws through OpenGL that a processor rasterises (Mesa's llvmpipe,
+// softpipe or swrast, as in a virtual machine or a virtual X server). Such OpenGL costs many
+// times the processor time of SDL's own software renderer for the same picture.
+bool RasterisedInSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || SDL_strncmp(info.name, "opengl", 6) != 0) {
+        return false;
+    }
+    using GetString = const unsigned char* (*)(unsigned int name);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (get_string == nullptr) return false;
+    const char* name = reinterpret_cast<const char*>(get_string(kGlRenderer));
+    if (name == nullptr) return false;
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+        if (SDL_strstr(name, software) != nullptr) return true;
+    }
+    return false;
+}
+
+// The window's renderer: SDL's choice, unless that is OpenGL rasterised in software, where
+// SDL's software renderer drawing straight into the window's pixels is far cheaper. A
+// renderer the user chose (SDL_RENDER_DRIVER) is kept.
+SDL_Renderer* CreateRenderer() {
+    SDL_Renderer* renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (renderer == nullptr) renderer = SDL_CreateRenderer(g_window, -1, 0);
+    if (renderer == nullptr || SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr ||
+        !RasterisedInSoftware(renderer)) {
+        return renderer;
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer != nullptr) return renderer;
+    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    return SDL_CreateRenderer(g_window, -1, 0);
+}
+
 }  // namespace
 
 bool OpenDisplay() {
     g_window = SDL_CreateWindow("KWADOX2", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 kWindowWidth, kWindowHeight, SDL_WINDOW_RESIZABLE);
     if (g_window == nullptr) return false;
-    g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (g_renderer == nullptr) g_renderer = SDL_CreateRenderer(g_window, -1, 0);
+    g_renderer = CreateRenderer();
     if (g_renderer == nullptr) {
         SDL_DestroyWindow(g_window);
         g_window = nullptr;

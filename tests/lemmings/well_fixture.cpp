@@ -1,0 +1,132 @@
+#include "tests/lemmings/well_fixture.h"
+
+#include <cstring>
+
+#include "assets/palette.h"
+#include "assets/pictures.h"
+#include "gfx/frame_buffer.h"
+#include "gfx/video.h"
+#include "lemmings/animation_tick.h"
+#include "platform/pc/machine.h"
+
+namespace {
+
+std::function<void()> Body;
+
+int BodyProgram() {
+    LemmingList = nullptr;
+    LemmingCount = 0;
+    PieceRedrawEnabled = 0;
+    SplatBackground = nullptr;
+    AnimationEnabled = 0;
+    PanelWalkerFrame = 0;
+    TickBusy = 0;
+    FlameFrame = 0;
+    OldTimerVector = nullptr;
+    SeedRandom(1);
+    EnterGraphicsMode();
+    SetPalette(GamePalette);
+    Body();
+    return 0;
+}
+
+bool IsBlack(uint8_t colour) {
+    return colour == 0 || colour == 16;
+}
+
+}  // namespace
+
+Playfield Board(const std::vector<std::string>& bottomRows) {
+    Playfield board = {};
+    for (uint8_t c = 0; c < kWellColumns; ++c) PlayfieldCell(board, c, kFloorRow) = CellFloor;
+    uint8_t row = uint8_t(kFloorRow - bottomRows.size());
+    for (const std::string& text : bottomRows) {
+        for (uint8_t c = 0; c < kWellColumns; ++c) {
+            const char cell = text[c];
+            PlayfieldCell(board, c, row) = cell == 'X' ? CellCube : cell == 'R' ? CellRock : 0;
+        }
+        ++row;
+    }
+    return board;
+}
+
+void DrawBoard(const Playfield& board) {
+    for (uint8_t r = 0; r < kWellRows; ++r) {
+        for (uint8_t c = 0; c < kWellColumns; ++c) {
+            const uint8_t cell = board.cells[r * kWellColumns + c];
+            if (cell == CellCube) DrawCube(c, r, uint8_t(1 + c % 7));
+            if (cell == CellRock)
+                DrawPicture(int16_t(kWellLeft + 9 * c), int16_t(8 * r), 1, RockPicture);
+        }
+    }
+}
+
+int RunInWell(const std::function<void()>& body, const std::vector<ScriptEvent>& events,
+              uint32_t stopAfterMs) {
+    Body = body;
+    return RunTestProgram(BodyProgram, events, stopAfterMs);
+}
+
+Lemming* AddLemming(Playfield& board, uint8_t x, uint8_t y, uint8_t frame) {
+    Lemming* lemming = CreateLemming(&board, x, y, LemmingList);
+    if (!lemming) return nullptr;
+    LemmingList = lemming;
+    ++LemmingCount;
+    lemming->frame = frame;
+    return lemming;
+}
+
+std::vector<Lemming*> ListedLemmings() {
+    std::vector<Lemming*> lemmings;
+    for (Lemming* lemming = LemmingList; lemming; lemming = lemming->next) {
+        lemmings.push_back(lemming);
+    }
+    return lemmings;
+}
+
+double MachineMs() {
+    return double(MachineTimeToMicroseconds(Now())) / 1000.0;
+}
+
+bool PictureShown(int x, int y, const uint8_t* picture, bool opaque) {
+    const int width = PictureWidth(picture);
+    const int height = PictureHeight(picture);
+    const uint8_t* pixels = PicturePixels(picture);
+    const uint8_t* screen = FrameBuffer();
+    for (int r = 0; r < height; ++r) {
+        for (int c = 0; c < width; ++c) {
+            const uint8_t pixel = pixels[r * width + c];
+            if (pixel == 0 && !opaque) continue;
+            if (screen[(y + r) * kScreenWidth + x + c] != pixel) return false;
+        }
+    }
+    return true;
+}
+
+bool LemmingShown(int x, int y, uint8_t frame) {
+    return PictureShown(x, y, LemmingPictures[frame]);
+}
+
+bool BoxBlack(int x, int y) {
+    const uint8_t* screen = FrameBuffer();
+    for (int r = 0; r < kLemmingHeight; ++r) {
+        for (int c = 0; c < kLemmingWidth; ++c) {
+            if (!IsBlack(screen[(y + r) * kScreenWidth + x + c])) return false;
+        }
+    }
+    return true;
+}
+
+std::vector<uint8_t> ScreenCopy() {
+    const uint8_t* screen = FrameBuffer();
+    return std::vector<uint8_t>(screen, screen + kScreenWidth * kScreenHeight);
+}
+
+void PaintPattern() {
+    uint8_t* screen = FrameBuffer();
+    for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+            screen[y * kScreenWidth + x] = uint8_t(32 + (x * 7 + y * 13) % 200);
+        }
+    }
+}
