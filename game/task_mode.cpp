@@ -25,6 +25,19 @@ constexpr int16_t kIconAreaTop = 98;
 constexpr int16_t kIconAreaRight = 24;
 constexpr int16_t kIconAreaBottom = 125;
 
+// The count N of the counted goal (bits 4..7 of the GoalByte).
+uint8_t TaskGoalCount(uint8_t task) {
+    return uint8_t(TaskGoalByte(task) >> kGoalByteCountShift);
+}
+
+// The nibble of cell (column, row) of the task's layout, row 7..23.
+uint8_t LayoutCell(uint8_t task, uint8_t column, uint8_t row) {
+    const uint8_t* layoutRow =
+        TaskRecordOf(task) + kTaskLayoutOffset + (row - kLayoutTopRow) * kLayoutRowBytes;
+    const uint8_t byte = layoutRow[column / 2];
+    return column % 2 ? uint8_t(byte >> 4) : uint8_t(byte & kLowNibble);
+}
+
 const uint8_t* TaskQuota(uint8_t task) {
     return TaskRecordOf(task) + kTaskQuotaOffset;
 }
@@ -172,19 +185,8 @@ uint8_t TaskGoalByte(uint8_t task) {
     return TaskRecordOf(task)[kTaskGoalByteOffset];
 }
 
-uint8_t TaskGoalCount(uint8_t task) {
-    return uint8_t(TaskGoalByte(task) >> kGoalByteCountShift);
-}
-
 bool IsBonusRound(uint8_t task) {
     return TaskGoalByte(task) & kGoalByteBonus;
-}
-
-uint8_t LayoutCell(uint8_t task, uint8_t column, uint8_t row) {
-    const uint8_t* layoutRow =
-        TaskRecordOf(task) + kTaskLayoutOffset + (row - kLayoutTopRow) * kLayoutRowBytes;
-    const uint8_t byte = layoutRow[column / 2];
-    return column % 2 ? uint8_t(byte >> 4) : uint8_t(byte & kLowNibble);
 }
 
 uint8_t SetUpTaskBoard(uint8_t task, Playfield& board, uint8_t* counters) {

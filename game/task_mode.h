@@ -60,11 +60,7 @@ constexpr int16_t kLemmingIconY = 112;
 // The 90 bytes of task 0..49.
 const uint8_t* TaskRecordOf(uint8_t task);
 uint8_t TaskGoalByte(uint8_t task);
-// The count N of the counted goal (bits 4..7 of the GoalByte).
-uint8_t TaskGoalCount(uint8_t task);
 bool IsBonusRound(uint8_t task);
-// The nibble of cell (column, row) of the task's layout, row 7..23.
-uint8_t LayoutCell(uint8_t task, uint8_t column, uint8_t row);
 
 // Builds the task's board in `board` and on the screen, fills the counters from its record
 // and creates the lemmings of its layout, dropped onto the cells below them and linked into

@@ -10,7 +10,9 @@ constexpr int kScreenWidth = 320;
 constexpr int kScreenHeight = 200;
 
 // The visible screen: 64,000 bytes at A000:0000.
-inline uint8_t* FrameBuffer() { return PhysicalPointer(kFrameBufferAddress); }
+inline uint8_t* FrameBuffer() {
+    return PhysicalPointer(kFrameBufferAddress);
+}
 
 // A Picture is one block: u16 width, u16 height (little-endian), then the pixel rows.
 constexpr int kPictureHeaderSize = 4;

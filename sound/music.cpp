@@ -3,6 +3,7 @@
 // periods until the next one. MIDI channel n plays on FM voice n.
 #include "sound/music.h"
 
+#include "platform/pc/cpu.h"
 #include "sound/fm_driver.h"
 #include "sound/timer_service.h"
 
@@ -274,17 +275,22 @@ void MusicRemoveTimer() {
 
 void SetMusicEnabled(uint16_t on) {
     on = on != 0 ? 1 : 0;
-    if (on != MusicOn) {
-        for (uint8_t channel = 0; channel < kChannels; ++channel) {
-            if (on) {
-                FmSetVolume(channel, ChannelVolume[channel]);
-            } else {
-                FmSetVolume(channel, 0);
-                FmNoteStop(channel);
-            }
-        }
-    }
+    if (on == MusicOn) return;
+    // The sequencer reads the switch at every event, and the timer interrupt runs it between
+    // the voices' changes here: it sees the new value first, so no note it starts meanwhile
+    // sounds with the music off, and no velocity it keeps meanwhile is lost for the restore.
     MusicOn = on;
+    for (uint8_t channel = 0; channel < kChannels; ++channel) {
+        bool enabled = InterruptsEnabled();
+        DisableInterrupts();
+        if (on) {
+            FmSetVolume(channel, ChannelVolume[channel]);
+        } else {
+            FmSetVolume(channel, 0);
+            FmNoteStop(channel);
+        }
+        if (enabled) EnableInterrupts();
+    }
 }
 
 uint16_t SequencerTick() {

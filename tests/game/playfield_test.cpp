@@ -353,3 +353,104 @@ TEST(RandomBelowTest, ScalesIntoRangeEvenly) {
     }
     EXPECT_EQ(RandomBelow(1), 0);
 }
+
+TEST(RandomBelowTest, ScalesTheRawValueByMultiplyingNotByTakingARemainder) {
+    // The raw values of seed 12345 (above) times 10, divided by 32768.
+    SeedRandom(12345);
+    std::vector<uint16_t> tenths;
+    for (int i = 0; i < 8; ++i) tenths.push_back(RandomBelow(10));
+    EXPECT_EQ(tenths, (std::vector<uint16_t>{6, 3, 6, 1, 5, 4, 6, 3}));
+    SeedRandom(12345);
+    EXPECT_EQ(RandomBelow(65535), uint16_t(21468u * 65535u / 32768u));
+}
+
+TEST(FillStartingRowsTest, RowsTopDownSevenDrawsEachInColoursOneToSeven) {
+    // A game started from the same seed must give the same board: the draws go row by row
+    // from the highest filled row down, colour j = 1..7 within a row, the later colour
+    // winning a column drawn twice.
+    uint8_t* screen = FrameBuffer();
+    std::fill(screen, screen + kScreenWidth * kScreenHeight, 0);
+    Playfield board = {};
+    SeedRandom(2024);
+    FillStartingRows(board, 5);
+
+    SeedRandom(2024);
+    uint8_t expected[kWellRows][kWellColumns] = {};
+    for (uint8_t r = 19; r <= 23; ++r) {
+        for (uint8_t colour = 1; colour <= 7; ++colour) expected[r][RandomBelow(10)] = colour;
+    }
+    for (uint8_t r = 0; r < kWellRows; ++r) {
+        for (uint8_t c = 0; c < kWellColumns; ++c) {
+            const uint8_t colour = expected[r][c];
+            EXPECT_EQ(PlayfieldCell(board, c, r), colour ? CellCube : CellEmpty) << int(r);
+            const int x = kWellLeft + 9 * c, y = 8 * r;
+            EXPECT_EQ(screen[y * kScreenWidth + x], colour) << int(c) << "," << int(r);
+            EXPECT_EQ(screen[(y + 6) * kScreenWidth + x + 7], colour ? colour + 8 : 0);
+        }
+    }
+}
+
+TEST(DrawPieceTest, CubesInTheKindsColoursWithoutTheCellsAboveTheWell) {
+    uint8_t* screen = FrameBuffer();
+    std::fill(screen, screen + kScreenWidth * kScreenHeight, 50);
+    PieceShape bar;
+    CopyShape(4, bar);
+    RotatePiece(bar, kRotateForward);  // column 4, rows -1 .. 2 at (5, 0)
+    DrawPiece(5, 0, bar, 5);
+    const int x = kWellLeft + 9 * 4;
+    for (int y = 0; y < 24; ++y) {
+        const bool edge = y % 8 == 0 || y % 8 == 7;
+        EXPECT_EQ(screen[y * kScreenWidth + x], 5) << y;
+        EXPECT_EQ(screen[y * kScreenWidth + x + 8], 5) << y;
+        EXPECT_EQ(screen[y * kScreenWidth + x + 4], edge ? 5 : 13) << y;
+    }
+    EXPECT_EQ(screen[24 * kScreenWidth + x], 50);
+    EXPECT_EQ(screen[3 * kScreenWidth + x - 1], 50);
+    EXPECT_EQ(screen[3 * kScreenWidth + x + 9], 50);
+
+    ErasePiece(5, 0, bar);
+    for (int y = 0; y < 24; ++y) {
+        for (int dx = 0; dx < 9; ++dx) EXPECT_EQ(screen[y * kScreenWidth + x + dx], 0);
+    }
+    EXPECT_EQ(screen[24 * kScreenWidth + x], 50);
+}
+
+TEST(ShowNextPieceTest, EachKindCentredInTheBoxInItsTwoColours) {
+    struct Case {
+        uint8_t kind;
+        int left, top, right, bottom;  // the picture's extent
+    };
+    const Case cases[] = {
+        {0, 15, 39, 32, 62}, {1, 16, 41, 33, 56}, {2, 11, 43, 37, 58}, {3, 11, 43, 37, 58},
+        {4, 7, 47, 42, 54},  {5, 12, 42, 38, 57}, {6, 12, 43, 38, 58},
+    };
+    uint8_t* screen = FrameBuffer();
+    for (const Case& c : cases) {
+        std::fill(screen, screen + kScreenWidth * kScreenHeight, 50);
+        ShowNextPiece(c.kind);
+        int left = 1000, top = 1000, right = -1, bottom = -1;
+        int frame = 0, face = 0;
+        for (int y = 35; y <= 65; ++y) {
+            for (int x = 5; x <= 44; ++x) {
+                const uint8_t p = screen[y * kScreenWidth + x];
+                if (p == 0) continue;
+                EXPECT_TRUE(p == c.kind + 1 || p == c.kind + 9) << int(c.kind) << " " << x;
+                frame += p == c.kind + 1;
+                face += p == c.kind + 9;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        EXPECT_EQ(left, c.left) << int(c.kind);
+        EXPECT_EQ(top, c.top) << int(c.kind);
+        EXPECT_EQ(right, c.right) << int(c.kind);
+        EXPECT_EQ(bottom, c.bottom) << int(c.kind);
+        // Four whole cubes of 9 x 8 pixels, each a 7 x 6 face in its frame.
+        EXPECT_EQ(frame, 4 * (72 - 42)) << int(c.kind);
+        EXPECT_EQ(face, 4 * 42) << int(c.kind);
+        EXPECT_EQ(screen[4 * kScreenWidth + 4], 50);  // nothing outside the box
+        EXPECT_EQ(screen[66 * kScreenWidth + 45], 50);
+    }
+}

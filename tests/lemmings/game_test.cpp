@@ -254,7 +254,8 @@ std::vector<ScriptEvent> WatchEvery20Ms(Watcher& watcher, uint32_t untilMs) {
         events.push_back(At(ms, [ms] { Watching->Look(ms); }));
     }
     for (uint32_t ms = 500; ms < 4000; ms += 500) {
-        events.push_back(At(ms, [ms] { Watching->Shot("t" + std::to_string(ms)); }));
+        events.push_back(
+            At(ms, [ms] { Watching->Shot(std::string(1, 't').append(std::to_string(ms))); }));
     }
     return events;
 }

@@ -1,9 +1,10 @@
 """Starts kwadox2 in a private X server, checks that its window shows a picture, then
 closes it the way a window manager's close button does (SDL's quit request) and checks
 that the program ends on its own in good time, through its normal shutdown: status 0 and
-its score file saved."""
+its score file saved. Once on the title screen, once in the middle of a game."""
 
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -24,12 +25,29 @@ def main(program):
         print(f"SKIPPED: no X server for the window test ({server.error})")
         return xvfb.SKIP
     try:
-        return run(program, server)
+        status = run(program, server, "on the title screen", [])
+        if shutil.which("xdotool") is None:
+            print("SKIPPED: closing during a game (xdotool is not installed)")
+            return status
+        # Any key ends the title; Enter in the menu starts a game.
+        return status or run(program, server, "during a game", ["space", "Return"])
     finally:
         server.stop()
 
 
-def run(program, server):
+def press_keys(env, keys):
+    window = subprocess.run(["xdotool", "search", "--name", TITLE], env=env,
+                            capture_output=True, timeout=10).stdout.split()[0].decode()
+    # With no window manager, keys go to the window under the pointer.
+    subprocess.run(["xdotool", "mousemove", "--window", window, "480", "360"], env=env,
+                   check=True, timeout=10)
+    for key in keys:
+        time.sleep(2.5)
+        subprocess.run(["xdotool", "key", key], env=env, check=True, timeout=10)
+    time.sleep(2.5)
+
+
+def run(program, server, when, keys):
     env = server.env()
     env["SDL_AUDIODRIVER"] = "dummy"  # the audio callback runs, with no sound device
     with tempfile.TemporaryDirectory() as folder:
@@ -38,6 +56,8 @@ def run(program, server):
         try:
             failure = check_window(game, env)
             if failure is None:
+                if keys:
+                    press_keys(env, keys)
                 failure = check_close(game, folder)
         finally:
             if game.poll() is None:
@@ -46,11 +66,11 @@ def run(program, server):
     if failure is None and b"did not end" in err:
         failure = "the host gave up waiting for the program to end"
     if failure:
-        print("FAILED:", failure)
+        print(f"FAILED ({when}):", failure)
         print("stdout:", out.decode(errors="replace"))
         print("stderr:", err.decode(errors="replace"))
         return 1
-    print("window shown and closed cleanly")
+    print(f"window shown and closed cleanly {when}")
     return 0
 
 

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_bios.h"
+#include "platform/pc/devices.h"
 #include "platform/pc/dos.h"
 #include "platform/pc/machine_config.h"
 #include "platform/pc/memory.h"
@@ -115,6 +117,53 @@ TEST(Detection, TheCardIsUsedOnlyWhereItAnswersAndCanBeServed) {
     }
     Config().sound_card.present = false;
     EXPECT_EQ(DetectCard().present, 0);
+}
+
+// A DSP at 220h whose reset answer waits behind `g_ready_after` status reads; the first
+// waiting byte is `g_first_byte`, every later one 0xAA.
+int g_ready_after;
+uint8_t g_first_byte;
+int g_status_reads;
+int g_bytes_read;
+std::vector<std::pair<uint16_t, int>> g_reset_steps;  // writes to 226h, and reads as -1
+
+uint8_t SlowDspRead(uint16_t port) {
+    if (port == 0x226) g_reset_steps.emplace_back(port, -1);
+    if (port == 0x22E) return ++g_status_reads >= g_ready_after ? 0x80 : 0x00;
+    if (port == 0x22A) return g_bytes_read++ == 0 ? g_first_byte : 0xAA;
+    return 0xFF;
+}
+
+void SlowDspWrite(uint16_t port, uint8_t value) {
+    if (port == 0x226) g_reset_steps.emplace_back(port, value);
+}
+
+TEST(Detection, TheResetAnswerMustComeWithinAHundredStatusReads) {
+    struct Case {
+        int ready_after;
+        uint8_t first_byte;
+        bool found;
+    };
+    for (const Case& c : {Case{1, 0xAA, true}, Case{100, 0xAA, true}, Case{101, 0xAA, false},
+                          Case{50, 0x00, true}, Case{100, 0x00, false}}) {
+        static bool found;
+        g_ready_after = c.ready_after;
+        g_first_byte = c.first_byte;
+        g_status_reads = 0;
+        g_bytes_read = 0;
+        g_reset_steps.clear();
+        RunTestProgram([] {
+            MapPorts(0x220, 0x22F, SlowDspRead, SlowDspWrite);
+            SoundConfig = {0x220, 7, 1, 2};
+            found = ResetDsp();
+            return 0;
+        });
+        EXPECT_EQ(found, c.found) << c.ready_after << " " << int(c.first_byte);
+        EXPECT_LE(g_status_reads, 100);
+        const std::vector<std::pair<uint16_t, int>> reset = {{0x226, 1},  {0x226, -1}, {0x226, -1},
+                                                             {0x226, -1}, {0x226, -1}, {0x226, 0}};
+        EXPECT_EQ(g_reset_steps, reset);
+    }
 }
 
 TEST(Detection, EnhancedModeWindowsOneToThreeSwitchesTheCardOff) {

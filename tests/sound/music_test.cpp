@@ -192,6 +192,66 @@ TEST(Sequencer, TheMusicSwitchSilencesWithoutStoppingTheSong) {
     EXPECT_EQ(ticks[4].delay, 20);
 }
 
+// One track at division 480 and 96,000 us a quarter (timer divisor 238, about 200 us a
+// tick): a note on channel 0 every tick, its velocity alternating between 100 and 50, so
+// that a change of the channel's volume is due on every tick.
+Bytes BusySong() {
+    Bytes track = {0x00, 0xFF, 0x51, 0x03, 0x01, 0x77, 0x00, 0x00, 0x90, 0x3C, 0x64};
+    for (int i = 0; i < 4000; ++i) Append(track, {0x01, 0x3C, uint8_t(i % 2 ? 0x64 : 0x32)});
+    Append(track, {0x00, 0xFF, 0x2F, 0x00});
+    Bytes song;
+    AppendChunk(song, "MThd", {0x00, 0x00, 0x00, 0x01, 0x01, 0xE0});
+    AppendChunk(song, "MTrk", track);
+    return song;
+}
+
+// Whether voice 0 sounds after the logged writes: its note keyed on and its carrier (slot 3,
+// register 43h) not fully attenuated.
+bool VoiceZeroSounds(const Writes& writes) {
+    int key_block = 0;
+    int carrier_level = 0x3F;
+    for (const auto& [reg, value] : writes) {
+        if (reg == 0xB0) key_block = value;
+        if (reg == 0x43) carrier_level = value & 0x3F;
+    }
+    return (key_block & 0x20) && carrier_level != 0x3F;
+}
+
+TEST(Sequencer, NoNoteSoundsOnceTheMusicIsSwitchedOffWhileTheSongPlays) {
+    g_song = BusySong();
+    static std::vector<int> sounding_after_off;
+    static std::vector<int> silent_after_on;
+    sounding_after_off.clear();
+    silent_after_on.clear();
+    RunTestProgram([] {
+        RecordFmChip();
+        FmInit(0x388);
+        MusicInstallTimer();
+        MusicSetLoop(1);
+        MusicOn = 1;
+        MusicStart(g_song.data());
+        PortLog.clear();
+        // The switch at many points of the timer's period.
+        for (int round = 0; round < 20; ++round) {
+            MachineTime until = Now() + 1193 * 3 + 37 * round;
+            while (Now() < until) WaitForInterrupt();
+            SetMusicEnabled(0);
+            until = Now() + 1193 * 2;
+            while (Now() < until) WaitForInterrupt();
+            if (VoiceZeroSounds(FmRegisterWrites())) sounding_after_off.push_back(round);
+            SetMusicEnabled(1);
+            until = Now() + 1193 * 2;
+            while (Now() < until) WaitForInterrupt();
+            if (!VoiceZeroSounds(FmRegisterWrites())) silent_after_on.push_back(round);
+        }
+        MusicRemoveTimer();
+        return 0;
+    });
+    EXPECT_TRUE(sounding_after_off.empty()) << sounding_after_off.size() << " rounds";
+    // Switched on again, the next notes are heard.
+    EXPECT_TRUE(silent_after_on.empty()) << silent_after_on.size() << " rounds";
+}
+
 TEST(Sequencer, TheTimerPacesTheSongAtItsTempoAndTheTickCountKeepsItsRate) {
     g_song = FixtureSong();
     static std::vector<MachineTime> keys_on;

@@ -4,7 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "platform/host/sdl/following_clock.h"
+#include "platform/host/following_clock.h"
 
 namespace {
 

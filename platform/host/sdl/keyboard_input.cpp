@@ -1,6 +1,6 @@
 #include "platform/host/sdl/keyboard_input.h"
 
-#include "platform/host/sdl/code_page.h"
+#include "platform/host/code_page.h"
 #include "platform/host/sdl/scan_codes.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/host/display_render.h"
-#include "platform/host/sdl/picture_layout.h"
+#include "platform/host/picture_layout.h"
 #include "platform/pc/host_io.h"
 
 namespace {

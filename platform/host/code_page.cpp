@@ -1,4 +1,4 @@
-#include "platform/host/sdl/code_page.h"
+#include "platform/host/code_page.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/host/sdl/following_clock.h"
+#include "platform/host/following_clock.h"
 
 #include <gtest/gtest.h>
 

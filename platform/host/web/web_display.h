@@ -1,0 +1,6 @@
+// The page's picture: the machine's display drawn into the page's canvas, 4:3 and crisp.
+#pragma once
+
+// The screen pixel (0..319, 0..199) under a point of the page's screen area, in CSS pixels
+// from its top left corner; points on the black border map to the nearest edge.
+void ScreenPointAt(int x, int y, int* screen_x, int* screen_y);

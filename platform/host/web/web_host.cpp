@@ -1,0 +1,100 @@
+#include "platform/host/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <cstdint>
+
+#include "platform/host/following_clock.h"
+#include "platform/pc/audio_sync.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/machine_config.h"
+
+namespace {
+
+constexpr double kNanosecondsPerMillisecond = 1e6;
+constexpr uint32_t kSecondsPerDay = 24 * 3600;
+
+FollowingClock g_clock;
+bool g_woken = false;
+
+// Sleeps for `ms` milliseconds (for ever when negative) or until host input calls the page's
+// wake function, whichever comes first. The page's event handlers, animation frames and audio
+// callbacks run meanwhile.
+EM_JS(void, web_sleep, (double ms), {
+    Asyncify.handleSleep(function(wakeUp) {
+        var finished = false;
+        var timer = 0;
+        var finish = function() {
+            if (finished) return;
+            finished = true;
+            if (timer) clearTimeout(timer);
+            Module.kwadoxWakeProgram = null;
+            wakeUp();
+        };
+        if (ms >= 0) timer = setTimeout(finish, ms);
+        Module.kwadoxWakeProgram = finish;
+    });
+});
+
+// Ends the sleep soon after the event handler that gave the input has returned.
+EM_JS(void, web_wake, (), {
+    var wake = Module.kwadoxWakeProgram;
+    if (wake) queueMicrotask(wake);
+});
+
+EM_JS(double, web_local_seconds_of_day, (), {
+    var now = new Date();
+    return now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds();
+});
+
+EM_JS(void, web_program_ended, (int status), {
+    if (Module.kwadoxProgramEnded) Module.kwadoxProgramEnded(status);
+});
+
+int64_t HostNanoseconds() {
+    return static_cast<int64_t>(emscripten_get_now() * kNanosecondsPerMillisecond);
+}
+
+MachineTime HostNow() {
+    return ClockTime(&g_clock, HostNanoseconds());
+}
+
+void HostWaitUntil(MachineTime deadline) {
+    for (;;) {
+        const int64_t now_ns = HostNanoseconds();
+        if (ClockReached(&g_clock, now_ns, deadline)) break;
+        if (g_woken) {
+            ClockWokenEarly(&g_clock, now_ns, deadline);
+            break;
+        }
+        const int64_t wake_ns = ClockHostTimeAt(g_clock, deadline);
+        web_sleep(wake_ns == INT64_MAX
+                      ? -1.0
+                      : static_cast<double>(wake_ns - now_ns) / kNanosecondsPerMillisecond);
+    }
+    g_woken = false;
+}
+
+// The page draws on its animation frames, reading the machine's memory directly.
+void DisplayChangedIgnored() {}
+
+}  // namespace
+
+int RunWebProgram(int (*program)()) {
+    MachineConfig& config = Config();
+    config.time_of_day_seconds = static_cast<uint32_t>(web_local_seconds_of_day()) % kSecondsPerDay;
+    // The page reads the program's standard output as UTF-8.
+    config.environment.emplace_back("LANG", "C.UTF-8");
+    SetAudioFollowsClock(true);
+    StartClock(&g_clock, HostNanoseconds(), 0);
+    g_woken = false;
+    const Host host = {true, HostNow, HostWaitUntil, DisplayChangedIgnored};
+    const int status = RunProgram(&host, program);
+    web_program_ended(status);
+    return status;
+}
+
+void WakeProgram() {
+    g_woken = true;
+    web_wake();
+}

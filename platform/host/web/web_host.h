@@ -1,0 +1,11 @@
+// The web host: the virtual PC in a browser page, on the page's one thread. The program's
+// waits yield to the browser (ASYNCIFY unwinds the program's stack and rewinds it when the
+// sleep ends), so input, drawing and audio run between two steps of the program.
+#pragma once
+
+// Runs `program` on the machine until it ends and returns its exit status; the page is told
+// when it has ended.
+int RunWebProgram(int (*program)());
+
+// Host input arrived: a sleeping program wakes now instead of at its deadline.
+void WakeProgram();

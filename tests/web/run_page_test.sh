@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the page with emscripten into WORK and plays it in a headless Chromium through
+# playwright-core (installed from npm into WORK). Exits 77 (skipped) when emscripten,
+# Chromium or Node.js is missing. KX_CHROMIUM names another Chromium than the one on PATH.
+set -euo pipefail
+if [ $# -ne 2 ]; then
+  echo "usage: $0 SOURCE_DIR WORK_DIR" >&2
+  exit 2
+fi
+source_dir=$1
+work=$2
+here=$(cd "$(dirname "$0")" && pwd)
+
+chromium=${KX_CHROMIUM:-$(command -v chromium || command -v chromium-browser || true)}
+missing=()
+command -v emcmake >/dev/null || missing+=("emscripten (Debian package emscripten)")
+[ -n "$chromium" ] || missing+=("Chromium (Debian package chromium)")
+command -v node >/dev/null && command -v npm >/dev/null || missing+=("Node.js with npm")
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "SKIPPED: the page test needs $(printf '%s, ' "${missing[@]}" | sed 's/, $//')"
+  exit 77
+fi
+
+mkdir -p "$work"
+build_log=$work/build.log
+started=$(date +%s)
+if ! { emcmake cmake -S "$source_dir" -B "$work/build" -DCMAKE_BUILD_TYPE=Release &&
+       cmake --build "$work/build" -j"$(nproc)" --target page; } >"$build_log" 2>&1; then
+  tail -n 60 "$build_log"
+  echo "FAILED: the page did not build (log: $build_log)"
+  exit 1
+fi
+echo "page built in $(( $(date +%s) - started )) s"
+
+modules=$work/modules
+if ! cmp -s "$here/package-lock.json" "$modules/package-lock.json" ||
+   [ ! -d "$modules/node_modules/playwright-core" ]; then
+  rm -rf "$modules"
+  mkdir -p "$modules"
+  cp "$here/package.json" "$here/package-lock.json" "$modules/"
+  (cd "$modules" && npm ci --no-audit --no-fund --loglevel=error)
+fi
+
+exec node "$here/page_test.mjs" --page "$work/build/page" --modules "$modules" \
+  --chromium "$chromium" --shots "$work/shots"
