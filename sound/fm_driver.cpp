@@ -142,10 +142,11 @@ struct FmState {
     bool note_select;
     uint8_t waveform_enable;
     uint8_t bend_range;
+    bool struck;  // a note has started since the last reset: the chip may be sounding
 };
 
 FmState Fm = {0x388,          {}, {},    {},    {},    {},   {}, false,
-              kMelodicVoices, 0,  false, false, false, 0x20, 1};
+              kMelodicVoices, 0,  false, false, false, 0x20, 1,  false};
 
 uint8_t Flag(uint8_t value) {
     return value != 0 ? 1 : 0;
@@ -265,6 +266,25 @@ void SetVoicePitch(uint8_t voice, uint8_t pitch) {
     FmApplyPitch(voice);
 }
 
+// Once notes have been played, every voice is keyed off and put into its fastest release,
+// so that whatever still sounds has died away before the register sweep of FmReset writes
+// the loudest output level and a release rate of 0: that sweep alone would hold such a note,
+// a burst at full volume and then a standing offset, instead of silencing it.
+constexpr uint8_t kFastestRelease = 0x0F;
+
+void ReleaseEveryVoice() {
+    if (!Fm.struck) return;
+    Fm.struck = false;
+    for (int voice = 0; voice < kPitchVoices; ++voice) {
+        FmWriteReg(uint8_t(kRegKeyBlock + voice), uint8_t(Fm.key_block[voice] & ~kKeyOn));
+    }
+    FmWriteReg(kRegRhythm, 0);
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        FmWriteReg(uint8_t(kRegSustainRelease + kSlotOffset[slot]),
+                   uint8_t(Fm.params[slot][kSustainLevel] << 4 | kFastestRelease));
+    }
+}
+
 }  // namespace
 
 bool FmInit(uint16_t port) {
@@ -300,6 +320,7 @@ void FmWriteReg(uint8_t reg, uint8_t value) {
 }
 
 void FmReset() {
+    ReleaseEveryVoice();
     for (int reg = kRegTest; reg <= kLastRegister; ++reg) FmWriteReg(uint8_t(reg), 0);
     FmWriteReg(kRegTimerControl, 0x06);
     for (int voice = 0; voice < kPitchVoices; ++voice) {
@@ -384,12 +405,14 @@ void FmBend(uint8_t voice, uint16_t value) {
 void FmNoteStart(uint8_t voice, uint8_t note) {
     uint8_t pitch = note < 12 ? 0 : uint8_t(note - 12);
     if (IsMelodicVoice(voice)) {
+        Fm.struck = true;
         Fm.pitch[voice] = pitch;
         Fm.key_on[voice] = kKeyOn;
         FmApplyPitch(voice);
         return;
     }
     if (!IsPercussionVoice(voice)) return;
+    Fm.struck = true;
     if (voice == kBassDrumVoice) {
         Fm.pitch[voice] = pitch;
         FmApplyPitch(voice);

@@ -2,7 +2,8 @@
 // back by RenderAudio on the host's audio thread (or in step with the virtual clock). The FM
 // chip is Nuked OPL3 through AdPlug's CNemuopl; the DSP's bytes are resampled from the card's
 // rate by linear interpolation. Both are mixed to 16-bit stereo through a soft limiter, so
-// loud passages bend instead of clipping.
+// loud passages bend instead of clipping. A sample that is cut off, and the DSP's speaker
+// when it is switched, fade over 2 ms instead of stepping, so neither clicks.
 #include "platform/pc/mixer.h"
 
 #include <adplug/nemuopl.h>
@@ -40,6 +41,7 @@ constexpr uint64_t kResyncFrames = kAudioRate / 10;
 constexpr int32_t kFmGain = 320;
 constexpr int32_t kPcmGain = 160;
 constexpr int32_t kLimiterKnee = 24576;
+constexpr int32_t kFadeFrames = kAudioRate / 500;
 constexpr int32_t kLimiterHeadroom = 32767 - kLimiterKnee;
 
 uint64_t FrameOf(MachineTime t) {
@@ -104,9 +106,20 @@ struct PcmVoice {
 struct Renderer {
     CNemuopl fm{kAudioRate};
     PcmVoice pcm;
+    PcmVoice fading;        // a sample cut off, dying away over kFadeFrames
+    int32_t fade_left = 0;  // frames of `fading` still to play
     bool speaker = false;
+    int32_t speaker_gain = 0;  // 0..kFadeFrames, following `speaker` a step a frame
     std::vector<AudioEvent> due;
 };
+
+// The sample playing now goes on, fading out, beside whatever comes next.
+void FadeOut(Renderer& r) {
+    if (!r.pcm.playing) return;
+    r.fading = std::move(r.pcm);
+    r.pcm = PcmVoice{};
+    r.fade_left = kFadeFrames;
+}
 
 Renderer& TheRenderer() {
     static Renderer renderer;
@@ -119,13 +132,14 @@ void Apply(Renderer& r, AudioEvent& e) {
             r.fm.write(e.reg, e.value);
             break;
         case EventKind::kPcmStart:
+            FadeOut(r);
             r.pcm.bytes = std::move(e.pcm);
             r.pcm.position = 0;
             r.pcm.step = (uint64_t{1000000} << 32) / (uint64_t{e.period_us} * kAudioRate);
             r.pcm.playing = !r.pcm.bytes.empty();
             break;
         case EventKind::kPcmStop:
-            r.pcm.playing = false;
+            FadeOut(r);
             break;
         case EventKind::kSpeaker:
             r.speaker = e.value != 0;
@@ -158,18 +172,31 @@ int16_t Limit(int32_t x) {
     return static_cast<int16_t>(x < 0 ? -magnitude : magnitude);
 }
 
+// The DSP's output for the next frame with the fading sample and the speaker applied.
+int32_t NextEffect(Renderer& r) {
+    int32_t pcm = NextPcm(r.pcm);
+    if (r.fade_left > 0) {
+        pcm += NextPcm(r.fading) * r.fade_left / kFadeFrames;
+        --r.fade_left;
+    }
+    if (r.speaker && r.speaker_gain < kFadeFrames) ++r.speaker_gain;
+    if (!r.speaker && r.speaker_gain > 0) --r.speaker_gain;
+    return pcm * kPcmGain / 256 * r.speaker_gain / kFadeFrames;
+}
+
 void StartAfresh(Renderer& r) {
     r.fm.init();
     r.pcm.playing = false;
+    r.fade_left = 0;
     r.speaker = false;
+    r.speaker_gain = 0;
 }
 
 void Synthesize(Renderer& r, int16_t* stereo, int frames) {
     if (frames <= 0) return;
     r.fm.update(stereo, frames);
     for (int i = 0; i < frames; ++i) {
-        int32_t pcm = NextPcm(r.pcm);
-        int32_t effect = r.speaker ? pcm * kPcmGain / 256 : 0;
+        int32_t effect = NextEffect(r);
         for (int side = 0; side < 2; ++side) {
             int16_t& out = stereo[2 * i + side];
             out = Limit(out * kFmGain / 256 + effect);

@@ -235,6 +235,49 @@ TEST_F(MixerTest, HaltCutsTheSampleOff) {
     EXPECT_NEAR(static_cast<double>(last - start), 0.1 * kAudioRate, 100);
 }
 
+// A sample held at a constant level (every byte 0xE0) is stopped 100 ms into it by the DSP
+// command `stop`, at `marked`.
+uint8_t stop_command = 0;
+
+int HeldLevelProgram() {
+    rendered.clear();
+    DspReset(kBase);
+    for (uint32_t i = 0; i < 20000; ++i) *PhysicalPointer(kBuffer + i) = 0xE0;
+    ProgramDma(1, kBuffer, 19999, 0x58);
+    DspWrite(kBase, 0x40);
+    DspWrite(kBase, 211);
+    DspWrite(kBase, 0xD1);
+    WaitMilliseconds(5);
+    DspWrite(kBase, 0x14);
+    DspWrite(kBase, 0x1F);
+    DspWrite(kBase, 0x4E);
+    WaitMilliseconds(100);
+    marked = Now();
+    DspWrite(kBase, stop_command);
+    WaitMilliseconds(50);
+    RenderDue(&rendered);
+    return 0;
+}
+
+TEST_F(MixerTest, CuttingASampleOffOrMutingItFadesInsteadOfStepping) {
+    // Halt, and the speaker switched off, while the sample is loud.
+    for (uint8_t command : {uint8_t{0xD0}, uint8_t{0xD3}}) {
+        stop_command = command;
+        ASSERT_EQ(RunTestProgram(HeldLevelProgram), 0);
+        size_t at = static_cast<size_t>(FrameOf(marked) - FrameOf(0));
+        ASSERT_GT(rendered.size(), 2 * (at + 441));
+        const int level = rendered[2 * (at - 10)];
+        EXPECT_GT(level, 12000) << int{command};
+        // Down to silence within a little more than 2 ms, a small step a frame.
+        int largest_step = 0;
+        for (size_t f = at - 10; f < at + 441; ++f) {
+            largest_step = std::max(largest_step, std::abs(rendered[2 * f] - rendered[2 * f - 2]));
+        }
+        EXPECT_LT(largest_step, level / 50) << int{command};
+        EXPECT_EQ(rendered[2 * (at + 100)], 0) << int{command};
+    }
+}
+
 TEST_F(MixerTest, LoudMusicAndSampleTogetherStayInRange) {
     ASSERT_EQ(RunTestProgram([] {
                   rendered.clear();

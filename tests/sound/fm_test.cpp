@@ -68,6 +68,29 @@ TEST(Fm, InitDetectsTheChipResetsEveryRegisterAndLeavesItSilent) {
     EXPECT_EQ(writes.back(), (std::pair<int, int>{0x01, 0x20}));
 }
 
+TEST(Fm, InitOverPlayedNotesReleasesEveryVoiceFastBeforeItsSweep) {
+    Writes writes = WritesOf([] {
+        FmNoteStart(3, 60);
+        FmNoteStart(5, 72);
+        PortLog.clear();
+        FmInit(0x388);
+    });
+    // After the detection: every voice keyed off (the played ones keep their frequency),
+    // the percussion off, every operator in its fastest release; then the sweep from 01h.
+    ASSERT_GT(writes.size(), 6u + 28u);
+    for (size_t i = 6; i < 6 + 9; ++i) {
+        EXPECT_EQ(writes[i].first, 0xB0 + int(i - 6));
+        EXPECT_EQ(writes[i].second & 0x20, 0);
+    }
+    EXPECT_EQ(writes[6 + 3].second, 0x0E);
+    EXPECT_EQ(writes[6 + 9], (std::pair<int, int>{0xBD, 0}));
+    for (size_t i = 6 + 10; i < 6 + 28; ++i) {
+        EXPECT_EQ(writes[i].first & 0xE0, 0x80);
+        EXPECT_EQ(writes[i].second & 0x0F, 0x0F);
+    }
+    EXPECT_EQ(writes[6 + 28], (std::pair<int, int>{0x01, 0}));
+}
+
 // Modulator: ksl 2, multiple 5, feedback 3, attack 12, sustain 4, sustaining, decay 6,
 // release 7, total level 20, vibrato, frequency modulation. Carrier: ksl 1, multiple 1,
 // attack 15, sustain 2, sustaining, decay 3, release 9, total level 10, tremolo, key scale
@@ -127,6 +150,21 @@ TEST(Fm, NotesTakeTheirFrequencyFromTheTable) {
         EXPECT_EQ(writes,
                   (Writes{{0xA2, c.fnum_low}, {0xB2, c.key_block}, {0xB2, c.key_block & ~0x20}}))
             << int(c.note);
+    }
+}
+
+TEST(Fm, NotesBelowTheTableAndAboveItStayAtItsEnds) {
+    static uint8_t note;
+    // Notes 0 to 12 all play as pitch 0: block 0, fnum 345; notes from 108 as the last entry
+    // of the table: block 7, fnum 687.
+    for (int n = 0; n <= 127; ++n) {
+        if (n > 12 && n < 108) continue;
+        note = uint8_t(n);
+        Writes writes = WritesOf([] { FmNoteStart(0, note); });
+        const Writes expected = n <= 12
+                                    ? Writes{{0xA0, 345 & 0xFF}, {0xB0, 0x20 | 345 >> 8}}
+                                    : Writes{{0xA0, 687 & 0xFF}, {0xB0, 0x20 | 7 << 2 | 687 >> 8}};
+        EXPECT_EQ(writes, expected) << n;
     }
 }
 

@@ -344,4 +344,133 @@ TEST(Sequencer, TheBuiltInSongPlaysEveryChannelAndRepeats) {
     EXPECT_EQ(song_ticks, 40u * 4u * 420u + 1u);
 }
 
+// One track at division 96 whose chunk declares 8 bytes fewer than it holds, as the
+// built-in song does with its last event: t 0 the instrument for voice 0, t 10 a note on
+// 60, t 20 its note off and the end of the track, both past the declared end.
+Bytes ShortChunkSong() {
+    Bytes track = {0x00, 0xFF, 0x7F, 0x22, 0x00, 0x00, 0x3F, 0x00, 0x01, 0x00};
+    for (int i = 0; i < 28; ++i) track.push_back(uint8_t(i % 5));
+    Append(track, {0x0A, 0x90, 0x3C, 0x64, 0x0A, 0x80, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00});
+    Bytes song;
+    AppendChunk(song, "MThd", {0x00, 0x00, 0x00, 0x01, 0x00, 0x60});
+    AppendChunk(song, "MTrk", track);
+    const size_t length_at = 14 + 7;
+    song[length_at] = uint8_t(song[length_at] - 8);
+    return song;
+}
+
+TEST(Sequencer, ATrackEndsAtItsEndEventNotAtItsChunksDeclaredLength) {
+    g_song = ShortChunkSong();
+    static std::vector<Tick> ticks;
+    ticks.clear();
+    RunTestProgram([] {
+        StartHeldOff(1);
+        for (int i = 0; i < 5; ++i) ticks.push_back(NextTick());
+        MusicRemoveTimer();
+        return 0;
+    });
+    ASSERT_EQ(ticks.size(), 5u);
+    std::vector<uint16_t> delays;
+    for (const Tick& t : ticks) delays.push_back(t.delay);
+    // t 0 -> 10 -> 20, the end and one period to the start, then the song again.
+    EXPECT_EQ(delays, (std::vector<uint16_t>{10, 10, 1, 10, 10}));
+    EXPECT_TRUE(KeysOn(ticks[1].writes, 0));
+    // The note off past the declared end releases the note.
+    ASSERT_EQ(ticks[2].writes.size(), 1u);
+    EXPECT_EQ(ticks[2].writes[0].first, 0xB0);
+    EXPECT_EQ(ticks[2].writes[0].second & 0x20, 0);
+    EXPECT_EQ(Registers(ticks[3].writes), Registers(ticks[0].writes));
+}
+
+// One track at division 96: t 0 the instrument for voice 0 and a note on at velocity 100,
+// held to t 400; t 410 a note on at velocity 50; t 500 the end.
+Bytes LongNoteSong() {
+    Bytes track = {0x00, 0xFF, 0x7F, 0x22, 0x00, 0x00, 0x3F, 0x00, 0x01, 0x00};
+    for (int i = 0; i < 28; ++i) track.push_back(uint8_t(i % 5));
+    Append(track, {0x00, 0x90, 0x3C, 0x64, 0x83, 0x10, 0x80, 0x3C, 0x00, 0x0A, 0x90, 0x3E, 0x32,
+                   0x5A, 0xFF, 0x2F, 0x00});
+    Bytes song;
+    AppendChunk(song, "MThd", {0x00, 0x00, 0x00, 0x01, 0x00, 0x60});
+    AppendChunk(song, "MTrk", track);
+    return song;
+}
+
+// The last value written to a register, or -1.
+int LastWrite(const Writes& writes, int reg) {
+    int value = -1;
+    for (const auto& [r, v] : writes) {
+        if (r == reg) value = v;
+    }
+    return value;
+}
+
+TEST(Sequencer, ALongNoteSwitchedOffIsNotHeardAgainWhenSwitchedOn) {
+    g_song = LongNoteSong();
+    static Writes first, off, on, release, next;
+    RunTestProgram([] {
+        StartHeldOff(1);
+        MusicOn = 1;
+        first = NextTick().writes;
+        PortLog.clear();
+        SetMusicEnabled(0);
+        off = FmRegisterWrites();
+        PortLog.clear();
+        SetMusicEnabled(1);
+        on = FmRegisterWrites();
+        release = NextTick().writes;
+        next = NextTick().writes;
+        MusicRemoveTimer();
+        return 0;
+    });
+    // Voice 0's carrier is slot 3 (register 43h); its key-on bit is in B0h.
+    ASSERT_TRUE(KeysOn(first, 0));
+    const int sounding_level = LastWrite(first, 0x43) & 0x3F;
+    EXPECT_EQ(LastWrite(off, 0x43) & 0x3F, 0x3F);
+    EXPECT_EQ(LastWrite(off, 0xB0) & 0x20, 0);
+    // Switched on again: the level comes back, the note does not.
+    EXPECT_EQ(LastWrite(on, 0x43) & 0x3F, sounding_level);
+    EXPECT_FALSE(KeysOn(on, 0));
+    EXPECT_EQ(LastWrite(release, 0xB0) & 0x20, 0);
+    // The next note plays at its own velocity.
+    EXPECT_TRUE(KeysOn(next, 0));
+    EXPECT_GT(LastWrite(next, 0x43) & 0x3F, sounding_level);
+}
+
+TEST(Sequencer, TheBuiltInSongRunsAtItsTickRateWhileTheTickCountKeepsItsOwn) {
+    static std::vector<MachineTime> bursts;
+    static uint16_t ticks_in_five_seconds;
+    bursts.clear();
+    RunTestProgram([] {
+        RecordFmChip();
+        FmInit(0x388);
+        MusicInstallTimer();
+        MusicSetLoop(1);
+        PortLog.clear();
+        MachineTime start = Now();
+        uint16_t count = TickCount();
+        MusicStart(MidiSong);
+        while (Now() - start < 5 * kPitClock) WaitForInterrupt();
+        ticks_in_five_seconds = TicksBetween(count, TickCount());
+        MusicRemoveTimer();
+        // Each call of the sequencer writes its registers in one burst, well within a period.
+        MachineTime last = 0;
+        for (const PortWrite& w : PortLog) {
+            if (w.port == 0x388 && (bursts.empty() || w.when - last > 1000)) {
+                bursts.push_back(w.when);
+            }
+            if (w.port == 0x388) last = w.when;
+        }
+        return 0;
+    });
+    // 18.2 ticks a second: 91 in five seconds.
+    EXPECT_NEAR(ticks_in_five_seconds, 91, 1);
+    // From the song's own tempo on (set by its first call), every call comes a whole number of
+    // periods of 1421 clocks (about 840 a second) after the second one.
+    ASSERT_GT(bursts.size(), 20u);
+    for (size_t i = 2; i < bursts.size(); ++i) {
+        MachineTime offset = (bursts[i] - bursts[1]) % 1421;
+        EXPECT_TRUE(offset < 30 || offset > 1421 - 30) << i << ": " << offset;
+    }
+}
+
 }  // namespace
