@@ -47,22 +47,38 @@ void Expect(bool holds, const std::string& what) {
 }
 
 std::string g_work_directory;
+int g_caller_directory = -1;
 
 void RemoveWorkDirectory() {
     std::error_code ignored;
     std::filesystem::remove_all(g_work_directory, ignored);
 }
 
-// Every entry point works in a directory of its own, removed when the process ends.
+// Every feed works in a directory of its own, made at the first feed and removed when the
+// process ends; the caller's current directory (where a fuzzer keeps its corpus) is given
+// back after each feed.
 void EnterWorkDirectory() {
-    if (!g_work_directory.empty()) return;
-    std::string pattern = (std::filesystem::temp_directory_path() / "kx-hardening-XXXXXX");
-    if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) {
-        std::perror("kx-hardening: cannot make a work directory");
+    g_caller_directory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (g_work_directory.empty()) {
+        std::string pattern = std::filesystem::temp_directory_path() / "kx-hardening-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
+            std::perror("kx-hardening: cannot make a work directory");
+            std::abort();
+        }
+        g_work_directory = pattern;
+        std::atexit(RemoveWorkDirectory);
+    }
+    if (chdir(g_work_directory.c_str()) != 0) {
+        std::perror("kx-hardening: cannot enter the work directory");
         std::abort();
     }
-    g_work_directory = pattern;
-    std::atexit(RemoveWorkDirectory);
+}
+
+void LeaveWorkDirectory() {
+    if (g_caller_directory < 0) return;
+    if (fchdir(g_caller_directory) != 0) std::perror("kx-hardening: cannot go back");
+    close(g_caller_directory);
+    g_caller_directory = -1;
 }
 
 // Starts a feed: a fresh machine configuration and no problem yet.
@@ -74,6 +90,7 @@ void BeginFeed() {
 
 std::string EndFeed() {
     Config() = MachineConfig{};
+    LeaveWorkDirectory();
     return g_problem;
 }
 
