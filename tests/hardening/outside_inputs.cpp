@@ -356,9 +356,7 @@ int BlasterProgram() {
     SoundConfig = {0, 0, 0, kUnchangedCardType};
     const bool found = ReadBlasterSettings();
     Expect(found == c.exists, "ReadBlasterSettings did not tell whether BLASTER exists");
-    Expect(SameSettings(SoundConfig,
-                        c.exists ? c.expected : SoundSettings{0x220, 7, 1, kUnchangedCardType}),
-           "the settings read differ from the value");
+    Expect(SameSettings(SoundConfig, c.expected), "the settings read differ from the value");
     SoundCardPresent = ResetDsp() ? 1 : 0;
     if (!SettingsUsable(SoundConfig)) {
         Expect(!SoundCardPresent, "a card was taken at a line or channel that cannot be served");
@@ -598,8 +596,9 @@ std::string FeedBlaster(const uint8_t* data, size_t size) {
     c.exists = flags & kBlasterExists;
     c.value.assign(reinterpret_cast<const char*>(data) + (size > 0 ? 1 : 0),
                    size > 0 ? size - 1 : 0);
-    // The program sees the value up to its first NUL, as a C string.
-    c.expected = ReferenceSettings(c.value.c_str());
+    // The program sees the value up to its first NUL, as a C string; without the variable
+    // it keeps the defaults.
+    c.expected = ReferenceSettings(c.exists ? c.value.c_str() : "");
     c.card_at_value = (flags & kCardAtValue) && CardFits(c.expected);
     if (c.exists) Config().environment.emplace_back("BLASTER", c.value);
     if (c.card_at_value) {
