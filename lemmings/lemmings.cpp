@@ -114,13 +114,15 @@ SplatPlace ShowSplatPicture(const Lemming& lemming) {
     return {picture, int16_t(x), int16_t(y)};
 }
 
-// Until the cry has played, or about a quarter of a second when no cry can be heard. The
+// A cry, waited for until it has played (a card that never ends it is silenced rather than
+// waited for without end), or about a quarter of a second when no cry can be heard. The
 // animation tick keeps running.
-void WaitForCry() {
+void Cry(const uint8_t* sample) {
     if (SoundCardPresent && SoundEffectsOn) {
-        while (!IsSampleFinished()) WaitForInterrupt();
+        PlaySampleAndWait(sample);
         return;
     }
+    PlaySample(sample);
     const uint16_t start = TickCount();
     while (TicksBetween(start, TickCount()) < kSilentCryTicks) WaitForInterrupt();
 }
@@ -134,8 +136,7 @@ void RemoveSplatPicture(const SplatPlace& place) {
 
 void SplatEffect(const Lemming& lemming) {
     const SplatPlace place = ShowSplatPicture(lemming);
-    PlaySample(SplatSamples[RandomBelow(3)]);
-    WaitForCry();
+    Cry(SplatSamples[RandomBelow(3)]);
     RemoveSplatPicture(place);
 }
 

@@ -2,8 +2,10 @@
 #include "platform/pc/memory.h"
 
 namespace {
-uint8_t g_memory[kMemorySize];
-}
+// Aligned so that a paragraph's host address is a multiple of 16 as well: records built in
+// far-heap blocks then meet every alignment their fields need.
+alignas(16) uint8_t g_memory[kMemorySize];
+}  // namespace
 
 uint8_t* PhysicalPointer(uint32_t address) {
     return g_memory + (address & (kMemorySize - 1));

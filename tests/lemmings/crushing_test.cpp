@@ -10,6 +10,9 @@
 #include "gfx/frame_buffer.h"
 #include "lemmings/lemmings.h"
 #include "platform/dos_bios.h"
+#include "platform/pc/machine_config.h"
+#include "sound/sample_playback.h"
+#include "sound/sound_config.h"
 #include "tests/lemmings/well_fixture.h"
 
 namespace {
@@ -255,5 +258,54 @@ TEST(SplatTest, PictureComesAndGoesLeavingOnlyTheDeathBehind) {
 TEST(SplatTest, EverySplatPictureFitsTheBackgroundBuffer) {
     for (const uint8_t* picture : SplatPictures) {
         EXPECT_LE(4 + PictureWidth(picture) * PictureHeight(picture), kSplatBackgroundSize);
+    }
+}
+
+// The splat's cry on a sound card: the death waits until the cry has played (a bit over half
+// a second). A card that takes the cry but never ends its transfer (the settings name a DMA
+// channel the card does not use) does not hold the game: the wait gives up shortly after the
+// cry should have ended, and the death goes on to its end.
+TEST(SplatTest, CryIsWaitedForOnlyAsLongAsItCanLast) {
+    struct Case {
+        const char* name;
+        uint16_t settingsDma;  // the card itself uses channel 1
+        uint16_t leastTicks;
+        uint16_t mostTicks;
+    };
+    const Case cases[] = {
+        {"a working card", 1, 9, 12},
+        {"a card that never ends the transfer", 3, 9, 16},
+    };
+    for (const Case& c : cases) {
+        Playfield board = Board({"..........", "XXXXXXXXXX"});
+        uint16_t waited = 0;
+        bool ended = false;
+        Config().sound_card.dma = 1;
+        const int status = RunInWell(
+            [&] {
+                SoundConfig = {0x220, 7, c.settingsDma, 2};
+                SoundEffectsOn = 1;
+                SoundCardPresent = ResetDsp() ? 1 : 0;
+                SoundCardPresent = AllocateTransferBuffer() ? SoundCardPresent : 0;
+                ASSERT_EQ(SoundCardPresent, 1);
+                InstallSoundIrq(nullptr);
+                DrawBoard(board);
+                Lemming* lemming = AddLemming(board, 150, 8 * 22, 0);
+                DrawAllLemmings(true);
+                const uint16_t start = TickCount();
+                SplatLemming(lemming, true);
+                waited = TicksBetween(start, TickCount());
+                EXPECT_TRUE(BoxBlack(150, 8 * 22)) << c.name;
+                ended = true;
+                RemoveSoundIrq();
+                FreeTransferBuffer();
+            },
+            {}, 30000);
+        SoundCardPresent = 0;
+        SoundEffectsOn = 0;
+        EXPECT_EQ(status, 0) << c.name;
+        EXPECT_TRUE(ended) << c.name;
+        EXPECT_GE(waited, c.leastTicks) << c.name;
+        EXPECT_LE(waited, c.mostTicks) << c.name;
     }
 }

@@ -261,6 +261,25 @@ TEST(FarHeap, BlocksAreParagraphAlignedAndDoNotOverlap) {
     EXPECT_LT(starts[2] + 256, 0xA0000u);
 }
 
+// Records are built in place in far-heap blocks (lemmings, buttons), so a block that starts on
+// a paragraph also starts on a 16-byte boundary of the host's memory.
+TEST(FarHeap, ParagraphsAreAlignedInHostMemoryToo) {
+    ResetTestConfig();
+    static std::vector<uintptr_t> hosts;
+    hosts.clear();
+    RunTestProgram([] {
+        for (uint32_t bytes : {1u, 13u, 32u, 101000u}) {
+            hosts.push_back(reinterpret_cast<uintptr_t>(FarAlloc(bytes)));
+        }
+        hosts.push_back(reinterpret_cast<uintptr_t>(FarPointer(0x1234, 0)));
+        return 0;
+    });
+    for (uintptr_t host : hosts) {
+        EXPECT_NE(host, 0u);
+        EXPECT_EQ(host % 16, 0u);
+    }
+}
+
 class DosFiles : public ::testing::Test {
   protected:
     void SetUp() override {
