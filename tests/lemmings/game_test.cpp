@@ -20,11 +20,11 @@
 #include "platform/dos_bios.h"
 #include "platform/pc/host_io.h"
 #include "tests/lemmings/well_fixture.h"
+#include "tests/support/game_player.h"
 
 namespace {
 
 constexpr uint8_t kTimerVector = 8;
-constexpr uint8_t kScanUp = 0x48, kScanLeft = 0x4B, kScanRight = 0x4D, kScanSpace = 0x39;
 
 struct GameSettings {
     uint8_t level;
@@ -61,106 +61,12 @@ int GameProgram() {
     return 0;
 }
 
-// Screenshots for people to look at, as PPM files in the directory KX_SHOT_DIR names.
-void SaveShot(const std::string& name) {
-    const char* directory = std::getenv("KX_SHOT_DIR");
-    if (!directory) return;
-    const DisplaySnapshot display = TestDisplay();
-    FILE* file = std::fopen((std::string(directory) + "/" + name + ".ppm").c_str(), "wb");
-    if (!file) return;
-    std::fprintf(file, "P6\n%d %d\n255\n", kScreenWidth, kScreenHeight);
-    for (uint8_t index : display.pixels) {
-        for (int k = 0; k < 3; ++k) {
-            const uint8_t component = display.palette[index * 3 + k];
-            std::fputc(component << 2 | component >> 4, file);
-        }
-    }
-    std::fclose(file);
-}
-
 // --- A simple player: every piece goes where it leaves the lowest, smoothest well ----------
-
-using Cells = std::vector<uint8_t>;
-
-int ClearRows(Cells& cells) {
-    int removed = 0;
-    for (int r = 23; r > 0 && removed < 4;) {
-        bool full = true;
-        for (int c = 0; c < 10; ++c) full = full && cells[r * 10 + c];
-        if (!full) {
-            --r;
-            continue;
-        }
-        ++removed;
-        for (int k = r; k >= 1; --k) {
-            for (int c = 0; c < 10; ++c) cells[k * 10 + c] = cells[(k - 1) * 10 + c];
-        }
-        for (int c = 0; c < 10; ++c) cells[c] = 0;
-    }
-    return removed;
-}
-
-double Value(const Cells& cells, int cleared) {
-    int holes = 0, heights = 0, bumps = 0, previous = -1;
-    for (int c = 0; c < 10; ++c) {
-        int height = 0;
-        bool roof = false;
-        for (int r = 0; r < 24; ++r) {
-            if (cells[r * 10 + c]) {
-                if (!roof) height = 24 - r;
-                roof = true;
-            } else if (roof) {
-                ++holes;
-            }
-        }
-        heights += height;
-        if (previous >= 0) bumps += std::abs(height - previous);
-        previous = height;
-    }
-    return 0.76 * cleared - 0.36 * holes - 0.51 * heights - 0.18 * bumps;
-}
-
-struct Plan {
-    int turns = 0;
-    int column = kSpawnColumn;
-};
-
-Plan ChoosePlan(const Playfield& board, const Piece& piece) {
-    Plan best;
-    double bestValue = -1e9;
-    PieceShape shape;
-    std::copy(piece.cells, piece.cells + kPieceCells, shape);
-    for (int turns = 0; turns < 4; ++turns) {
-        for (int column = 0; column < 10; ++column) {
-            if (!PieceFits(int16_t(column), 1, shape, board)) continue;
-            int row = 1;
-            while (PieceFits(int16_t(column), int16_t(row + 1), shape, board)) ++row;
-            Cells cells(board.cells, board.cells + kPlayfieldCells);
-            for (const CellOffset& cell : shape) {
-                if (row + cell.dy >= 0) cells[(row + cell.dy) * 10 + column + cell.dx] = 1;
-            }
-            const int cleared = ClearRows(cells);
-            const double value = Value(cells, cleared);
-            if (value > bestValue) {
-                bestValue = value;
-                best = {turns, column};
-            }
-        }
-        RotatePiece(shape, kRotateForward);
-    }
-    return best;
-}
-
-struct Key {
-    double atMs;
-    uint8_t code;
-    bool pressed;
-};
 
 // Watches the game every 20 ms of machine time.
 struct Watcher {
     const Playfield* board = nullptr;  // the game's board, as its lemmings know it
-    std::vector<Key> keys;
+    KeyTaps keys;
     bool needPlan = true;    // the next piece seen falling is a new one
     double dropSentAt = -1;  // when the last drop press went out
     int maxLemmings = 0;
@@ -173,33 +79,25 @@ struct Watcher {
     int shots = 0;
     double firstPieceMs = -1;
 
-    void Tap(double atMs, uint8_t code) {
-        keys.push_back({atMs, code, true});
-        keys.push_back({atMs + 30, code, false});
-    }
+    void Tap(double atMs, uint8_t code) { keys.Tap(atMs, code, 30); }
 
     void SendDueKeys(double now) {
-        std::stable_sort(keys.begin(), keys.end(),
-                         [](const Key& a, const Key& b) { return a.atMs < b.atMs; });
-        size_t sent = 0;
-        while (sent < keys.size() && keys[sent].atMs <= now) {
-            PostKey(keys[sent].code, keys[sent].code != kScanSpace, keys[sent].pressed, 0);
-            if (keys[sent].code == kScanSpace && keys[sent].pressed) dropSentAt = now;
-            ++sent;
+        for (uint8_t code : keys.SendDue(now)) {
+            if (code == kScanSpace) dropSentAt = now;
         }
-        keys.erase(keys.begin(), keys.begin() + long(sent));
     }
 
     // Turns and moves the new piece to its place, then drops it with one press of Space
     // (held for less than the keyboard's repeat delay, so the next piece is not dropped).
     void PlanPiece(double now) {
         if (!board) return;
-        const Plan plan = ChoosePlan(*board, CurrentPiece);
+        Well well;
+        std::copy(board->cells, board->cells + kPlayfieldCells, well.begin());
+        const Placement placement = ChoosePlacement(well, CurrentPiece.cells, 1);
         double at = now + 20;
-        for (int i = 0; i < plan.turns; ++i, at += 70) Tap(at, kScanUp);
-        const int moves = plan.column - CurrentPiece.column;
-        for (int i = 0; i < std::abs(moves); ++i, at += 70) {
-            Tap(at, moves < 0 ? kScanLeft : kScanRight);
+        for (uint8_t code : PlacementKeys(placement, CurrentPiece.column)) {
+            Tap(at, code);
+            at += 70;
         }
         Tap(at + 30, kScanSpace);
     }
@@ -207,7 +105,7 @@ struct Watcher {
     void Shot(const std::string& what) {
         char name[64];
         std::snprintf(name, sizeof name, "game_%03d_%s", shots++, what.c_str());
-        SaveShot(name);
+        SaveShot(TestDisplay(), name);
     }
 
     void Look(double now) {
