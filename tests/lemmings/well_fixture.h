@@ -9,11 +9,9 @@
 
 #include "game/playfield.h"
 #include "lemmings/lemmings.h"
+#include "tests/support/board_text.h"
 #include "tests/support/test_machine.h"
 
-// A board whose bottom rows (ending with row 23) are given as text, one character a cell:
-// '.' free, 'X' cube, 'R' rock. Row 24 is the floor; the rows above the text are free.
-Playfield Board(const std::vector<std::string>& bottomRows);
 // Draws every cube and rock of rows 0..23 as the game would (cubes of colour 1 + column % 7).
 void DrawBoard(const Playfield& board);
 
