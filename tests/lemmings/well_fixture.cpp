@@ -69,21 +69,6 @@ std::vector<Lemming*> ListedLemmings() {
     return lemmings;
 }
 
-bool PictureShown(int x, int y, const uint8_t* picture, bool opaque) {
-    const int width = PictureWidth(picture);
-    const int height = PictureHeight(picture);
-    const uint8_t* pixels = PicturePixels(picture);
-    const uint8_t* screen = FrameBuffer();
-    for (int r = 0; r < height; ++r) {
-        for (int c = 0; c < width; ++c) {
-            const uint8_t pixel = pixels[r * width + c];
-            if (pixel == 0 && !opaque) continue;
-            if (screen[(y + r) * kScreenWidth + x + c] != pixel) return false;
-        }
-    }
-    return true;
-}
-
 bool LemmingShown(int x, int y, uint8_t frame) {
     return PictureShown(x, y, LemmingPictures[frame]);
 }
