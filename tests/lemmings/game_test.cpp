@@ -319,6 +319,76 @@ TEST(LemmingGameTest, TwentyAtMostAndNoneLeftAfterTheGame) {
 
 namespace {
 
+struct Spot {
+    uint8_t x, y, frame;
+    bool operator==(const Spot& other) const {
+        return x == other.x && y == other.y && frame == other.frame;
+    }
+};
+
+std::vector<Spot> LemmingSpots() {
+    std::vector<Spot> spots;
+    for (const Lemming* lemming = LemmingList; lemming; lemming = lemming->next) {
+        spots.push_back({lemming->x, lemming->y, lemming->frame});
+    }
+    return spots;
+}
+
+struct PauseWatch {
+    uint8_t countBefore = 0;
+    std::vector<uint8_t> countsDuring;
+    std::vector<Spot> spotsPaused, spotsLater, spotsAfter;
+    uint8_t countAfter = 0;
+    uint8_t rowPaused = 0, rowLater = 0;
+};
+PauseWatch Paused;
+
+}  // namespace
+
+// While the game is paused the lemmings stand still: their count reads 0 for the animation
+// tick and comes back whole when the pause ends, and then they walk on. Before any line is
+// cleared a pause costs nothing.
+TEST(LemmingGameTest, APauseFreezesTheLemmingsAndGivesTheirCountBack) {
+    Settings = {0, 8, false};
+    Paused = PauseWatch{};
+    std::vector<ScriptEvent> events;
+    events.push_back(At(2900, [] { Paused.countBefore = LemmingCount; }));
+    events.push_back(KeyDown(3000, "Backspace"));
+    events.push_back(KeyUp(3030, "Backspace"));
+    for (uint32_t ms = 3100; ms < 6000; ms += 100) {
+        events.push_back(At(ms, [] { Paused.countsDuring.push_back(LemmingCount); }));
+    }
+    events.push_back(At(3200, [] {
+        Paused.spotsPaused = LemmingSpots();
+        Paused.rowPaused = CurrentPiece.row;
+    }));
+    events.push_back(At(5900, [] {
+        Paused.spotsLater = LemmingSpots();
+        Paused.rowLater = CurrentPiece.row;
+    }));
+    events.push_back(KeyDown(6000, "Backspace"));
+    events.push_back(KeyUp(6030, "Backspace"));
+    events.push_back(At(7000, [] {
+        Paused.countAfter = LemmingCount;
+        Paused.spotsAfter = LemmingSpots();
+    }));
+    events.push_back(KeyDown(7100, "Esc"));
+    events.push_back(KeyUp(7130, "Esc"));
+    ASSERT_EQ(RunTestProgram(GameProgram, events, 30000), 0);
+    EXPECT_EQ(Paused.countBefore, 8);
+    for (uint8_t count : Paused.countsDuring) EXPECT_EQ(count, 0);
+    ASSERT_EQ(Paused.spotsPaused.size(), 8u);
+    EXPECT_EQ(Paused.spotsLater, Paused.spotsPaused);
+    EXPECT_EQ(Paused.rowLater, Paused.rowPaused);
+    EXPECT_EQ(Paused.countAfter, 8);
+    ASSERT_EQ(Paused.spotsAfter.size(), 8u);
+    EXPECT_NE(Paused.spotsAfter, Paused.spotsPaused);
+    EXPECT_EQ(ReadScore(Entry), StartBonus(0, 8));
+    EXPECT_EQ(Entry.lines, 0);
+}
+
+namespace {
+
 // The lowest row a piece of this shape reaches when it falls from `row` in `column`.
 uint8_t LandingRow(const Playfield& board, const PieceShape& cells, uint8_t column, uint8_t row) {
     while (PieceFits(column, int16_t(row + 1), cells, board)) ++row;
