@@ -6,6 +6,7 @@
 #include "platform/host/headless/key_names.h"
 #include "platform/host/headless/script.h"
 #include "platform/host/headless/script_run.h"
+#include "platform/pc/audio_sync.h"
 #include "platform/pc/machine_config.h"
 
 namespace {
@@ -17,6 +18,15 @@ ScriptEvent KeyEvent(uint32_t at_ms, const char* key_name, bool pressed) {
     return {at_ms, [key, pressed] {
                 PostKey(key.scan_code, key.extended, pressed, pressed ? key.character : 0);
             }};
+}
+
+HeadlessRun RunOf(const std::vector<ScriptEvent>& events, uint32_t stop_after_ms) {
+    HeadlessRun run;
+    for (const ScriptEvent& event : events) {
+        run.actions.push_back({MillisecondsToMachineTime(event.at_ms), event.action});
+    }
+    run.stop_at = MillisecondsToMachineTime(stop_after_ms);
+    return run;
 }
 
 }  // namespace
@@ -35,11 +45,21 @@ ScriptEvent KeyUp(uint32_t at_ms, const char* key_name) {
 
 int RunTestProgram(int (*program)(), const std::vector<ScriptEvent>& events,
                    uint32_t stop_after_ms) {
-    HeadlessRun run;
-    for (const ScriptEvent& event : events) {
-        run.actions.push_back({MillisecondsToMachineTime(event.at_ms), event.action});
-    }
-    run.stop_at = MillisecondsToMachineTime(stop_after_ms);
+    return RunHeadless(program, RunOf(events, stop_after_ms)).status;
+}
+
+int RunTestProgramWithAudio(int (*program)(), std::vector<int16_t>* stereo,
+                            const std::vector<ScriptEvent>& events, uint32_t stop_after_ms) {
+    HeadlessRun run = RunOf(events, stop_after_ms);
+    stereo->clear();
+    run.on_wait = [stereo](MachineTime now) {
+        const int64_t due = AudioFramesDue(now);
+        if (due <= 0) return;
+        const size_t rendered = stereo->size();
+        stereo->resize(rendered + 2 * static_cast<size_t>(due));
+        RenderAudio(stereo->data() + rendered, static_cast<int>(due));
+    };
+    SetAudioFollowsClock(false);
     return RunHeadless(program, run).status;
 }
 

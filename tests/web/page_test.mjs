@@ -31,6 +31,10 @@ const { chromium } = require('playwright-core');
 // screen, and the first letters of a typed name.
 const NAME_FIELD = [7, 139, 143, 146];
 const NAME_START = [7, 139, 20, 146];
+const MODE_FIELD = [8, 113, 46, 122];
+const NEXT_MODE_BUTTON = [16, 104];
+const GAME_MODES = 3;
+const POINTER_ASIDE = [150, 60];
 const WELL = [115, 8, 204, 185];
 const CELL_WIDTH = 9;
 const PLAYER_NAME = 'Web';
@@ -156,6 +160,18 @@ function isMenu(screen) {
   return all.mean > 100 && all.colours > 24 && screen.measure(...NAME_FIELD).mean < 100;
 }
 
+// Where a pixel of the 320 x 200 screen is on the page.
+async function pagePoint(page, x, y) {
+  const box = await page.locator('#canvas').boundingBox();
+  return [box.x + ((x + 0.5) * box.width) / 320, box.y + ((y + 0.5) * box.height) / 200];
+}
+
+// Clicks the left button over a pixel of the screen, then moves the pointer out of the way.
+async function clickScreen(page, x, y) {
+  await page.mouse.click(...(await pagePoint(page, x, y)));
+  await page.mouse.move(...(await pagePoint(page, ...POINTER_ASIDE)));
+}
+
 // The game screen with its first piece: a dark well holding only a few lit cells.
 function isGame(screen) {
   const well = screen.measure(...WELL);
@@ -205,6 +221,30 @@ async function play(page, url) {
   await page.waitForTimeout(400);
   const named = await shot(page, 'menu-name.png');
   check(named.difference(empty, ...NAME_START) > 20, 'the typed name appears in the menu');
+
+  await clickScreen(page, ...NEXT_MODE_BUTTON);
+  await page.waitForTimeout(400);
+  const nextMode = await shot(page, 'menu-next-mode.png');
+  check(nextMode.difference(named, ...MODE_FIELD) > 10,
+        'a click on the menu\'s button for the next game changes the game');
+  for (let i = 1; i < GAME_MODES; i++) {
+    await clickScreen(page, ...NEXT_MODE_BUTTON);
+    await page.waitForTimeout(400);
+  }
+  const firstMode = await shot(page, 'menu-first-mode.png');
+  check(firstMode.difference(named, ...MODE_FIELD) < 5, 'three clicks come back to the first game');
+
+  await page.keyboard.press('F11');
+  await page.waitForTimeout(300);
+  const full = await page.evaluate(() => document.fullscreenElement && document.fullscreenElement.id);
+  await page.keyboard.press('F11');
+  await page.waitForTimeout(300);
+  const windowed = await page.evaluate(() => document.fullscreenElement === null);
+  check(full === 'screen' && windowed, 'F11 shows the screen full screen and back');
+  await page.waitForTimeout(300);
+  const afterFullScreen = await shot(page, 'menu-after-full-screen.png');
+  check(isMenu(afterFullScreen) && afterFullScreen.difference(named, ...NAME_START) < 8,
+        'the menu is drawn again after full screen, F11 not taken as a key');
 
   await page.keyboard.press('Enter');
   const game = await waitForScreen(page, 'game.png', isGame, 20);

@@ -254,11 +254,22 @@
     if (page.state === 'running') Module._WebReleaseAll();
   }
   window.addEventListener('blur', releaseAll);
+  // A hidden page gets its timers late and seldom, which would garble the music: it is silent
+  // until it is shown again.
   document.addEventListener('visibilitychange', function () {
     if (document.hidden) releaseAll();
+    if (audioContext === null || page.state !== 'running') return;
+    if (document.hidden) {
+      audioContext.suspend();
+    } else {
+      audioContext.resume();
+    }
   });
 
-  fullScreenButton.addEventListener('click', toggleFullScreen);
+  fullScreenButton.addEventListener('click', function () {
+    fullScreenButton.blur();
+    toggleFullScreen();
+  });
   document.getElementById('again').addEventListener('click', function () {
     location.reload();
   });
@@ -268,7 +279,6 @@
 
   window.Module = {
     noInitialRun: true,
-    print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
     kwadoxPlaceCanvas: placeCanvas,
     kwadoxPresent: present,
