@@ -23,12 +23,12 @@
 #include "platform/pc/cpu.h"
 #include "platform/pc/host_io.h"
 #include "tests/lemmings/well_fixture.h"
+#include "tests/support/game_player.h"
 
 namespace {
 
 constexpr uint8_t kTimerVector = 8;
-constexpr uint8_t kScanUp = 0x48, kScanLeft = 0x4B, kScanRight = 0x4D, kScanSpace = 0x39,
-                  kScanEsc = 0x01;
+constexpr uint8_t kScanEsc = 0x01;
 
 struct GameSettings {
     uint8_t level;
@@ -66,107 +66,12 @@ int GameProgram() {
     return 0;
 }
 
-// Screenshots for people to look at, as PPM files in the directory KX_SHOT_DIR names.
-void SaveShot(const std::string& name) {
-    const char* directory = std::getenv("KX_SHOT_DIR");
-    if (!directory) return;
-    const DisplaySnapshot display = TestDisplay();
-    FILE* file = std::fopen((std::string(directory) + "/" + name + ".ppm").c_str(), "wb");
-    if (!file) return;
-    std::fprintf(file, "P6\n%d %d\n255\n", kScreenWidth, kScreenHeight);
-    for (uint8_t index : display.pixels) {
-        for (int k = 0; k < 3; ++k) {
-            const uint8_t component = display.palette[index * 3 + k];
-            std::fputc(component << 2 | component >> 4, file);
-        }
-    }
-    std::fclose(file);
-}
-
 // --- A simple player: every piece goes where it leaves the lowest, smoothest well ----------
-
-using Cells = std::vector<uint8_t>;
-
-int ClearRows(Cells& cells) {
-    int removed = 0;
-    for (int r = 23; r > 0 && removed < 4;) {
-        bool full = true;
-        for (int c = 0; c < 10; ++c) full = full && cells[r * 10 + c];
-        if (!full) {
-            --r;
-            continue;
-        }
-        ++removed;
-        for (int k = r; k >= 1; --k) {
-            for (int c = 0; c < 10; ++c) cells[k * 10 + c] = cells[(k - 1) * 10 + c];
-        }
-        for (int c = 0; c < 10; ++c) cells[c] = 0;
-    }
-    return removed;
-}
-
-double Value(const Cells& cells, int cleared) {
-    int holes = 0, heights = 0, bumps = 0, previous = -1;
-    for (int c = 0; c < 10; ++c) {
-        int height = 0;
-        bool roof = false;
-        for (int r = 0; r < 24; ++r) {
-            if (cells[r * 10 + c]) {
-                if (!roof) height = 24 - r;
-                roof = true;
-            } else if (roof) {
-                ++holes;
-            }
-        }
-        heights += height;
-        if (previous >= 0) bumps += std::abs(height - previous);
-        previous = height;
-    }
-    return 0.76 * cleared - 0.36 * holes - 0.51 * heights - 0.18 * bumps;
-}
-
-struct Plan {
-    int turns = 0;
-    int column = kSpawnColumn;
-    int cleared = 0;  // the rows the lock will clear
-};
-
-Plan ChoosePlan(const Playfield& board, const Piece& piece) {
-    Plan best;
-    double bestValue = -1e9;
-    PieceShape shape;
-    std::copy(piece.cells, piece.cells + kPieceCells, shape);
-    for (int turns = 0; turns < 4; ++turns) {
-        for (int column = 0; column < 10; ++column) {
-            if (!PieceFits(int16_t(column), 1, shape, board)) continue;
-            int row = 1;
-            while (PieceFits(int16_t(column), int16_t(row + 1), shape, board)) ++row;
-            Cells cells(board.cells, board.cells + kPlayfieldCells);
-            for (const CellOffset& cell : shape) {
-                if (row + cell.dy >= 0) cells[(row + cell.dy) * 10 + column + cell.dx] = 1;
-            }
-            const int cleared = ClearRows(cells);
-            const double value = Value(cells, cleared);
-            if (value > bestValue) {
-                bestValue = value;
-                best = {turns, column, cleared};
-            }
-        }
-        RotatePiece(shape, kRotateForward);
-    }
-    return best;
-}
-
-struct Key {
-    double atMs;
-    uint8_t code;
-    bool pressed;
-};
 
 // Watches the game every 20 ms of machine time.
 struct Watcher {
     const Playfield* board = nullptr;  // the game's board, as its lemmings know it
-    std::vector<Key> keys;
+    KeyTaps keys;
     bool needPlan = true;    // the next piece seen falling is a new one
     double dropSentAt = -1;  // when the last drop press went out
     int maxLemmings = 0;
@@ -179,33 +84,25 @@ struct Watcher {
     int shots = 0;
     double firstPieceMs = -1;
 
-    void Tap(double atMs, uint8_t code) {
-        keys.push_back({atMs, code, true});
-        keys.push_back({atMs + 30, code, false});
-    }
+    void Tap(double atMs, uint8_t code) { keys.Tap(atMs, code, 30); }
 
     void SendDueKeys(double now) {
-        std::stable_sort(keys.begin(), keys.end(),
-                         [](const Key& a, const Key& b) { return a.atMs < b.atMs; });
-        size_t sent = 0;
-        while (sent < keys.size() && keys[sent].atMs <= now) {
-            PostKey(keys[sent].code, keys[sent].code != kScanSpace, keys[sent].pressed, 0);
-            if (keys[sent].code == kScanSpace && keys[sent].pressed) dropSentAt = now;
-            ++sent;
+        for (uint8_t code : keys.SendDue(now)) {
+            if (code == kScanSpace) dropSentAt = now;
         }
-        keys.erase(keys.begin(), keys.begin() + long(sent));
     }
 
     // Turns and moves the new piece to its place, then drops it with one press of Space
     // (held for less than the keyboard's repeat delay, so the next piece is not dropped).
     void PlanPiece(double now) {
         if (!board) return;
-        const Plan plan = ChoosePlan(*board, CurrentPiece);
+        Well well;
+        std::copy(board->cells, board->cells + kPlayfieldCells, well.begin());
+        const Placement placement = ChoosePlacement(well, CurrentPiece.cells, 1);
         double at = now + 20;
-        for (int i = 0; i < plan.turns; ++i, at += 70) Tap(at, kScanUp);
-        const int moves = plan.column - CurrentPiece.column;
-        for (int i = 0; i < std::abs(moves); ++i, at += 70) {
-            Tap(at, moves < 0 ? kScanLeft : kScanRight);
+        for (uint8_t code : PlacementKeys(placement, CurrentPiece.column)) {
+            Tap(at, code);
+            at += 70;
         }
         Tap(at + 30, kScanSpace);
     }
@@ -213,7 +110,7 @@ struct Watcher {
     void Shot(const std::string& what) {
         char name[64];
         std::snprintf(name, sizeof name, "game_%03d_%s", shots++, what.c_str());
-        SaveShot(name);
+        SaveShot(TestDisplay(), name);
     }
 
     void Look(double now) {
@@ -405,7 +302,12 @@ struct Ledger {
     uint8_t level = 0;
     int quitAfterPieces = 80;
     Playfield* board = nullptr;
-    std::vector<Key> keys;
+    struct KeyEdge {
+        double atMs;
+        uint8_t code;
+        bool pressed;
+    };
+    std::vector<KeyEdge> keys;
 
     bool falling = false;  // a piece has been seen and not yet booked
     Playfield boardAtStart = {};
@@ -416,7 +318,6 @@ struct Ledger {
     uint8_t lemmings = 0;
     int dropRow = -1;  // the row the piece was in when the drop key went down
     uint8_t landingRow = 0;
-    bool fillWell = false;  // the dropped piece will clear rows: bring the well to 20 first
     bool quitting = false;
 
     int pieces = 0;
@@ -432,10 +333,10 @@ struct Ledger {
 
     void SendDueKeys(double now) {
         std::stable_sort(keys.begin(), keys.end(),
-                         [](const Key& a, const Key& b) { return a.atMs < b.atMs; });
+                         [](const KeyEdge& a, const KeyEdge& b) { return a.atMs < b.atMs; });
         size_t sent = 0;
         while (sent < keys.size() && keys[sent].atMs <= now) {
-            const Key& key = keys[sent];
+            const KeyEdge& key = keys[sent];
             ++sent;
             // A press comes only while the piece it was meant for is falling.
             if (key.pressed && !PieceFalling()) continue;
@@ -445,9 +346,10 @@ struct Ledger {
                 dropRow = CurrentPiece.row;
                 landingRow =
                     LandingRow(*board, CurrentPiece.cells, CurrentPiece.column, CurrentPiece.row);
-                if (fillWell) FillWell();
+                // A drop that will clear rows finds the well full of lemmings.
+                if (WillClearRows()) FillWell();
             }
-            PostKey(key.code, key.code != kScanSpace && key.code != kScanEsc, key.pressed, 0);
+            PostScanKey(key.code, key.pressed);
         }
         keys.erase(keys.begin(), keys.begin() + long(sent));
     }
@@ -476,18 +378,23 @@ struct Ledger {
         lemmings = LemmingCount;
     }
 
+    bool WillClearRows() const {
+        Well well;
+        std::copy(board->cells, board->cells + kPlayfieldCells, well.begin());
+        return LockAndClear(well, CurrentPiece.cells, CurrentPiece.column, landingRow) > 0;
+    }
+
     // Every second piece is dropped once it is in place; the others fall at the level's pace.
     void PlanPiece(double now) {
-        const Plan plan = ChoosePlan(*board, CurrentPiece);
+        Well well;
+        std::copy(board->cells, board->cells + kPlayfieldCells, well.begin());
+        const Placement placement = ChoosePlacement(well, CurrentPiece.cells, 1);
         double at = now + 20;
-        for (int i = 0; i < plan.turns; ++i, at += 70) Tap(at, kScanUp);
-        const int moves = plan.column - CurrentPiece.column;
-        for (int i = 0; i < std::abs(moves); ++i, at += 70) {
-            Tap(at, moves < 0 ? kScanLeft : kScanRight);
+        for (uint8_t code : PlacementKeys(placement, CurrentPiece.column)) {
+            Tap(at, code);
+            at += 70;
         }
-        if (pieces % 2 == 0) return;
-        Tap(at + 30, kScanSpace);
-        fillWell = plan.cleared > 0;
+        if (pieces % 2) Tap(at + 30, kScanSpace);
     }
 
     // What the lock of the last piece earned, and the lemmings it left (-1: not known).
@@ -536,11 +443,10 @@ struct Ledger {
         lines = Entry.lines;
         lemmings = LemmingCount;
         dropRow = -1;
-        fillWell = false;
         // Presses meant for the last piece are dropped; their releases still go out.
-        keys.erase(
-            std::remove_if(keys.begin(), keys.end(), [](const Key& key) { return key.pressed; }),
-            keys.end());
+        keys.erase(std::remove_if(keys.begin(), keys.end(),
+                                  [](const KeyEdge& key) { return key.pressed; }),
+                   keys.end());
         if (pieces >= quitAfterPieces) {
             quitting = true;
             Tap(now + 20, kScanEsc);

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "platform/host/display_render.h"
 #include "platform/host/headless/key_names.h"
+#include "platform/host/headless/png_file.h"
 #include "platform/host/headless/script.h"
 #include "platform/host/headless/script_run.h"
 #include "platform/pc/audio_sync.h"
@@ -82,6 +86,19 @@ DisplaySnapshot TestDisplay() {
     DisplaySnapshot snapshot;
     TakeDisplaySnapshot(&snapshot);
     return snapshot;
+}
+
+void SaveShot(const DisplaySnapshot& display, const std::string& name) {
+    const char* directory = std::getenv("KX_SHOT_DIR");
+    if (!directory) return;
+    RgbImage image;
+    RenderDisplay(display, false, &image);
+    std::string error;
+    WritePng(std::string(directory) + "/" + name + ".png", image, &error);
+}
+
+double MachineMs() {
+    return double(MachineTimeToMicroseconds(Now())) / 1000.0;
 }
 
 void ResetTestConfig() {

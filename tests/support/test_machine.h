@@ -61,5 +61,12 @@ int RunTestScript(int (*program)(), const std::string& script);
 // The display now (inside an action) or as the last run left it.
 DisplaySnapshot TestDisplay();
 
+// Saves what `display` shows as NAME.png into the directory KX_SHOT_DIR names, when it is
+// set (for people to look at).
+void SaveShot(const DisplaySnapshot& display, const std::string& name);
+
+// The machine time now, in milliseconds.
+double MachineMs();
+
 // Config() back to the machine's defaults.
 void ResetTestConfig();
