@@ -15,6 +15,7 @@
 #include "game/keyboard_handler.h"
 #include "game/score_events.h"
 #include "gfx/frame_buffer.h"
+#include "gfx/mouse.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
 #include "lemmings/animation_tick.h"
@@ -22,6 +23,7 @@
 #include "platform/pc/bios.h"
 #include "platform/pc/cpu.h"
 #include "platform/pc/host_io.h"
+#include "platform/pc/memory.h"
 #include "sound/music.h"
 #include "sound/sound_config.h"
 #include "tests/support/game_player.h"
@@ -41,6 +43,8 @@ struct GameSettings {
 GameSettings Settings;
 ScoreEntry Entry;
 bool KeysLeftAfterGame;
+double GameReturnedMs;
+uint16_t GameReturnedTicks;
 bool StaleRequests = false;  // as a key held when the last game ended would leave them
 
 int GameProgram() {
@@ -66,6 +70,8 @@ int GameProgram() {
         ControlFlags.RotateRequest = 1;
     }
     GameLoop(Entry, Settings.mode, Settings.level, Settings.height);
+    GameReturnedMs = MachineMs();
+    GameReturnedTicks = TickCount();
     KeysLeftAfterGame = KeyWaiting();
     return 0;
 }
@@ -575,3 +581,95 @@ TEST_F(GamePlayTest, RequestsLeftFromBeforeTheGameDoNotReachItsFirstPiece) {
     EXPECT_FALSE(Steps.moved);      // neither slid left nor turned
     EXPECT_GE(Steps.lowestRow, 3);  // and not paused: it falls a row every 10 ticks
 }
+
+namespace {
+
+// The BIOS tick count, read from its data area without a call into the machine.
+uint16_t TicksInDataArea() {
+    const uint8_t* count = PhysicalPointer(0x46C);
+    return uint16_t(count[0] | count[1] << 8);
+}
+
+// Whether the game-over picture is on the screen at (120, 67).
+bool GameOverShown() {
+    const uint8_t* pixels = PicturePixels(GameOverPicture);
+    const int w = PictureWidth(GameOverPicture), h = PictureHeight(GameOverPicture);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const uint8_t pixel = pixels[y * w + x];
+            if (pixel != 0 && FrameBuffer()[(67 + y) * kScreenWidth + 120 + x] != pixel) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+struct GameOverCase {
+    const char* name;
+    bool key;        // Enter two seconds after the picture
+    bool click;      // a click two seconds after the picture
+    bool mouse;      // a mouse driver is there
+    double shownMs;  // how long the picture stays; 0: the whole wait
+};
+
+double GameOverSeenMs = -1;
+uint16_t GameOverSeenTicks = 0;
+const GameOverCase* Case = nullptr;
+
+}  // namespace
+
+class GameOverWaitTest : public testing::TestWithParam<GameOverCase> {};
+
+// The game-over picture stays until a key, a click with a mouse present, or 181 ticks
+// (just under ten seconds); a click without a mouse ends nothing. No key is left over.
+TEST_P(GameOverWaitTest, ThePictureStaysUntilAKeyAClickOrTenSeconds) {
+    ResetTestConfig();
+    ControlFlags = ControlFlagSet{};
+    Settings = {3, kGameKill, 0, 0};
+    Case = &GetParam();
+    GameOverSeenMs = -1;
+    MousePresent = 0;
+    std::vector<ScriptEvent> events;
+    PostAt(events, 2000, kEsc, true);
+    PostAt(events, 2030, kEsc, false);
+    for (uint32_t t = 2040; t < 8000; ++t) {
+        events.push_back(At(t, [t] {
+            if (GameOverSeenMs < 0) {
+                if (!HandlerInstalled() && GameOverShown()) {
+                    GameOverSeenMs = t;
+                    GameOverSeenTicks = TicksInDataArea();
+                }
+                return;
+            }
+            if (t != uint32_t(GameOverSeenMs) + 2000) return;
+            if (Case->mouse) MousePresent = 1;
+            if (Case->key) {
+                PostKey(kEnter, false, true, 0);
+                PostKey(kEnter, false, false, 0);
+            }
+            if (Case->click) MouseClicked = 1;
+        }));
+    }
+    ASSERT_EQ(RunTestProgram(GameProgram, events, 30000), 0);
+    MousePresent = 0;
+    ASSERT_GE(GameOverSeenMs, 0);
+    const double tick = 65536.0 * 1000.0 / 1193182.0;
+    if (GetParam().shownMs > 0) {
+        EXPECT_NEAR(GameReturnedMs - GameOverSeenMs, GetParam().shownMs, tick);
+    } else {
+        // The picture was seen within a millisecond of the wait's start.
+        EXPECT_EQ(uint16_t(GameReturnedTicks - GameOverSeenTicks), 181);
+    }
+    EXPECT_EQ(MouseClicked, 0);
+    EXPECT_FALSE(KeysLeftAfterGame);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, GameOverWaitTest,
+                         testing::Values(GameOverCase{"Time", false, false, true, 0},
+                                         GameOverCase{"Key", true, false, false, 2000},
+                                         GameOverCase{"Click", false, true, true, 2000},
+                                         GameOverCase{"ClickWithoutMouse", false, true, false, 0}),
+                         [](const testing::TestParamInfo<GameOverCase>& info) {
+                             return std::string(info.param.name);
+                         });
