@@ -32,6 +32,11 @@ int UseAllBytes() {
     return 0;
 }
 
+TEST(HeapGuard, ABlocksOwnBytesAreUsable) {
+    EXPECT_EQ(RunTestProgram(UseAllBytes), 0);
+}
+
+#ifdef KX_GUARDED_HEAP
 int WritePastTheBytesAskedFor() {
     Touch(FarAlloc(kRecordSize) + kRecordSize);
     return 0;
@@ -49,18 +54,15 @@ int WriteBeyondTheLastBlock() {
     return 0;
 }
 
-TEST(HeapGuard, ABlocksOwnBytesAreUsable) {
-    EXPECT_EQ(RunTestProgram(UseAllBytes), 0);
-}
-
 TEST(HeapGuard, StrayWritesStopTheProgram) {
-#ifdef KX_GUARDED_HEAP
     EXPECT_DEATH(RunTestProgram(WritePastTheBytesAskedFor), "use-after-poison");
     EXPECT_DEATH(RunTestProgram(WriteAfterFree), "use-after-poison");
     EXPECT_DEATH(RunTestProgram(WriteBeyondTheLastBlock), "use-after-poison");
-#else
-    GTEST_SKIP() << "the heap is guarded in AddressSanitizer builds only";
-#endif
 }
+#else
+TEST(HeapGuard, StrayWritesStopTheProgram) {
+    GTEST_SKIP() << "the heap is guarded in AddressSanitizer builds only";
+}
+#endif
 
 }  // namespace
