@@ -5,6 +5,8 @@
 
 #include "tools/task_check/board_value.h"
 
+namespace task_check {
+
 namespace {
 
 uint64_t StateKey(const TaskState& state) {
@@ -77,3 +79,5 @@ SearchResult SearchTask(uint8_t task, const SearchSettings& settings) {
     std::reverse(result.pieces.begin(), result.pieces.end());
     return result;
 }
+
+}  // namespace task_check

@@ -9,6 +9,8 @@
 
 #include "tools/task_check/piece_play.h"
 
+namespace task_check {
+
 struct SearchSettings {
     int beamWidth = 48;
     int mostPieces = 700;
@@ -23,3 +25,5 @@ struct SearchResult {
 };
 
 SearchResult SearchTask(uint8_t task, const SearchSettings& settings);
+
+}  // namespace task_check

@@ -6,6 +6,8 @@
 
 #include "game/task_mode.h"
 
+namespace task_check {
+
 namespace {
 
 struct Features {
@@ -107,3 +109,5 @@ double Evaluate(const TaskState& state) {
     if (state.goals == GoalKill) value -= 15.0 * lemmings;
     return value;
 }
+
+}  // namespace task_check

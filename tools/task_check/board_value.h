@@ -6,4 +6,8 @@
 
 #include "tools/task_check/task_rules.h"
 
+namespace task_check {
+
 double Evaluate(const TaskState& state);
+
+}  // namespace task_check

@@ -1,5 +1,7 @@
 #include "tools/task_check/lemming_model.h"
 
+namespace task_check {
+
 namespace {
 
 constexpr uint8_t kLeftEdge = 115;
@@ -81,3 +83,5 @@ void LowerLemmingsAbove(std::vector<Lemming>& lemmings, const Well& well, int ro
         DropLemming(lemming, well);
     }
 }
+
+}  // namespace task_check

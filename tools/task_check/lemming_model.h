@@ -8,6 +8,8 @@
 
 #include "tools/task_check/well_model.h"
 
+namespace task_check {
+
 struct Lemming {
     uint8_t x;
     uint8_t y;
@@ -29,3 +31,5 @@ Corners CornersOf(const Lemming& lemming);
 
 // After board row `row` was removed: the lemmings above it move down one row and drop.
 void LowerLemmingsAbove(std::vector<Lemming>& lemmings, const Well& well, int row);
+
+}  // namespace task_check

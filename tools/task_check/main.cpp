@@ -20,6 +20,8 @@
 #include "tools/task_check/beam_search.h"
 #include "tools/task_check/random_player.h"
 
+using namespace task_check;
+
 namespace {
 
 char CellMark(const TaskState& state, int column, int row) {

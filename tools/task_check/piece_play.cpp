@@ -5,11 +5,11 @@
 
 #include "game/task_mode.h"
 
+namespace task_check {
+
 namespace {
 
 constexpr int kWellCells = kWellRows * kWellColumns;
-// Animation steps the lemmings walk after a lock: the landing click, a splat and the sound
-// of cleared rows.
 constexpr int kStepsAfterLock = 1;
 constexpr int kStepsAfterSplat = 3;
 constexpr int kStepsAfterRows = 5;
@@ -93,10 +93,13 @@ bool PlayPiece(const TaskState& state, const Timeline& line, const Placement& pl
     played.outcome = PlayLock(played.after, place);
     if (IsFinished(played.after)) return true;
     if (!AnyPieceFits(played.after.well)) return false;
-    const LockOutcome& o = played.outcome;
-    WalkLemmings(played.after, kStepsAfterLock + (o.crushed ? kStepsAfterSplat : 0) +
-                                   (o.rows ? kStepsAfterRows : 0));
+    WalkLemmings(played.after, StepsAfterLock(played.outcome));
     return true;
+}
+
+int StepsAfterLock(const LockOutcome& outcome) {
+    return kStepsAfterLock + (outcome.crushed ? kStepsAfterSplat : 0) +
+           (outcome.rows ? kStepsAfterRows : 0);
 }
 
 bool AnyPieceFits(const Well& well) {
@@ -105,3 +108,5 @@ bool AnyPieceFits(const Well& well) {
     }
     return false;
 }
+
+}  // namespace task_check

@@ -10,6 +10,8 @@
 
 #include "tools/task_check/task_rules.h"
 
+namespace task_check {
+
 // Where the lemmings stand at every animation step while one piece falls, and which of them
 // each cell of rows 0..23 would crush then.
 struct Timeline {
@@ -33,3 +35,9 @@ bool PlayPiece(const TaskState& state, const Timeline& line, const Placement& pl
                bool fineTiming, PlayedPiece& played);
 
 bool AnyPieceFits(const Well& well);
+
+// The animation steps the lemmings walk after a lock until the next piece appears: the
+// landing click, a splat and the sound of cleared rows.
+int StepsAfterLock(const LockOutcome& outcome);
+
+}  // namespace task_check

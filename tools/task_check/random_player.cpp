@@ -5,6 +5,8 @@
 #include "tools/task_check/board_value.h"
 #include "tools/task_check/piece_play.h"
 
+namespace task_check {
+
 namespace {
 
 constexpr double kFinished = 1e12;
@@ -60,3 +62,5 @@ PlayoutResult PlayRandomGame(uint8_t task, uint8_t baseLevel, uint64_t seed, int
     }
     return {false, false, mostPieces, state};
 }
+
+}  // namespace task_check

@@ -8,6 +8,8 @@
 
 #include "tools/task_check/task_rules.h"
 
+namespace task_check {
+
 struct PlayoutResult {
     bool finished;
     bool toppedOut;
@@ -16,3 +18,5 @@ struct PlayoutResult {
 };
 
 PlayoutResult PlayRandomGame(uint8_t task, uint8_t baseLevel, uint64_t seed, int mostPieces);
+
+}  // namespace task_check

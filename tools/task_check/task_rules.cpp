@@ -4,6 +4,8 @@
 
 #include "game/task_mode.h"
 
+namespace task_check {
+
 namespace {
 
 constexpr uint8_t kLowestLayoutRow = kLayoutTopRow + kLayoutRows - 1;
@@ -27,12 +29,8 @@ uint8_t LayoutCell(const uint8_t* record, int row, int column) {
     return column % 2 == 0 ? (byte & 0x0F) : uint8_t(byte >> 4);
 }
 
-uint16_t LemmingRandom(const TaskState& state, uint64_t which, uint16_t n) {
-    return uint16_t(Mix(state.seed, state.created, which) % n);
-}
-
 void AddLemming(TaskState& state, uint8_t x, uint8_t y) {
-    const uint8_t frame = uint8_t(LemmingRandom(state, 0, kFrames));
+    const uint8_t frame = LemmingFrame(state.seed, state.created);
     state.lemmings.insert(state.lemmings.begin(), PlacedLemming(state.well, x, y, frame));
     ++state.created;
 }
@@ -80,13 +78,21 @@ void CountRows(TaskState& state, const LockOutcome& outcome) {
     if (QuotaDone(state)) state.goals &= uint8_t(~GoalQuota);
     for (int k = outcome.rows; k >= 1; --k) {
         if (state.lemmings.size() < kMostLemmings) {
-            AddLemming(state, uint8_t(kWellLeft + LemmingRandom(state, 1, kNewLemmingRange)), 0);
+            AddLemming(state, NewLemmingX(state.seed, state.created), 0);
         }
     }
     if (state.goals == GoalSave && state.lemmings.size() == kMostLemmings) state.goals = 0;
 }
 
 }  // namespace
+
+uint8_t LemmingFrame(uint64_t seed, uint16_t serial) {
+    return uint8_t(Mix(seed, serial, 0) % kFrames);
+}
+
+uint8_t NewLemmingX(uint64_t seed, uint16_t serial) {
+    return uint8_t(kWellLeft + Mix(seed, serial, 1) % kNewLemmingRange);
+}
 
 TaskState StartTaskState(uint8_t task, uint8_t baseLevel, uint64_t seed) {
     TaskState state = {};
@@ -153,3 +159,5 @@ uint8_t FallDelay(const TaskState& state) {
 bool IsFinished(const TaskState& state) {
     return state.goals == 0;
 }
+
+}  // namespace task_check

@@ -10,6 +10,8 @@
 #include "tools/task_check/lemming_model.h"
 #include "tools/task_check/well_model.h"
 
+namespace task_check {
+
 constexpr uint8_t kMostLemmings = 20;
 
 struct TaskState {
@@ -36,9 +38,15 @@ struct LockOutcome {
     uint8_t rockRows;
 };
 
+// The frame and the x of the lemming numbered `serial` of a task (0 the first created).
+uint8_t LemmingFrame(uint64_t seed, uint16_t serial);
+uint8_t NewLemmingX(uint64_t seed, uint16_t serial);
+
 // Locks the piece with the lemmings where they stand now and plays the rest of the lock.
 LockOutcome PlayLock(TaskState& state, const Placement& place);
 
 // Ticks of the fall delay of one row at the state's level.
 uint8_t FallDelay(const TaskState& state);
 bool IsFinished(const TaskState& state);
+
+}  // namespace task_check

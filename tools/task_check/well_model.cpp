@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+namespace task_check {
+
 namespace {
 
 // The origin of a piece can stand a little outside the well when its cells do not.
@@ -155,3 +157,5 @@ void RemoveRow(Well& well, int row) {
     well.solid[0] = 0;
     well.rocks[0] = 0;
 }
+
+}  // namespace task_check

@@ -8,6 +8,8 @@
 
 #include "game/playfield.h"
 
+namespace task_check {
+
 constexpr uint16_t kFullRow = 0x3FF;
 
 struct Well {
@@ -51,3 +53,5 @@ Footprint FootprintOf(const Placement& place);
 bool RowIsFull(const Well& well, int row);
 // Removes `row`: every row above moves down by one and row 0 becomes empty.
 void RemoveRow(Well& well, int row);
+
+}  // namespace task_check
