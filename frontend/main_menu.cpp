@@ -20,6 +20,7 @@ ScoreEntry CandidateEntry;
 uint8_t MenuAction = kActionNone;
 uint8_t ShowingHighScores = 0;
 uint8_t HighlightRow = kNoHighlight;
+uint8_t HighlightMode = kGameKill;
 uint16_t IdleStart = 0;
 Button* ButtonList = nullptr;
 
@@ -82,6 +83,14 @@ void DrawFullMenu() {
     ShowModeChoice(ScoreImage.mode);
     ShowLevelAndHeight();
     ShowPointer(true);
+    FadePalette(BlackPalette, GamePalette, kFadeSteps);
+}
+
+// The last game's row stands out only in its own table; another mode's table, shown after the
+// mode was changed on the menu, has no row of that game.
+void DrawHighScoreDisplay() {
+    const uint8_t mode = ScoreImage.mode;
+    DrawHighScores(ScoreImage, mode, mode == HighlightMode ? HighlightRow : kNoHighlight);
     FadePalette(BlackPalette, GamePalette, kFadeSteps);
 }
 
@@ -273,6 +282,7 @@ void StartGame() {
     std::memcpy(ScoreImage.playerName, CandidateEntry.name, kNameSize);
 
     HighlightRow = PlaceResult(ScoreImage.tables[mode], CandidateEntry);
+    HighlightMode = mode;
     if (HighlightRow < kNotPlaced) SaveScoreFile(ScoreImage);
     FadePalette(GamePalette, BlackPalette, kFadeSteps);
     ShowingHighScores = 1;
@@ -282,8 +292,7 @@ bool MenuPass() {
     MouseClicked = 0;
     MenuAction = kActionNone;
     if (ShowingHighScores) {
-        DrawHighScores(ScoreImage, ScoreImage.mode, HighlightRow);
-        FadePalette(BlackPalette, GamePalette, kFadeSteps);
+        DrawHighScoreDisplay();
     } else if (IdleStart == 0) {
         DrawFullMenu();
     }

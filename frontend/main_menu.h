@@ -36,6 +36,7 @@ extern ScoreEntry CandidateEntry;
 extern uint8_t MenuAction;
 extern uint8_t ShowingHighScores;  // 1 while the high-score display stands in for the menu
 extern uint8_t HighlightRow;       // the last game's row in its table, kNotPlaced, kNoHighlight
+extern uint8_t HighlightMode;      // the GameMode of the last game: the table HighlightRow is in
 extern uint16_t IdleStart;         // 0: the menu is to be drawn in full before the wait
 extern Button* ButtonList;
 

@@ -46,9 +46,9 @@ std::vector<ScriptEvent> QuickGame(std::function<void()> look) {
     return events;
 }
 
-// Whether a row of the high-score display shows its name in the highlight colour.
+// Whether a row of the high-score display shows its name or score in the highlight colour.
 bool RowHighlighted(int row) {
-    for (uint8_t pixel : ScreenRect(10, 50 + 28 * row, 100, 56 + 28 * row)) {
+    for (uint8_t pixel : ScreenRect(10, 50 + 28 * row, 200, 56 + 28 * row)) {
         if (pixel == 12) return true;
     }
     return false;
@@ -120,4 +120,45 @@ TEST_F(GameResultTest, TheReloadBringsBackTheTablesAsLastSaved) {
     events.insert(events.begin(), At(300, [] { ScoreImage.tables[0].rows[0] = Row("Mem", 1); }));
     RunTestProgram(MenuProgram, events);
     EXPECT_EQ(KillNames(), (std::vector<std::string>{"Ada", "Bob", "Cy", "Dee", "Eve"}));
+}
+
+TEST_F(GameResultTest, OnlyTheTableOfTheLastGameShowsItsRowHighlighted) {
+    WriteScoreFile(KillTable({90000, 80000, 70000, 60000, 0}));
+    // A Kill game enters row 4; the mode goes on to Alive and the menu is left alone until
+    // the Alive table stands in for it, then back to Kill and alone again.
+    static std::vector<std::vector<bool>> seen;
+    static std::vector<uint8_t> modes;
+    seen.clear();
+    modes.clear();
+    auto look = [] {
+        modes.push_back(ShowingHighScores ? ScoreImage.mode : 255);
+        std::vector<bool> rows;
+        for (int row = 0; row < kTableRows; ++row) rows.push_back(RowHighlighted(row));
+        seen.push_back(rows);
+    };
+    std::vector<ScriptEvent> events;
+    Press(events, 400, "x");
+    Press(events, 600, "Right");
+    Press(events, 900, "Enter");
+    Press(events, 3000, "Esc");
+    Press(events, 5000, "Space");
+    events.push_back(At(6000, look));
+    Press(events, 6500, "Space");
+    Press(events, 7000, "Tab");
+    events.push_back(At(39000, look));
+    Press(events, 39500, "Space");
+    Press(events, 40000, "Tab");
+    Press(events, 40300, "Tab");
+    events.push_back(At(72000, look));
+    Press(events, 72500, "Space");
+    Press(events, 73500, "Esc");
+    RunTestProgram(MenuProgram, events);
+
+    const std::vector<bool> none(kTableRows, false);
+    const std::vector<bool> fifth = {false, false, false, false, true};
+    EXPECT_EQ(modes, (std::vector<uint8_t>{0, 1, 0}));
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], fifth);
+    EXPECT_EQ(seen[1], none);
+    EXPECT_EQ(seen[2], fifth);
 }

@@ -7,7 +7,6 @@
 #include "gfx/frame_buffer.h"
 #include "gfx/video.h"
 #include "lemmings/animation_tick.h"
-#include "platform/pc/machine.h"
 
 namespace {
 
@@ -82,10 +81,6 @@ std::vector<Lemming*> ListedLemmings() {
         lemmings.push_back(lemming);
     }
     return lemmings;
-}
-
-double MachineMs() {
-    return double(MachineTimeToMicroseconds(Now())) / 1000.0;
 }
 
 bool PictureShown(int x, int y, const uint8_t* picture, bool opaque) {

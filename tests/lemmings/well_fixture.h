@@ -28,9 +28,6 @@ Lemming* AddLemming(Playfield& board, uint8_t x, uint8_t y, uint8_t frame);
 // The lemmings of the list, newest first.
 std::vector<Lemming*> ListedLemmings();
 
-// The machine time in milliseconds.
-double MachineMs();
-
 // Screen tests. A picture is "shown" when each of its non-zero pixels is on the screen
 // (opaque: every pixel, zeros as 0).
 bool PictureShown(int x, int y, const uint8_t* picture, bool opaque = false);

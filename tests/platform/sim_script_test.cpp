@@ -1,7 +1,6 @@
 // kwadox2-sim's script language and runs: errors with their line numbers, the timeline of
 // input it makes, failed shots, and byte-identical output from identical scripts.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +15,7 @@
 #include "platform/pc/machine_config.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/ports.h"
+#include "tests/support/test_directory.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -106,26 +106,12 @@ TEST(ScriptParser, CommandsLandAtTheirMachineTimes) {
               arrows + 2 * MillisecondsToMachineTime(60) + MillisecondsToMachineTime(30));
 }
 
-class ScriptRun : public ::testing::Test {
+class ScriptRun : public TestDirectory {
   protected:
-    void SetUp() override {
-        old_directory_ = std::filesystem::current_path();
-        directory_ = std::filesystem::temp_directory_path() /
-                     ("kx-sim-" + std::to_string(getpid()) + "-" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(directory_);
-        std::filesystem::current_path(directory_);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(old_directory_);
-        std::filesystem::remove_all(directory_);
-    }
     static std::string Contents(const char* path) {
         std::ifstream file(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(file), {});
     }
-    std::filesystem::path old_directory_;
-    std::filesystem::path directory_;
 };
 
 // Draws a moving bar paced by the tick count and recolours on each key.

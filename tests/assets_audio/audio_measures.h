@@ -1,21 +1,11 @@
-// Measurements of a rendered song: levels, silences, the notes' key and whether each voice
-// sounds at the pitch it was written at.
+// Measurements of rendered sound: levels, silences, and whether a voice sounds at the pitch
+// its notes were written at.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "tools/song_render/midi_events.h"
-
-struct NoteSpan {
-    int channel;
-    int note;
-    double start;  // seconds
-    double end;
-};
-
-// The notes of one pass of the song, from note on to note off.
-std::vector<NoteSpan> NoteSpans(const MidiSongData& song);
+#include "tests/assets_audio/song_events.h"
 
 double ToDb(double amplitude);  // full scale = 1.0
 double Peak(const std::vector<int16_t>& samples);
@@ -38,9 +28,3 @@ struct PitchReport {
 };
 PitchReport CheckPitch(const std::vector<int16_t>& samples, int rate,
                        const std::vector<NoteSpan>& notes, int channel);
-
-// Energy shares of the low (< 250 Hz), middle (250 Hz to 2 kHz) and high (> 2 kHz) bands.
-struct BandReport {
-    double low, mid, high;
-};
-BandReport Bands(const std::vector<int16_t>& samples, int rate);

@@ -1,10 +1,8 @@
-#include "tools/song_render/audio_check.h"
+#include "tests/assets_audio/audio_measures.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-
-#include "tools/song_render/song_renderer.h"
+#include <cstdlib>
 
 namespace {
 
@@ -31,36 +29,6 @@ double NoteHz(int note) {
 }
 
 }  // namespace
-
-std::vector<NoteSpan> NoteSpans(const MidiSongData& song) {
-    std::vector<NoteSpan> spans;
-    std::array<int, 16> open;
-    open.fill(-1);
-    double now = 0.0;
-    uint32_t last = 0;
-    double tick = TickSeconds(500000, 480);
-    for (const MidiEvent& e : song.events) {
-        now += (e.tick - last) * tick;
-        last = e.tick;
-        if (e.status == 0xFF && e.meta_type == 0x51 && e.data.size() >= 3) {
-            tick = TickSeconds((e.data[0] << 16) | (e.data[1] << 8) | e.data[2], song.division);
-        }
-        if (e.status < 0x80 || e.status >= 0xF0) continue;
-        const int kind = e.status & 0xF0;
-        const int channel = e.status & 0x0F;
-        const bool on = kind == 0x90 && e.data[1] > 0;
-        const bool off = kind == 0x80 || (kind == 0x90 && e.data[1] == 0);
-        if ((on || off) && open[channel] >= 0) {
-            spans[open[channel]].end = now;
-            open[channel] = -1;
-        }
-        if (on) {
-            open[channel] = static_cast<int>(spans.size());
-            spans.push_back({channel, e.data[0], now, now});
-        }
-    }
-    return spans;
-}
 
 double ToDb(double amplitude) {
     return 20.0 * std::log10(std::max(amplitude, 1e-9));
@@ -138,28 +106,4 @@ PitchReport CheckPitch(const std::vector<int16_t>& samples, int rate,
         report.below_fundamental = static_cast<double>(below) / report.notes;
     }
     return report;
-}
-
-BandReport Bands(const std::vector<int16_t>& samples, int rate) {
-    // Two one-pole filters split the signal at 250 Hz and 2 kHz.
-    const double a_low = std::exp(-2.0 * kPi * 250.0 / rate);
-    const double a_mid = std::exp(-2.0 * kPi * 2000.0 / rate);
-    double low_state = 0.0;
-    double mid_state = 0.0;
-    double low = 0.0;
-    double mid = 0.0;
-    double high = 0.0;
-    for (int16_t v : samples) {
-        const double x = v;
-        low_state = (1.0 - a_low) * x + a_low * low_state;
-        mid_state = (1.0 - a_mid) * x + a_mid * mid_state;
-        const double band_low = low_state;
-        const double band_mid = mid_state - low_state;
-        const double band_high = x - mid_state;
-        low += band_low * band_low;
-        mid += band_mid * band_mid;
-        high += band_high * band_high;
-    }
-    const double total = std::max(low + mid + high, 1e-9);
-    return {low / total, mid / total, high / total};
 }
