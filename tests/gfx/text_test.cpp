@@ -10,6 +10,7 @@
 #include "gfx/frame_buffer.h"
 #include "platform/dos_bios.h"
 #include "platform/pc/dos.h"
+#include "tests/support/screen_checks.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -41,10 +42,6 @@ std::vector<uint8_t> TestFont() {
 }
 
 std::vector<uint8_t> g_font;
-
-uint8_t Pixel(int x, int y) {
-    return FrameBuffer()[y * kScreenWidth + x];
-}
 
 TEST(Font, LoadingCopiesEveryRecordAndTheLastOneForACodeCounts) {
     g_font = TestFont();
@@ -123,23 +120,23 @@ TEST(Text, GlyphsStandEdgeToEdgeAndLeaveTheBackgroundWhereTheirBitsAreZero) {
         LoadFont(g_font.data(), &GlobalFont);
         std::memset(FrameBuffer(), 9, kScreenWidth * kScreenHeight);
         DrawText(10, 20, "i?l", 15, 8, &GlobalFont, 1);
-        EXPECT_EQ(Pixel(10, 20), 15);
+        EXPECT_EQ(ScreenPixel(10, 20), 15);
         for (int y = 20; y < 27; ++y) {
-            EXPECT_EQ(Pixel(13, y), 8) << y;
-            EXPECT_EQ(Pixel(14, y), 9) << y;
-            EXPECT_EQ(Pixel(12, y), 9) << y;
+            EXPECT_EQ(ScreenPixel(13, y), 8) << y;
+            EXPECT_EQ(ScreenPixel(14, y), 9) << y;
+            EXPECT_EQ(ScreenPixel(12, y), 9) << y;
         }
-        EXPECT_EQ(Pixel(11, 20), 9);
-        EXPECT_EQ(Pixel(10, 21), 9);
-        EXPECT_EQ(Pixel(13, 27), 9);
+        EXPECT_EQ(ScreenPixel(11, 20), 9);
+        EXPECT_EQ(ScreenPixel(10, 21), 9);
+        EXPECT_EQ(ScreenPixel(13, 27), 9);
         // Wider spacing moves each following glyph by spacing - 1 more.
         DrawText(10, 40, "il", 15, 8, &GlobalFont, 4);
-        EXPECT_EQ(Pixel(16, 40), 8);
-        EXPECT_EQ(Pixel(13, 40), 9);
+        EXPECT_EQ(ScreenPixel(16, 40), 8);
+        EXPECT_EQ(ScreenPixel(13, 40), 9);
         // A glyph without bitmap bytes draws nothing but takes its width.
         std::memset(FrameBuffer(), 9, kScreenWidth * kScreenHeight);
         DrawText(0, 60, "\x04i", 15, 8, &GlobalFont, 1);
-        EXPECT_EQ(Pixel(149, 60), 15);
+        EXPECT_EQ(ScreenPixel(149, 60), 15);
         int changed = 0;
         for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) changed += FrameBuffer()[i] != 9;
         EXPECT_EQ(changed, 1);

@@ -68,6 +68,20 @@ int GameProgram() {
 
 // --- A simple player: every piece goes where it leaves the lowest, smoothest well ----------
 
+constexpr double kHoldMs = 30;
+
+// Taps the turns and moves that bring the falling piece to its best place in `board`, 70 ms
+// apart from 20 ms on; returns when a next tap would go.
+double TapToBestPlace(KeyTaps& keys, const Playfield& board, double now) {
+    const Placement placement = ChoosePlacement(WellOf(board), CurrentPiece.cells, 1);
+    double at = now + 20;
+    for (uint8_t code : PlacementKeys(placement, CurrentPiece.column)) {
+        keys.Tap(at, code, kHoldMs);
+        at += 70;
+    }
+    return at;
+}
+
 // Watches the game every 20 ms of machine time.
 struct Watcher {
     const Playfield* board = nullptr;  // the game's board, as its lemmings know it
@@ -84,7 +98,7 @@ struct Watcher {
     int shots = 0;
     double firstPieceMs = -1;
 
-    void Tap(double atMs, uint8_t code) { keys.Tap(atMs, code, 30); }
+    void Tap(double atMs, uint8_t code) { keys.Tap(atMs, code, kHoldMs); }
 
     void SendDueKeys(double now) {
         for (uint8_t code : keys.SendDue(now)) {
@@ -96,15 +110,7 @@ struct Watcher {
     // (held for less than the keyboard's repeat delay, so the next piece is not dropped).
     void PlanPiece(double now) {
         if (!board) return;
-        Well well;
-        std::copy(board->cells, board->cells + kPlayfieldCells, well.begin());
-        const Placement placement = ChoosePlacement(well, CurrentPiece.cells, 1);
-        double at = now + 20;
-        for (uint8_t code : PlacementKeys(placement, CurrentPiece.column)) {
-            Tap(at, code);
-            at += 70;
-        }
-        Tap(at + 30, kScanSpace);
+        Tap(TapToBestPlace(keys, *board, now) + 30, kScanSpace);
     }
 
     void Shot(const std::string& what) {
@@ -302,12 +308,7 @@ struct Ledger {
     uint8_t level = 0;
     int quitAfterPieces = 80;
     Playfield* board = nullptr;
-    struct KeyEdge {
-        double atMs;
-        uint8_t code;
-        bool pressed;
-    };
-    std::vector<KeyEdge> keys;
+    KeyTaps keys;
 
     bool falling = false;  // a piece has been seen and not yet booked
     Playfield boardAtStart = {};
@@ -326,21 +327,13 @@ struct Ledger {
     int drops = 0;
     int mismatches = 0;
 
-    void Tap(double atMs, uint8_t code) {
-        keys.push_back({atMs, code, true});
-        keys.push_back({atMs + 30, code, false});
-    }
+    void Tap(double atMs, uint8_t code) { keys.Tap(atMs, code, kHoldMs); }
 
     void SendDueKeys(double now) {
-        std::stable_sort(keys.begin(), keys.end(),
-                         [](const KeyEdge& a, const KeyEdge& b) { return a.atMs < b.atMs; });
-        size_t sent = 0;
-        while (sent < keys.size() && keys[sent].atMs <= now) {
-            const KeyEdge& key = keys[sent];
-            ++sent;
+        keys.SendDue(now, [this](uint8_t code, bool pressed) {
             // A press comes only while the piece it was meant for is falling.
-            if (key.pressed && !PieceFalling()) continue;
-            if (key.code == kScanSpace && key.pressed) {
+            if (pressed && !PieceFalling()) return false;
+            if (code == kScanSpace && pressed) {
                 // The fall step under way ends with the key held, and so does every step
                 // down to the landing row.
                 dropRow = CurrentPiece.row;
@@ -349,9 +342,8 @@ struct Ledger {
                 // A drop that will clear rows finds the well full of lemmings.
                 if (WillClearRows()) FillWell();
             }
-            PostScanKey(key.code, key.pressed);
-        }
-        keys.erase(keys.begin(), keys.begin() + long(sent));
+            return true;
+        });
     }
 
     // Lemmings dropped into the well away from the columns the piece is about to land in, until
@@ -379,21 +371,13 @@ struct Ledger {
     }
 
     bool WillClearRows() const {
-        Well well;
-        std::copy(board->cells, board->cells + kPlayfieldCells, well.begin());
+        Well well = WellOf(*board);
         return LockAndClear(well, CurrentPiece.cells, CurrentPiece.column, landingRow) > 0;
     }
 
     // Every second piece is dropped once it is in place; the others fall at the level's pace.
     void PlanPiece(double now) {
-        Well well;
-        std::copy(board->cells, board->cells + kPlayfieldCells, well.begin());
-        const Placement placement = ChoosePlacement(well, CurrentPiece.cells, 1);
-        double at = now + 20;
-        for (uint8_t code : PlacementKeys(placement, CurrentPiece.column)) {
-            Tap(at, code);
-            at += 70;
-        }
+        const double at = TapToBestPlace(keys, *board, now);
         if (pieces % 2) Tap(at + 30, kScanSpace);
     }
 
@@ -444,9 +428,7 @@ struct Ledger {
         lemmings = LemmingCount;
         dropRow = -1;
         // Presses meant for the last piece are dropped; their releases still go out.
-        keys.erase(std::remove_if(keys.begin(), keys.end(),
-                                  [](const KeyEdge& key) { return key.pressed; }),
-                   keys.end());
+        keys.DropPresses();
         if (pieces >= quitAfterPieces) {
             quitting = true;
             Tap(now + 20, kScanEsc);

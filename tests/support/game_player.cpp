@@ -36,6 +36,12 @@ Well ReadWell(const uint8_t* screen, const Piece& falling) {
     return well;
 }
 
+Well WellOf(const Playfield& board) {
+    Well well;
+    std::copy(board.cells, board.cells + kPlayfieldCells, well.begin());
+    return well;
+}
+
 int LockAndClear(Well& well, const PieceShape& cells, int column, int row) {
     for (const CellOffset& cell : cells) {
         if (row + cell.dy >= 0) well[(row + cell.dy) * kWellColumns + column + cell.dx] = 1;
@@ -113,16 +119,23 @@ void KeyTaps::Tap(double at_ms, uint8_t code, double hold_ms) {
     keys_.push_back({at_ms + hold_ms, code, false});
 }
 
-std::vector<uint8_t> KeyTaps::SendDue(double now_ms) {
+std::vector<uint8_t> KeyTaps::SendDue(double now_ms, const Admit& admit) {
     std::stable_sort(keys_.begin(), keys_.end(),
                      [](const KeyEdge& a, const KeyEdge& b) { return a.at_ms < b.at_ms; });
     std::vector<uint8_t> pressed;
-    size_t sent = 0;
-    while (sent < keys_.size() && keys_[sent].at_ms <= now_ms) {
-        PostScanKey(keys_[sent].code, keys_[sent].pressed);
-        if (keys_[sent].pressed) pressed.push_back(keys_[sent].code);
-        ++sent;
+    size_t due = 0;
+    while (due < keys_.size() && keys_[due].at_ms <= now_ms) {
+        const KeyEdge key = keys_[due++];
+        if (admit && !admit(key.code, key.pressed)) continue;
+        PostScanKey(key.code, key.pressed);
+        if (key.pressed) pressed.push_back(key.code);
     }
-    keys_.erase(keys_.begin(), keys_.begin() + long(sent));
+    keys_.erase(keys_.begin(), keys_.begin() + long(due));
     return pressed;
+}
+
+void KeyTaps::DropPresses() {
+    keys_.erase(
+        std::remove_if(keys_.begin(), keys_.end(), [](const KeyEdge& key) { return key.pressed; }),
+        keys_.end());
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "game/playfield.h"
@@ -16,6 +17,9 @@ using Well = std::array<uint8_t, kPlayfieldCells>;
 // The locked cells the mode 13h `screen` shows, the falling piece left out. A cube or a rock
 // covers both side edges of its cell; a lemming (5 pixels wide) never does.
 Well ReadWell(const uint8_t* screen, const Piece& falling);
+
+// The well of a board: its cells as they are.
+Well WellOf(const Playfield& board);
 
 // Locks `cells` at (column, row) into `well` and removes up to four full rows from the bottom
 // up, as the game does; returns the rows removed.
@@ -45,9 +49,15 @@ void PostScanKey(uint8_t code, bool pressed);
 // Key taps at machine times: each a press and, `hold_ms` later, its release.
 class KeyTaps {
   public:
+    // Whether a press (or release) of a key due now goes out; one held back is dropped.
+    using Admit = std::function<bool(uint8_t code, bool pressed)>;
+
     void Tap(double at_ms, uint8_t code, double hold_ms);
-    // Sends every press and release due by `now_ms`, in time order; returns the keys pressed.
-    std::vector<uint8_t> SendDue(double now_ms);
+    // Sends every press and release due by `now_ms` that `admit` (when given) lets through,
+    // in time order; returns the keys pressed.
+    std::vector<uint8_t> SendDue(double now_ms, const Admit& admit = nullptr);
+    // Drops the presses not sent yet; their releases still go out.
+    void DropPresses();
     bool Empty() const { return keys_.empty(); }
 
   private:
