@@ -50,6 +50,10 @@ TEST(OutsideInputCorpus, SimScripts) {
     Replay("script", FeedScript);
 }
 
+TEST(OutsideInputCorpus, WholeGames) {
+    Replay("game", FeedGame);
+}
+
 TEST(OutsideInputCorpus, ReportNames) {
     Replay("report_name", FeedReportName);
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "assets/samples.h"
 #include "frontend/exit_report.h"
 #include "frontend/main_menu.h"
+#include "frontend/main_program.h"
 #include "frontend/menu_screens.h"
 #include "gfx/mouse.h"
 #include "gfx/text.h"
@@ -27,6 +29,7 @@
 #include "platform/host/headless/headless_host.h"
 #include "platform/host/headless/script.h"
 #include "platform/host/headless/script_run.h"
+#include "platform/pc/bios.h"
 #include "platform/pc/cpu.h"
 #include "platform/pc/machine_config.h"
 #include "sound/sample_playback.h"
@@ -35,7 +38,7 @@
 namespace {
 
 constexpr uint32_t kRunLimitMs = 60 * 1000;
-constexpr char kReportFileName[] = "report.txt";
+constexpr char kStdoutFileName[] = "stdout.txt";
 
 // --- Shared -----------------------------------------------------------------------------
 
@@ -98,6 +101,26 @@ int RunOnMachine(int (*program)()) {
     HeadlessRun run;
     run.stop_at = MillisecondsToMachineTime(kRunLimitMs);
     return RunHeadless(program, run).status;
+}
+
+// Runs `run` with standard output going to a file and returns what was written; false when
+// there is no standard output to take over (a fuzzer may have closed it).
+bool CaptureStdout(const std::function<void()>& run, std::string* output) {
+    const int saved = dup(STDOUT_FILENO);
+    if (saved < 0) return false;
+    const int file = open(kStdoutFileName, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (file < 0) {
+        close(saved);
+        return false;
+    }
+    dup2(file, STDOUT_FILENO);
+    close(file);
+    run();
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    std::ifstream in(kStdoutFileName, std::ios::binary);
+    output->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
 }
 
 uint32_t GetU32(const uint8_t* bytes) {
@@ -442,6 +465,53 @@ void RunParsedScript(Script script) {
            "the run did not end with the script");
 }
 
+// --- The whole program under a script -----------------------------------------------------
+
+constexpr char kFarewell[] = "Thank you for playing KWADOX2... :-)\n\n";
+constexpr char kNoVgaMessage[] = "You need at least normal VGA card to run this game ...\n\r";
+constexpr char kLastReportLine[] = "kwadox2-players@example.org";
+
+// The script's input up to `end`, without its shots.
+Script InputUpTo(Script script, MachineTime end) {
+    script.steps.erase(std::remove_if(script.steps.begin(), script.steps.end(),
+                                      [end](const ScriptStep& step) {
+                                          return step.kind == ScriptStepKind::kShot ||
+                                                 step.at > end;
+                                      }),
+                       script.steps.end());
+    script.end = std::min(script.end, end);
+    return script;
+}
+
+bool EndsWith(const std::string& text, const char* end) {
+    const size_t length = std::strlen(end);
+    return text.size() >= length && text.compare(text.size() - length, length, end) == 0;
+}
+
+void CheckGameEnd(const ScriptOutcome& outcome, bool captured, const std::string& out) {
+    Expect(outcome.error.empty(), "the run failed: " + outcome.error);
+    switch (outcome.status) {
+        case 0:
+            Expect(!captured || (out.rfind(kFarewell, 0) == 0 && EndsWith(out, kLastReportLine)),
+                   "the program quit without its report");
+            Expect(ReadFile(kScoreFileName).size() == kScoreFileSize,
+                   "the program quit without saving its file");
+            break;
+        case 1:
+            Expect(!Config().has_vga, "the program found no VGA card on a machine with one");
+            Expect(!captured || out == kNoVgaMessage, "the program ended without its message");
+            break;
+        case kResetExitStatus:
+            break;
+        case kStoppedStatus:
+            Expect(outcome.stopped, "status 124 from the program itself");
+            break;
+        default:
+            Expect(false, "the program ended with status " + std::to_string(outcome.status));
+            break;
+    }
+}
+
 // --- The exit report ----------------------------------------------------------------------
 
 constexpr uint8_t kUtf8Field = 0x01;
@@ -527,26 +597,6 @@ std::string ExpectedTableLine(const ScoreFile& file, uint8_t t, bool utf8) {
     std::snprintf(numbers, sizeof numbers, "%10ld   (CRC %8lX)\n\n", long{best.score},
                   static_cast<unsigned long>(uint32_t(best.check + ReportCheckAddends[t])));
     return std::string(kReportLabels[t]) + field.get() + numbers;
-}
-
-// Runs the report with standard output going to a file; false when there is no standard
-// output to take over.
-bool CaptureReport() {
-    const int saved = dup(STDOUT_FILENO);
-    if (saved < 0) return false;
-    const int file = open(kReportFileName, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (file < 0) {
-        close(saved);
-        return false;
-    }
-    dup2(file, STDOUT_FILENO);
-    close(file);
-    RunOnMachine(ReportProgram);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    const std::vector<uint8_t> bytes = ReadFile(kReportFileName);
-    g_report_case.output.assign(bytes.begin(), bytes.end());
-    return true;
 }
 
 void CheckReport() {
@@ -653,6 +703,25 @@ std::string FeedReportName(const uint8_t* data, size_t size) {
     if (locale > 0) Config().environment.emplace_back(kLocaleVariables[locale - 1], value);
     c.utf8_expected =
         locale > 0 && !value.empty() && value[0] != '\0' && ReferenceUtf8(value.c_str());
-    if (CaptureReport()) CheckReport();
+    if (CaptureStdout([] { RunOnMachine(ReportProgram); }, &c.output)) CheckReport();
+    return EndFeed();
+}
+
+std::string FeedGame(const uint8_t* data, size_t size) {
+    BeginFeed();
+    Script script;
+    std::string error;
+    if (ParseScript(std::string(reinterpret_cast<const char*>(data), size), &script, &error)) {
+        std::remove(kScoreFileName);
+        std::remove(kTempFileName);
+        const Script input = InputUpTo(script, MillisecondsToMachineTime(kLongestGameMs));
+        ApplyScriptSettings(input, &Config());
+        ScriptOutcome outcome = {};
+        std::string out;
+        const auto run = [&] { outcome = RunScript(KwadoxMain, input, nullptr); };
+        const bool captured = CaptureStdout(run, &out);
+        if (!captured) run();
+        CheckGameEnd(outcome, captured, out);
+    }
     return EndFeed();
 }

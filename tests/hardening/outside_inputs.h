@@ -30,6 +30,11 @@ std::string FeedBlaster(const uint8_t* data, size_t size);
 // without its shots against a program that reads the keyboard and the mouse.
 std::string FeedScript(const uint8_t* data, size_t size);
 
+// The bytes as a kwadox2-sim script for the whole program, without its shots and cut at
+// kLongestGameMs of machine time, with no high-score file at the start. Checks how the
+// program ended, what it printed and the file it left.
+std::string FeedGame(const uint8_t* data, size_t size);
+
 // The first byte: bit 0 the terminal takes UTF-8 (for the name field alone), bits 1-2 which
 // locale variable (none, LC_ALL, LC_CTYPE, LANG) holds the bytes after the names. Then four
 // bytes of the best rows' score (little-endian) and 40 bytes of the name of the best row of
@@ -38,3 +43,4 @@ std::string FeedScript(const uint8_t* data, size_t size);
 std::string FeedReportName(const uint8_t* data, size_t size);
 
 constexpr size_t kMaxScoreFileInput = 2000;
+constexpr uint32_t kLongestGameMs = 60 * 1000;
