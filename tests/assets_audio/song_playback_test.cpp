@@ -19,6 +19,7 @@
 #include "sound/music.h"
 #include "tests/assets_audio/audio_measures.h"
 #include "tests/assets_audio/song_events.h"
+#include "tests/support/midi_bytes.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -56,33 +57,18 @@ uint16_t SongDivision() {
     return static_cast<uint16_t>(ReadBig(MidiSong + kSongDivisionOffset, 2));
 }
 
-void PutVlq(std::vector<uint8_t>* out, uint32_t value) {
-    uint8_t groups[5];
-    int n = 0;
-    do {
-        groups[n++] = value & 0x7F;
-        value >>= 7;
-    } while (value != 0);
-    while (n > 1) out->push_back(groups[--n] | 0x80);
-    out->push_back(groups[0]);
-}
-
-void PutBig(std::vector<uint8_t>* out, uint32_t value, int bytes) {
-    for (int i = bytes - 1; i >= 0; --i) out->push_back(uint8_t(value >> (8 * i)));
-}
-
 // The song with every channel message of the other voices moved to a channel the sequencer
 // does not play: the voice sounds alone, at the song's pace and with all its instruments.
 std::vector<uint8_t> SongOfOneVoice(const std::vector<SongEvent>& events, int voice) {
     std::vector<uint8_t> track;
     uint32_t tick = 0;
     for (const SongEvent& e : events) {
-        PutVlq(&track, e.tick - tick);
+        AppendVlq(track, e.tick - tick);
         tick = e.tick;
         if (e.status == 0xFF) {
             track.push_back(e.status);
             track.push_back(e.meta_type);
-            PutVlq(&track, static_cast<uint32_t>(e.data.size()));
+            AppendVlq(track, static_cast<uint32_t>(e.data.size()));
         } else {
             const bool other = (e.status & 0x0F) != voice;
             track.push_back(other ? uint8_t((e.status & 0xF0) | kUnplayedChannel) : e.status);
@@ -90,9 +76,7 @@ std::vector<uint8_t> SongOfOneVoice(const std::vector<SongEvent>& events, int vo
         track.insert(track.end(), e.data.begin(), e.data.end());
     }
     std::vector<uint8_t> song(MidiSong, MidiSong + kSongHeaderSize);
-    song.insert(song.end(), {'M', 'T', 'r', 'k'});
-    PutBig(&song, static_cast<uint32_t>(track.size()), 4);
-    song.insert(song.end(), track.begin(), track.end());
+    AppendChunk(song, "MTrk", track);
     return song;
 }
 

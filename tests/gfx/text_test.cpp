@@ -53,13 +53,15 @@ TEST(Font, LoadingCopiesEveryRecordAndTheLastOneForACodeCounts) {
         int loaded = 0;
         for (int code = 0; code < 256; ++code) loaded += font.glyphs[code] != nullptr;
         EXPECT_EQ(loaded, 5);
-        EXPECT_NE(font.glyphs['A'], nullptr);
-        EXPECT_NE(font.glyphs['l'], nullptr);
-        if (font.glyphs['A'] == nullptr || font.glyphs['l'] == nullptr) return 1;
-        EXPECT_EQ(font.glyphs['A'][1], 7);
-        EXPECT_EQ(font.glyphs['A'][2], 13);
+        EXPECT_NE(font.glyphs[uint8_t('A')], nullptr);
+        EXPECT_NE(font.glyphs[uint8_t('l')], nullptr);
+        if (font.glyphs[uint8_t('A')] == nullptr || font.glyphs[uint8_t('l')] == nullptr) return 1;
+        EXPECT_EQ(font.glyphs[uint8_t('A')][1], 7);
+        EXPECT_EQ(font.glyphs[uint8_t('A')][2], 13);
         EXPECT_EQ(font.glyphs[0xFF], nullptr);
-        EXPECT_EQ(std::memcmp(font.glyphs['l'], g_font.data() + g_font.size() - 3 - 3 - 9, 9), 0);
+        EXPECT_EQ(
+            std::memcmp(font.glyphs[uint8_t('l')], g_font.data() + g_font.size() - 3 - 3 - 9, 9),
+            0);
         FreeFont(&font);
         for (int code = 0; code < 256; ++code) EXPECT_EQ(font.glyphs[code], nullptr);
         return 0;
@@ -149,7 +151,7 @@ TEST(Font, TheBuiltInFontHasItsWidths) {
     RunTestProgram([] {
         LoadFont(BuiltInFont, &GlobalFont);
         EXPECT_EQ(GlobalFont.height, 7);
-        EXPECT_NE(GlobalFont.glyphs[' '], nullptr);
+        EXPECT_NE(GlobalFont.glyphs[uint8_t(' ')], nullptr);
         EXPECT_EQ(GlobalFont.glyphs[0xFF], nullptr);
         int codes = 0;
         for (int code = 0; code < 256; ++code) codes += GlobalFont.glyphs[code] != nullptr;

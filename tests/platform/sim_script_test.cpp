@@ -53,6 +53,20 @@ TEST(ScriptParser, ReportsTheFirstBadLineByNumber) {
     }
 }
 
+// Lines of nothing but white space of any kind are blank; a backslash escaped in a text
+// does not hide the quote that ends it, so the comment after it is a comment.
+TEST(ScriptParser, BlankLinesAndEscapesBeforeAComment) {
+    Script script;
+    std::string error;
+    ASSERT_TRUE(ParseScript("\f\n\v \t\n\x0c\r\nwait 1 ms\f\ntype \"a\\\\\" # a \"comment\n",
+                            &script, &error))
+        << error;
+    ASSERT_EQ(script.steps.size(), 4u);
+    EXPECT_EQ(script.steps[0].character, 'a');
+    EXPECT_EQ(script.steps[2].character, '\\');
+    EXPECT_EQ(script.end, MillisecondsToMachineTime(1) + 2 * MillisecondsToMachineTime(60));
+}
+
 TEST(ScriptParser, SettingsApplyToTheMachine) {
     Script script;
     std::string error;
