@@ -7,7 +7,7 @@
 #include "lemmings/score_tables.h"
 
 // A table row with its check value.
-ScoreEntry ScoreRow(const char* name, int32_t score, uint16_t killed, uint16_t lines);
+ScoreEntry ScoreRow(const char* name, int32_t score, uint16_t killed = 0, uint16_t lines = 0);
 
 // Fills in the checksum of a score file's bytes.
 void SealScoreFile(std::vector<uint8_t>& bytes);
