@@ -22,8 +22,14 @@
 #include "frontend/main_menu.h"
 #include "frontend/main_program.h"
 #include "frontend/menu_screens.h"
+#include "frontend/title_sequence.h"
+#include "game/keyboard_handler.h"
+#include "game/playfield.h"
 #include "gfx/mouse.h"
 #include "gfx/text.h"
+#include "gfx/video.h"
+#include "lemmings/animation_tick.h"
+#include "lemmings/lemmings.h"
 #include "lemmings/score_tables.h"
 #include "platform/dos_bios.h"
 #include "platform/host/headless/headless_host.h"
@@ -32,6 +38,7 @@
 #include "platform/pc/bios.h"
 #include "platform/pc/cpu.h"
 #include "platform/pc/machine_config.h"
+#include "sound/music.h"
 #include "sound/sample_playback.h"
 #include "sound/sound_config.h"
 
@@ -471,6 +478,39 @@ constexpr char kFarewell[] = "Thank you for playing KWADOX2... :-)\n\n";
 constexpr char kNoVgaMessage[] = "You need at least normal VGA card to run this game ...\n\r";
 constexpr char kLastReportLine[] = "kwadox2-players@example.org";
 
+// The program's shared state as a fresh load of the program has it. On a PC every run of the
+// program starts from its image; here the runs share one process, and a run that a script
+// stopped in the middle of a game (or Ctrl+Alt+Del ended) leaves, for example, a lemming list
+// that points into the last run's heap. Keep in step with the globals the headers declare.
+void ResetProgramState() {
+    ControlFlags = {};
+    OldKeyboardVector = nullptr;
+    CurrentPiece = {};
+    AnimationEnabled = 0;
+    PanelWalkerFrame = 0;
+    TickBusy = 0;
+    FlameFrame = 0;
+    OldTimerVector = nullptr;
+    LemmingList = nullptr;
+    LemmingCount = 0;
+    PieceRedrawEnabled = 0;
+    SplatBackground = nullptr;
+    MenuAction = kActionNone;
+    ShowingHighScores = 0;
+    HighlightRow = kNoHighlight;
+    HighlightMode = kGameKill;
+    IdleStart = 0;
+    ButtonList = nullptr;
+    LastFrameTick = 0;
+    MousePresent = 0;
+    MouseClicked = 0;
+    SavedVideoMode = 0;
+    MusicOn = 1;
+    SoundConfig = {0x220, 7, 1, 2};
+    SoundCardPresent = 0;
+    SoundEffectsOn = 1;
+}
+
 // The script's input up to `end`, without its shots.
 Script InputUpTo(Script script, MachineTime end) {
     script.steps.erase(std::remove_if(script.steps.begin(), script.steps.end(),
@@ -716,6 +756,7 @@ std::string FeedGame(const uint8_t* data, size_t size) {
         std::remove(kTempFileName);
         const Script input = InputUpTo(script, MillisecondsToMachineTime(kLongestGameMs));
         ApplyScriptSettings(input, &Config());
+        ResetProgramState();
         ScriptOutcome outcome = {};
         std::string out;
         const auto run = [&] { outcome = RunScript(KwadoxMain, input, nullptr); };
