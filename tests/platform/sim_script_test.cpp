@@ -67,6 +67,17 @@ TEST(ScriptParser, BlankLinesAndEscapesBeforeAComment) {
     EXPECT_EQ(script.end, MillisecondsToMachineTime(1) + 2 * MillisecondsToMachineTime(60));
 }
 
+// Machine time is counted in 64 bits: enough long waits would carry a script's times around
+// to the start, so a script is refused well before that.
+TEST(ScriptParser, AScriptCannotRunUntilTimeWrapsAround) {
+    std::string text;
+    for (int i = 0; i < 300000; ++i) text += "wait 1000000000 t\n";
+    Script script;
+    std::string error;
+    EXPECT_FALSE(ParseScript(text, &script, &error));
+    EXPECT_EQ(error, "line 19: the script runs longer than 10^12 ms");
+}
+
 TEST(ScriptParser, SettingsApplyToTheMachine) {
     Script script;
     std::string error;

@@ -15,6 +15,9 @@ constexpr MachineTime kTicksToClocks = 0x10000;
 constexpr uint32_t kSecondsPerDay = 86400;
 constexpr int kScreenWidth = 320;
 constexpr int kScreenHeight = 200;
+// The longest machine time a script may cover (about 31 years): far beyond any run, and far
+// below where machine time would wrap around.
+constexpr MachineTime kLongestScript = MillisecondsToMachineTime(1000000000000);
 
 struct Parser {
     Script* script;
@@ -331,6 +334,9 @@ bool ParseScript(const std::string& text, Script* script, std::string* error) {
         ++parser.line_number;
         if (!ParseLine(parser, line)) {
             return false;
+        }
+        if (parser.now > kLongestScript) {
+            return parser.Fail("the script runs longer than 10^12 ms");
         }
     }
     script->end = parser.now;
