@@ -290,7 +290,6 @@ void AddRowLemmings(GameState& game, uint16_t rows) {
             AddLemming(game);
         }
     }
-    ShowLemmingGauge();
 }
 
 void ClearRows(GameState& game) {
@@ -304,6 +303,7 @@ void ClearRows(GameState& game) {
     if (IsTask(game)) CountTaskRows(game, rows, rockRows);
     AddRowLemmings(game, rows);
     if (IsTask(game)) CheckSaveGoal(game);
+    ShowLemmingGauge();
 }
 
 void RaiseLevel(GameState& game) {

@@ -38,6 +38,23 @@ uint8_t* PixelAddress(int x, int y) {
     return FrameBuffer() + y * kScreenWidth + x;
 }
 
+// The part of a picture row `w` pixels wide, with its left end at (x, y), that lies on the
+// screen: it starts `skip` pixels into the row, at `screen`, and is `count` pixels long.
+struct RowSpan {
+    int skip;
+    int count;
+    uint8_t* screen;
+};
+
+// False when no pixel of the row lies on the screen.
+bool ClipRow(int x, int y, int w, RowSpan& span) {
+    int first = x;
+    int last = x + w - 1;
+    if (!RowOnScreen(y) || !TrimColumns(first, last)) return false;
+    span = {first - x, last - first + 1, PixelAddress(first, y)};
+    return true;
+}
+
 // Copies columns x1..x2 of row `from` to row `to`, moved `dx` columns, keeping source and
 // destination on the screen.
 void CopyRowPart(int x1, int x2, int from, int to, int dx) {
@@ -115,11 +132,9 @@ void GrabPicture(int16_t x, int16_t y, int16_t w, int16_t h, uint8_t* destinatio
     for (int r = 0; r < h; ++r, row += w) {
         // Pixels off the screen are grabbed as colour 0.
         std::memset(row, 0, size_t(w));
-        int sy = y + r;
-        int first = x;
-        int last = x + w - 1;
-        if (!RowOnScreen(sy) || !TrimColumns(first, last)) continue;
-        std::memcpy(row + (first - x), PixelAddress(first, sy), size_t(last - first + 1));
+        RowSpan span;
+        if (ClipRow(x, y + r, w, span))
+            std::memcpy(row + span.skip, span.screen, size_t(span.count));
     }
 }
 
@@ -128,19 +143,15 @@ void DrawPicture(int16_t x, int16_t y, uint8_t transparent, const uint8_t* pictu
     int h = PictureHeight(picture);
     const uint8_t* row = PicturePixels(picture);
     for (int r = 0; r < h; ++r, row += w) {
-        int sy = y + r;
-        int first = x;
-        int last = x + w - 1;
-        if (!RowOnScreen(sy) || !TrimColumns(first, last)) continue;
-        const uint8_t* source = row + (first - x);
-        uint8_t* target = PixelAddress(first, sy);
-        int count = last - first + 1;
+        RowSpan span;
+        if (!ClipRow(x, y + r, w, span)) continue;
+        const uint8_t* source = row + span.skip;
         if (transparent == 0) {
-            std::memcpy(target, source, size_t(count));
+            std::memcpy(span.screen, source, size_t(span.count));
             continue;
         }
-        for (int i = 0; i < count; ++i) {
-            if (source[i] != 0) target[i] = source[i];
+        for (int i = 0; i < span.count; ++i) {
+            if (source[i] != 0) span.screen[i] = source[i];
         }
     }
 }
@@ -150,14 +161,11 @@ void DrawSilhouette(int16_t x, int16_t y, uint8_t colour, const uint8_t* picture
     int h = PictureHeight(picture);
     const uint8_t* row = PicturePixels(picture);
     for (int r = 0; r < h; ++r, row += w) {
-        int sy = y + r;
-        int first = x;
-        int last = x + w - 1;
-        if (!RowOnScreen(sy) || !TrimColumns(first, last)) continue;
-        const uint8_t* source = row + (first - x);
-        uint8_t* target = PixelAddress(first, sy);
-        for (int i = 0; i <= last - first; ++i) {
-            if (source[i] != 0) target[i] = colour;
+        RowSpan span;
+        if (!ClipRow(x, y + r, w, span)) continue;
+        const uint8_t* source = row + span.skip;
+        for (int i = 0; i < span.count; ++i) {
+            if (source[i] != 0) span.screen[i] = colour;
         }
     }
 }

@@ -64,7 +64,14 @@ uint8_t* FarAlloc(uint32_t bytes) {
         return nullptr;
     }
     uint16_t segment = DosAllocate(static_cast<uint16_t>(paragraphs));
-    return segment ? FarPointer(segment, 0) : nullptr;
+    if (!segment) {
+        return nullptr;
+    }
+    // The bytes that round the block up to whole paragraphs are not the caller's.
+    uint32_t address = uint32_t{segment} * kParagraphBytes;
+    MarkMemoryUnusable(address, paragraphs * kParagraphBytes);
+    MarkMemoryUsable(address, bytes);
+    return FarPointer(segment, 0);
 }
 
 void FarFree(uint8_t* block) {

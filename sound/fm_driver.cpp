@@ -310,12 +310,11 @@ bool FmDetect() {
 void FmWriteReg(uint8_t reg, uint8_t value) {
     // The register number and its value belong together: no interrupt handler may write
     // another register between them.
-    bool enabled = InterruptsEnabled();
-    DisableInterrupts();
+    const bool enabled = SaveAndDisableInterrupts();
     PortOut(Fm.port, reg);
     PortDelay(6);
     PortOut(uint16_t(Fm.port + 1), value);
-    if (enabled) EnableInterrupts();
+    RestoreInterrupts(enabled);
     PortDelay(35);
 }
 

@@ -281,15 +281,14 @@ void SetMusicEnabled(uint16_t on) {
     // sounds with the music off, and no velocity it keeps meanwhile is lost for the restore.
     MusicOn = on;
     for (uint8_t channel = 0; channel < kChannels; ++channel) {
-        bool enabled = InterruptsEnabled();
-        DisableInterrupts();
+        const bool enabled = SaveAndDisableInterrupts();
         if (on) {
             FmSetVolume(channel, ChannelVolume[channel]);
         } else {
             FmSetVolume(channel, 0);
             FmNoteStop(channel);
         }
-        if (enabled) EnableInterrupts();
+        RestoreInterrupts(enabled);
     }
 }
 

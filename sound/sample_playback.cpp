@@ -168,8 +168,7 @@ int ProgramDmaChannel(uint16_t channel, const uint8_t* buffer, uint16_t count) {
     }
     uint16_t address_port = DmaPort(channel, uint16_t(2 * (channel % 4)));
     uint16_t count_port = DmaPort(channel, uint16_t(2 * (channel % 4) + 1));
-    bool enabled = InterruptsEnabled();
-    DisableInterrupts();
+    const bool enabled = SaveAndDisableInterrupts();
     PortOut(DmaPort(channel, kDmaFlipFlopPort), 0);
     PortOut(address_port, uint8_t(low & 0xFF));
     PortOut(address_port, uint8_t(low >> 8));
@@ -178,7 +177,7 @@ int ProgramDmaChannel(uint16_t channel, const uint8_t* buffer, uint16_t count) {
     if (kDmaPagePorts[channel] != 0) PortOut(kDmaPagePorts[channel], page);
     PortOut(DmaPort(channel, kDmaModePort), mode);
     PortOut(DmaPort(channel, kDmaMaskPort), uint8_t(channel % 4));
-    if (enabled) EnableInterrupts();
+    RestoreInterrupts(enabled);
     return 0;
 }
 
@@ -197,8 +196,7 @@ uint8_t IrqVector() {
 
 // Lets the card's line through: on the second controller the cascade line must be open too.
 void UnmaskCardIrq() {
-    bool enabled = InterruptsEnabled();
-    DisableInterrupts();
+    const bool enabled = SaveAndDisableInterrupts();
     if (OnSlaveController()) {
         uint8_t bit = uint8_t(1 << (IrqLine() - kLinesPerController));
         PortOut(kSlaveMaskPort, uint8_t(PortIn(kSlaveMaskPort) & ~bit));
@@ -207,7 +205,7 @@ void UnmaskCardIrq() {
         uint8_t bit = uint8_t(1 << IrqLine());
         PortOut(kMasterMaskPort, uint8_t(PortIn(kMasterMaskPort) & ~bit));
     }
-    if (enabled) EnableInterrupts();
+    RestoreInterrupts(enabled);
 }
 
 void MaskCardIrq() {

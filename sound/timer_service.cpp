@@ -51,19 +51,17 @@ void TimerServiceRemove() {
 }
 
 void TimerSetRate(uint16_t divisor) {
-    bool enabled = InterruptsEnabled();
-    DisableInterrupts();
+    const bool enabled = SaveAndDisableInterrupts();
     Timer.divisor = divisor;
     Timer.chain_always = divisor == 0 ? 1 : 0;
     ProgramPit(divisor);
-    if (enabled) EnableInterrupts();
+    RestoreInterrupts(enabled);
 }
 
 void TimerSetCountdown(uint16_t n) {
-    bool enabled = InterruptsEnabled();
-    DisableInterrupts();
+    const bool enabled = SaveAndDisableInterrupts();
     Timer.countdown = n;
-    if (enabled) EnableInterrupts();
+    RestoreInterrupts(enabled);
 }
 
 void TimerServiceIsr() {

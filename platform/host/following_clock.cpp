@@ -67,3 +67,14 @@ int64_t ClockHostTimeAt(const FollowingClock& clock, MachineTime time) {
     if ((time - clock.base_time) / kPitClock > kLongestSleepSeconds) return kEndless;
     return clock.base_ns + ElapsedNanoseconds(time - clock.base_time);
 }
+
+bool ClockSleepOver(FollowingClock* clock, int64_t host_ns, MachineTime deadline, bool woken,
+                    int64_t* wake_ns) {
+    if (ClockReached(clock, host_ns, deadline)) return true;
+    if (woken) {
+        ClockWokenEarly(clock, host_ns, deadline);
+        return true;
+    }
+    *wake_ns = ClockHostTimeAt(*clock, deadline);
+    return false;
+}

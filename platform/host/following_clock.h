@@ -43,3 +43,10 @@ void ClockWokenEarly(FollowingClock* clock, int64_t host_ns, MachineTime deadlin
 // The host time (ns, rounded up) at which the host clock reaches `time`; INT64_MAX for a
 // time that is, in effect, never.
 int64_t ClockHostTimeAt(const FollowingClock& clock, MachineTime time);
+
+// One pass of a host's sleep until `deadline`, at host time `host_ns`; `woken` when host input
+// has come since the sleep began. True when the sleep is over: the deadline is reached
+// (ClockReached) or the input ends it early (ClockWokenEarly). Otherwise `*wake_ns` is the
+// host time at which to look again (INT64_MAX: only when woken).
+bool ClockSleepOver(FollowingClock* clock, int64_t host_ns, MachineTime deadline, bool woken,
+                    int64_t* wake_ns);

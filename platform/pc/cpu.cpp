@@ -67,6 +67,16 @@ bool InterruptsEnabled() {
     return g_interrupts_enabled;
 }
 
+bool SaveAndDisableInterrupts() {
+    const bool enabled = g_interrupts_enabled;
+    DisableInterrupts();
+    return enabled;
+}
+
+void RestoreInterrupts(bool enabled) {
+    if (enabled) EnableInterrupts();
+}
+
 InterruptHandler ReadVectorTable(uint8_t vector) {
     return g_vectors[vector];
 }

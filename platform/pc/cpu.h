@@ -13,6 +13,12 @@ void DisableInterrupts();
 void EnableInterrupts();
 bool InterruptsEnabled();
 
+// pushf; cli ... popf around a few port writes or shared fields: SaveAndDisableInterrupts
+// returns whether interrupts were enabled and disables them; RestoreInterrupts(that value)
+// enables them again only if they were.
+bool SaveAndDisableInterrupts();
+void RestoreInterrupts(bool enabled);
+
 // The PC's hlt: dispatches every interrupt that is due; when none is, sleeps until the
 // next interrupt, the next change of a polled device state (a retrace edge, the end of a
 // DMA transfer, an FM timer flag) or host input. Every busy-wait loop calls it once per

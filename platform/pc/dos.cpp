@@ -13,6 +13,7 @@
 #include "platform/pc/bios.h"
 #include "platform/pc/devices.h"
 #include "platform/pc/machine_config.h"
+#include "platform/pc/memory.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ namespace {
 // and the program image) to the end of the 640 KB.
 constexpr uint16_t kArenaFirstSegment = 0x1000;
 constexpr uint32_t kArenaEndSegment = 0xA000;
+constexpr uint32_t kParagraphBytes = 16;
 constexpr int kHandleCount = 20;
 constexpr int kFirstFileHandle = 5;  // 0..4: the standard devices
 constexpr int kStdoutHandle = 1;
@@ -35,6 +37,9 @@ std::vector<std::pair<std::string, std::string>> g_environment;
 std::vector<Block> g_blocks;  // sorted by segment
 uint32_t g_heap_limit_paragraphs = 0;
 uint32_t g_used_paragraphs = 0;
+// A program owns all of memory until it first asks DOS for a block; from then on the arena's
+// free paragraphs are DOS's, and marked unusable in sanitizer builds.
+bool g_arena_guarded = false;
 int g_files[kHandleCount];  // host file descriptors, -1 when free
 uint8_t g_windows_al = 0;
 int g_pending_scan_code = -1;  // 07h: the second half of an extended key
@@ -136,6 +141,7 @@ void Reset() {
     g_environment = config.environment;
     g_blocks.clear();
     g_used_paragraphs = 0;
+    g_arena_guarded = false;
     DosSetHeapLimit(config.heap_limit);
     g_windows_al = config.windows_multiplex_al;
     g_pending_scan_code = -1;
@@ -299,9 +305,15 @@ uint16_t DosAllocate(uint16_t paragraphs) {
     if (candidate + paragraphs > kArenaEndSegment) {
         return 0;
     }
+    if (!g_arena_guarded) {
+        g_arena_guarded = true;
+        MarkMemoryUnusable(kArenaFirstSegment * kParagraphBytes,
+                           (kArenaEndSegment - kArenaFirstSegment) * kParagraphBytes);
+    }
     g_blocks.insert(g_blocks.begin() + static_cast<std::ptrdiff_t>(index),
                     Block{static_cast<uint16_t>(candidate), paragraphs});
     g_used_paragraphs += paragraphs;
+    MarkMemoryUsable(candidate * kParagraphBytes, uint32_t{paragraphs} * kParagraphBytes);
     return static_cast<uint16_t>(candidate);
 }
 
@@ -310,6 +322,8 @@ void DosFree(uint16_t segment) {
     for (size_t index = 0; index < g_blocks.size(); ++index) {
         if (g_blocks[index].segment == segment) {
             g_used_paragraphs -= g_blocks[index].paragraphs;
+            MarkMemoryUnusable(uint32_t{segment} * kParagraphBytes,
+                               uint32_t{g_blocks[index].paragraphs} * kParagraphBytes);
             g_blocks.erase(g_blocks.begin() + static_cast<std::ptrdiff_t>(index));
             return;
         }

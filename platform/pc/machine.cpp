@@ -127,6 +127,7 @@ int RunProgram(const Host* host, int (*program)()) {
     g_cpu_thread = std::this_thread::get_id();
     g_now = host->now();
     g_cycle_fraction = 0;
+    MarkMemoryUsable(0, kMemorySize);
     std::memset(PhysicalPointer(0), 0, kMemorySize);
     UnmapAllPorts();
     ResetCpu();

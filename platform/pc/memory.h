@@ -11,6 +11,13 @@ constexpr uint32_t kBiosDataAddress = 0x400;
 
 uint8_t* PhysicalPointer(uint32_t address);
 uint32_t PhysicalAddress(const void* pointer);
+// Under AddressSanitizer the far heap's free bytes are marked unusable, so that a program
+// reading or writing beyond its blocks, or in a block it has freed, is stopped on the spot
+// (the address space is one array, which the sanitizer alone would see as all in use). In
+// other builds these do nothing.
+void MarkMemoryUnusable(uint32_t address, uint32_t bytes);
+void MarkMemoryUsable(uint32_t address, uint32_t bytes);
+
 inline uint8_t* FarPointer(uint16_t segment, uint16_t offset) {
     return PhysicalPointer(uint32_t{segment} * 16 + offset);
 }

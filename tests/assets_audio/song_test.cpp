@@ -8,102 +8,24 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/assets_audio/song_events.h"
+
 namespace {
 
-constexpr uint32_t kHeaderSize = 14;
-constexpr uint32_t kChunkHeaderSize = 8;
 constexpr uint16_t kDivision = 420;
 constexpr uint32_t kTempo = 500000;
 constexpr int kVoices = 9;
 constexpr int kInstrumentValues = 28;
 constexpr uint16_t kBendCentre = 0x2000;
 
-struct Event {
-    uint32_t tick;
-    uint32_t delta;
-    uint8_t status;
-    std::vector<uint8_t> data;  // channel data bytes, or a meta event's bytes after its length
-    uint8_t meta_type;
-};
-
-uint32_t ReadBig(const uint8_t* p, int bytes) {
-    uint32_t v = 0;
-    for (int i = 0; i < bytes; ++i) v = (v << 8) | p[i];
-    return v;
-}
-
-// Reads the single track from its start to the end-of-track event, bounded by the array.
-class SongReader {
-  public:
-    SongReader() : pos_(kHeaderSize + kChunkHeaderSize) {}
-
-    bool ReadAll(std::vector<Event>* events) {
-        uint32_t tick = 0;
-        uint8_t running = 0;
-        while (pos_ < MidiSongSize) {
-            uint32_t delta = 0;
-            if (!ReadVlq(&delta)) return false;
-            tick += delta;
-            if (pos_ >= MidiSongSize) return false;
-            uint8_t status = MidiSong[pos_];
-            if (status >= 0x80) {
-                ++pos_;
-                running = status;
-            } else {
-                status = running;
-            }
-            Event e{tick, delta, status, {}, 0};
-            if (status == 0xFF) {
-                if (pos_ >= MidiSongSize) return false;
-                e.meta_type = MidiSong[pos_++];
-                if (!ReadBytes(&e.data)) return false;
-                events->push_back(e);
-                if (e.meta_type == 0x2F) return true;
-            } else if (status == 0xF0 || status == 0xF7) {
-                if (!ReadBytes(&e.data)) return false;
-            } else {
-                const int count = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2;
-                if (pos_ + count > MidiSongSize) return false;
-                e.data.assign(MidiSong + pos_, MidiSong + pos_ + count);
-                pos_ += count;
-                events->push_back(e);
-            }
-        }
-        return false;
-    }
-
-    uint32_t Position() const { return pos_; }
-
-  private:
-    bool ReadVlq(uint32_t* value) {
-        for (int i = 0; i < 4; ++i) {
-            if (pos_ >= MidiSongSize) return false;
-            const uint8_t b = MidiSong[pos_++];
-            *value = (*value << 7) | (b & 0x7F);
-            if (b < 0x80) return true;
-        }
-        return false;
-    }
-
-    bool ReadBytes(std::vector<uint8_t>* out) {
-        uint32_t length = 0;
-        if (!ReadVlq(&length) || pos_ + length > MidiSongSize) return false;
-        out->assign(MidiSong + pos_, MidiSong + pos_ + length);
-        pos_ += length;
-        return true;
-    }
-
-    uint32_t pos_;
-};
-
 // A sequencer-specific event of this system's FM sequencer: its kind, or -1.
-int SequencerKind(const Event& e) {
+int SequencerKind(const SongEvent& e) {
     if (e.status != 0xFF || e.meta_type != 0x7F || e.data.size() < 6) return -1;
     if (e.data[0] != 0x00 || e.data[1] != 0x00 || e.data[2] != 0x3F) return -1;
     return (e.data[3] << 8) | e.data[4];
 }
 
-bool IsChannelMessage(const Event& e) {
+bool IsChannelMessage(const SongEvent& e) {
     return e.status >= 0x80 && e.status < 0xF0;
 }
 
@@ -112,30 +34,30 @@ class Song : public ::testing::Test {
     void SetUp() override { ASSERT_TRUE(reader_.ReadAll(&events_)) << "track is malformed"; }
 
     SongReader reader_;
-    std::vector<Event> events_;
+    std::vector<SongEvent> events_;
 };
 
 TEST(SongHeader, IsFormatZeroWithOneTrackAndDivision420) {
-    ASSERT_GT(MidiSongSize, kHeaderSize + kChunkHeaderSize);
+    ASSERT_GT(MidiSongSize, kSongHeaderSize + kChunkHeaderSize);
     EXPECT_EQ(ReadBig(MidiSong, 4), 0x4D546864u);  // "MThd"
     EXPECT_EQ(ReadBig(MidiSong + 4, 4), 6u);
     EXPECT_EQ(ReadBig(MidiSong + 8, 2), 0u);
     EXPECT_EQ(ReadBig(MidiSong + 10, 2), 1u);
     EXPECT_EQ(ReadBig(MidiSong + 12, 2), kDivision);
-    EXPECT_EQ(ReadBig(MidiSong + kHeaderSize, 4), 0x4D54726Bu);  // "MTrk"
+    EXPECT_EQ(ReadBig(MidiSong + kSongHeaderSize, 4), 0x4D54726Bu);  // "MTrk"
     // The whole song lies within one 64 KB segment.
     EXPECT_LE(MidiSongSize, 0xFFFFu);
 }
 
 TEST_F(Song, TrackChunkEndsWithItsEndOfTrackEvent) {
     EXPECT_EQ(reader_.Position(), MidiSongSize);
-    EXPECT_EQ(ReadBig(MidiSong + kHeaderSize + 4, 4),
-              MidiSongSize - kHeaderSize - kChunkHeaderSize);
+    EXPECT_EQ(ReadBig(MidiSong + kSongHeaderSize + 4, 4),
+              MidiSongSize - kSongHeaderSize - kChunkHeaderSize);
 }
 
 TEST_F(Song, StartsWithTempo500000) {
     ASSERT_FALSE(events_.empty());
-    const Event& first = events_.front();
+    const SongEvent& first = events_.front();
     EXPECT_EQ(first.tick, 0u);
     EXPECT_EQ(first.status, 0xFF);
     EXPECT_EQ(first.meta_type, 0x51);
@@ -150,7 +72,7 @@ TEST_F(Song, StartsWithTempo500000) {
 TEST_F(Song, SelectsMelodicLayoutAndBendRangeOneAtTheStart) {
     int layouts = 0;
     int ranges = 0;
-    for (const Event& e : events_) {
+    for (const SongEvent& e : events_) {
         const int kind = SequencerKind(e);
         if (kind == 2 || kind == 3) {
             EXPECT_EQ(e.tick, 0u);
@@ -170,7 +92,7 @@ constexpr std::array<uint8_t, 13> kOperatorLimits = {3, 15, 7, 15, 15, 1, 15, 15
 TEST_F(Song, LoadsAnInstrumentIntoEachVoiceAtTheStartAndMoreLater) {
     std::array<int, kVoices> at_start{};
     int later = 0;
-    for (const Event& e : events_) {
+    for (const SongEvent& e : events_) {
         if (SequencerKind(e) != 1) continue;
         ASSERT_EQ(e.data.size(), 5u + 1u + kInstrumentValues);
         const uint8_t voice = e.data[5];
@@ -197,7 +119,7 @@ TEST_F(Song, LoadsAnInstrumentIntoEachVoiceAtTheStartAndMoreLater) {
 // their instruments.
 TEST_F(Song, SetupEventsComeBeforeTheFirstChannelMessage) {
     bool channel_seen = false;
-    for (const Event& e : events_) {
+    for (const SongEvent& e : events_) {
         if (IsChannelMessage(e)) channel_seen = true;
         if (channel_seen && e.tick == 0) {
             EXPECT_EQ(SequencerKind(e), -1) << "setup event after a channel message";
@@ -206,7 +128,7 @@ TEST_F(Song, SetupEventsComeBeforeTheFirstChannelMessage) {
 }
 
 TEST_F(Song, ChannelMessagesUseVoicesZeroToEightOnly) {
-    for (const Event& e : events_) {
+    for (const SongEvent& e : events_) {
         if (IsChannelMessage(e)) {
             EXPECT_LT(e.status & 0x0F, kVoices) << "tick " << e.tick;
         }
@@ -217,7 +139,7 @@ TEST_F(Song, HasPitchBendsAndEndsEveryVoiceUnbent) {
     std::array<uint16_t, 16> bend;
     bend.fill(kBendCentre);
     int bends = 0;
-    for (const Event& e : events_) {
+    for (const SongEvent& e : events_) {
         if ((e.status & 0xF0) != 0xE0) continue;
         ++bends;
         bend[e.status & 0x0F] = static_cast<uint16_t>(e.data[1] * 128 + e.data[0]);
@@ -228,7 +150,7 @@ TEST_F(Song, HasPitchBendsAndEndsEveryVoiceUnbent) {
 
 TEST_F(Song, HasExactlyOneChannelPressureEvent) {
     int count = 0;
-    for (const Event& e : events_) count += (e.status & 0xF0) == 0xD0 ? 1 : 0;
+    for (const SongEvent& e : events_) count += (e.status & 0xF0) == 0xD0 ? 1 : 0;
     EXPECT_EQ(count, 1);
 }
 
@@ -236,7 +158,7 @@ TEST_F(Song, HasExactlyOneChannelPressureEvent) {
 TEST_F(Song, EveryNoteIsReleasedBeforeTheEnd) {
     std::array<bool, 16> sounding{};
     int notes = 0;
-    for (const Event& e : events_) {
+    for (const SongEvent& e : events_) {
         const int kind = e.status & 0xF0;
         const int channel = e.status & 0x0F;
         if (kind == 0x90 && e.data[1] > 0) {
@@ -251,8 +173,8 @@ TEST_F(Song, EveryNoteIsReleasedBeforeTheEnd) {
 }
 
 TEST_F(Song, LastsAtLeastAMinuteWithWaitsTheSequencerCanCount) {
-    for (const Event& e : events_) EXPECT_LE(e.delta, 0xFFFFu) << "tick " << e.tick;
-    const Event& end = events_.back();
+    for (const SongEvent& e : events_) EXPECT_LE(e.delta, 0xFFFFu) << "tick " << e.tick;
+    const SongEvent& end = events_.back();
     ASSERT_EQ(end.meta_type, 0x2F);
     const double seconds = static_cast<double>(end.tick) / kDivision * kTempo / 1e6;
     EXPECT_GE(seconds, 60.0);

@@ -27,6 +27,18 @@ size_t Characters(const std::string& text) {
     return count;
 }
 
+// What the program prints as the exit report of `image`.
+std::string PrintedReport(const ScoreFile& image) {
+    static const ScoreFile* printed;
+    printed = &image;
+    testing::internal::CaptureStdout();
+    RunTestProgram([] {
+        PrintExitReport(*printed);
+        return 0;
+    });
+    return testing::internal::GetCapturedStdout();
+}
+
 struct NameCase {
     const char* what;
     std::string name;
@@ -111,21 +123,16 @@ TEST_F(ExitReportTest, TheLocaleDecidesWhetherTheTerminalTakesUtf8) {
 }
 
 TEST_F(ExitReportTest, TheReportIsPrintedInItsExactFormat) {
-    static ScoreFile image;
+    ScoreFile image;
     SetDefaultScoreFile(image);
-    image.tables[0].rows[0] = Row("Kim", 512000, 9, 40);
-    image.tables[1].rows[0] =
-        Row("\x9E"
-            "eha\x1B[31m",
-            -15000, 0, 3);
+    image.tables[0].rows[0] = ScoreRow("Kim", 512000, 9, 40);
+    image.tables[1].rows[0] = ScoreRow(
+        "\x9E"
+        "eha\x1B[31m",
+        -15000, 0, 3);
     image.tables[0].rows[0].check = 0x10;  // printed as stored, plus the table's constant
     Config().environment = {{"LANG", "cs_CZ.UTF-8"}};
-    testing::internal::CaptureStdout();
-    RunTestProgram([] {
-        PrintExitReport(image);
-        return 0;
-    });
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = PrintedReport(image);
 
     char kill[16], alive[16], task[16];
     std::snprintf(kill, sizeof kill, "%8X", ReportCheckAddends[0] + 0x10);
@@ -155,16 +162,11 @@ TEST_F(ExitReportTest, TheReportIsPrintedInItsExactFormat) {
 }
 
 TEST_F(ExitReportTest, ShortCheckValuesArePaddedWithSpaces) {
-    static ScoreFile image;
+    ScoreFile image;
     SetDefaultScoreFile(image);
-    image.tables[2].rows[0] = Row("T", 7);
+    image.tables[2].rows[0] = ScoreRow("T", 7);
     image.tables[2].rows[0].check = 0xABCu - ReportCheckAddends[2];
-    testing::internal::CaptureStdout();
-    RunTestProgram([] {
-        PrintExitReport(image);
-        return 0;
-    });
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = PrintedReport(image);
     EXPECT_NE(out.find("Tasks : T" + std::string(39, ' ') + "         7   (CRC      ABC)\n\n"),
               std::string::npos)
         << out;

@@ -21,7 +21,8 @@ ScoreFile KillTable(const std::vector<int32_t>& scores) {
     SetDefaultScoreFile(image);
     std::strcpy(image.playerName, "Old");
     const char* names[] = {"Ada", "Bob", "Cy", "Dee", "Eve"};
-    for (uint8_t i = 0; i < kTableRows; ++i) image.tables[0].rows[i] = Row(names[i], scores[i]);
+    for (uint8_t i = 0; i < kTableRows; ++i)
+        image.tables[0].rows[i] = ScoreRow(names[i], scores[i]);
     return image;
 }
 
@@ -32,8 +33,8 @@ std::vector<std::string> KillNames() {
 }
 
 // Type "x", level up to 1, start a game and quit it at once, leave the game-over picture;
-// `look` runs on the high-score display that follows.
-std::vector<ScriptEvent> QuickGame(std::function<void()> look) {
+// `look` runs on the high-score display that follows, which is left at 6.5 s.
+std::vector<ScriptEvent> GameToHighScores(std::function<void()> look) {
     std::vector<ScriptEvent> events;
     Press(events, 400, "x");
     Press(events, 600, "Right");
@@ -42,6 +43,12 @@ std::vector<ScriptEvent> QuickGame(std::function<void()> look) {
     Press(events, 5000, "Space");
     events.push_back(At(6000, std::move(look)));
     Press(events, 6500, "Space");
+    return events;
+}
+
+// GameToHighScores, then the menu is quit.
+std::vector<ScriptEvent> QuickGame(std::function<void()> look) {
+    std::vector<ScriptEvent> events = GameToHighScores(std::move(look));
     Press(events, 7500, "Esc");
     return events;
 }
@@ -54,28 +61,45 @@ bool RowHighlighted(int row) {
     return false;
 }
 
+// RowHighlighted for each row of the display, top down.
+std::vector<bool> HighlightedRows() {
+    std::vector<bool> rows;
+    for (int row = 0; row < kTableRows; ++row) rows.push_back(RowHighlighted(row));
+    return rows;
+}
+
+// What the high-score display after a game showed.
+struct ShownTable {
+    uint8_t showing = 0;
+    std::vector<bool> highlighted;
+};
+
+// Runs the menu through QuickGame and returns what its high-score display showed.
+ShownTable PlayQuickGame() {
+    static ShownTable shown;
+    shown = {};
+    RunTestProgram(MenuProgram, QuickGame([] {
+                       shown.showing = ShowingHighScores;
+                       shown.highlighted = HighlightedRows();
+                   }));
+    return shown;
+}
+
 }  // namespace
 
 TEST_F(GameResultTest, AResultEqualToARowGoesBelowItIsHighlightedAndSaved) {
-    WriteScoreFile(KillTable({90000, kLevelOneBonus, 40000, 0, 0}));
-    static std::vector<bool> highlighted;
-    static uint8_t showing;
-    highlighted.clear();
-    RunTestProgram(MenuProgram, QuickGame([] {
-                       showing = ShowingHighScores;
-                       for (int row = 0; row < kTableRows; ++row) {
-                           highlighted.push_back(RowHighlighted(row));
-                       }
-                   }));
-    EXPECT_EQ(showing, 1);
-    EXPECT_EQ(highlighted, (std::vector<bool>{false, false, true, false, false}));
+    WriteFileBytes(kScoreFileName,
+                   SealedScoreFile(KillTable({90000, kLevelOneBonus, 40000, 0, 0})));
+    const ShownTable shown = PlayQuickGame();
+    EXPECT_EQ(shown.showing, 1);
+    EXPECT_EQ(shown.highlighted, (std::vector<bool>{false, false, true, false, false}));
     EXPECT_EQ(HighlightRow, 2);
     EXPECT_EQ(KillNames(), (std::vector<std::string>{"Ada", "Bob", "Oldx", "Cy", "Dee"}));
     EXPECT_EQ(ScoreImage.tables[0].rows[2].score, kLevelOneBonus);
     EXPECT_EQ(ScoreImage.tables[0].rows[2].check, ScoreCheckValue(kLevelOneBonus));
 
     // The file was saved after the game: it holds the new table and the settings.
-    ASSERT_EQ(ReadWholeFile(kScoreFileName).size(), size_t{kScoreFileSize});
+    ASSERT_EQ(ReadFileBytes(kScoreFileName).size(), size_t{kScoreFileSize});
     RunTestProgram([] {
         ScoreFile loaded;
         LoadScoreFile(loaded);
@@ -89,22 +113,15 @@ TEST_F(GameResultTest, AResultEqualToARowGoesBelowItIsHighlightedAndSaved) {
 }
 
 TEST_F(GameResultTest, AResultNotAboveTheFifthRowLeavesTableAndFileUntouched) {
-    WriteScoreFile(KillTable({90000, 80000, 70000, 60000, kLevelOneBonus}));
-    const std::vector<uint8_t> before = ReadWholeFile(kScoreFileName);
-    static std::vector<bool> highlighted;
-    static uint8_t showing;
-    highlighted.clear();
-    RunTestProgram(MenuProgram, QuickGame([] {
-                       showing = ShowingHighScores;
-                       for (int row = 0; row < kTableRows; ++row) {
-                           highlighted.push_back(RowHighlighted(row));
-                       }
-                   }));
-    EXPECT_EQ(showing, 1);
+    WriteFileBytes(kScoreFileName,
+                   SealedScoreFile(KillTable({90000, 80000, 70000, 60000, kLevelOneBonus})));
+    const std::vector<uint8_t> before = ReadFileBytes(kScoreFileName);
+    const ShownTable shown = PlayQuickGame();
+    EXPECT_EQ(shown.showing, 1);
     EXPECT_EQ(HighlightRow, kNotPlaced);
-    EXPECT_EQ(highlighted, std::vector<bool>(kTableRows, false));
+    EXPECT_EQ(shown.highlighted, std::vector<bool>(kTableRows, false));
     EXPECT_EQ(KillNames(), (std::vector<std::string>{"Ada", "Bob", "Cy", "Dee", "Eve"}));
-    EXPECT_EQ(ReadWholeFile(kScoreFileName), before);
+    EXPECT_EQ(ReadFileBytes(kScoreFileName), before);
     // The menu's settings and the name survive the reload of the file.
     EXPECT_EQ(ScoreImage.mode, 0);
     EXPECT_EQ(ScoreImage.level, 1);
@@ -115,15 +132,16 @@ TEST_F(GameResultTest, AResultNotAboveTheFifthRowLeavesTableAndFileUntouched) {
 
 TEST_F(GameResultTest, TheReloadBringsBackTheTablesAsLastSaved) {
     // Rows changed in memory since the last save are not kept: the tables come from the file.
-    WriteScoreFile(KillTable({90000, 80000, 70000, 60000, 50000}));
+    WriteFileBytes(kScoreFileName, SealedScoreFile(KillTable({90000, 80000, 70000, 60000, 50000})));
     std::vector<ScriptEvent> events = QuickGame([] {});
-    events.insert(events.begin(), At(300, [] { ScoreImage.tables[0].rows[0] = Row("Mem", 1); }));
+    events.insert(events.begin(),
+                  At(300, [] { ScoreImage.tables[0].rows[0] = ScoreRow("Mem", 1); }));
     RunTestProgram(MenuProgram, events);
     EXPECT_EQ(KillNames(), (std::vector<std::string>{"Ada", "Bob", "Cy", "Dee", "Eve"}));
 }
 
 TEST_F(GameResultTest, OnlyTheTableOfTheLastGameShowsItsRowHighlighted) {
-    WriteScoreFile(KillTable({90000, 80000, 70000, 60000, 0}));
+    WriteFileBytes(kScoreFileName, SealedScoreFile(KillTable({90000, 80000, 70000, 60000, 0})));
     // A Kill game enters row 4; the mode goes on to Alive and the menu is left alone until
     // the Alive table stands in for it, then back to Kill and alone again.
     static std::vector<std::vector<bool>> seen;
@@ -132,18 +150,9 @@ TEST_F(GameResultTest, OnlyTheTableOfTheLastGameShowsItsRowHighlighted) {
     modes.clear();
     auto look = [] {
         modes.push_back(ShowingHighScores ? ScoreImage.mode : 255);
-        std::vector<bool> rows;
-        for (int row = 0; row < kTableRows; ++row) rows.push_back(RowHighlighted(row));
-        seen.push_back(rows);
+        seen.push_back(HighlightedRows());
     };
-    std::vector<ScriptEvent> events;
-    Press(events, 400, "x");
-    Press(events, 600, "Right");
-    Press(events, 900, "Enter");
-    Press(events, 3000, "Esc");
-    Press(events, 5000, "Space");
-    events.push_back(At(6000, look));
-    Press(events, 6500, "Space");
+    std::vector<ScriptEvent> events = GameToHighScores(look);
     Press(events, 7000, "Tab");
     events.push_back(At(39000, look));
     Press(events, 39500, "Space");

@@ -76,7 +76,7 @@ TEST_F(MainProgramTest, StartsAndQuitsWithAndWithoutTheOptionalHardware) {
         EXPECT_EQ(status, 0);
         EXPECT_EQ(seen, (std::vector<uint8_t>{0, 1}));
         EXPECT_EQ(out.rfind("Thank you for playing KWADOX2... :-)\n\n", 0), 0u) << out;
-        EXPECT_EQ(ReadWholeFile(kScoreFileName).size(), size_t{kScoreFileSize});
+        EXPECT_EQ(ReadFileBytes(kScoreFileName).size(), size_t{kScoreFileSize});
         EXPECT_EQ(AnimationEnabled, 0);
         EXPECT_EQ(ButtonList, nullptr);
     }

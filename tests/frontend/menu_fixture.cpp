@@ -1,11 +1,5 @@
 #include "tests/frontend/menu_fixture.h"
 
-#include <unistd.h>
-
-#include <cstring>
-#include <fstream>
-#include <iterator>
-
 #include "assets/font.h"
 #include "frontend/main_menu.h"
 #include "frontend/menu_screens.h"
@@ -16,8 +10,6 @@
 #include "platform/pc/host_io.h"
 #include "sound/sample_playback.h"
 #include "sound/sound_config.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -30,18 +22,11 @@ void FrontendTest::SetUp() {
     ResetTestConfig();
     // A card set up by an earlier run is gone with that run's machine.
     SoundCardPresent = 0;
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    directory_ = fs::temp_directory_path() /
-                 (std::string("kx-frontend-") + info->name() + "-" + std::to_string(getpid()));
-    fs::remove_all(directory_);
-    fs::create_directories(directory_);
-    previous_ = fs::current_path();
-    fs::current_path(directory_);
+    TestDirectory::SetUp();
 }
 
 void FrontendTest::TearDown() {
-    fs::current_path(previous_);
-    fs::remove_all(directory_);
+    TestDirectory::TearDown();
     ResetTestConfig();
 }
 
@@ -90,30 +75,6 @@ int MenuProgram() {
     PrepareMenu();
     MenuLoop();
     return 0;
-}
-
-ScoreEntry Row(const char* name, int32_t score, uint16_t killed, uint16_t lines) {
-    ScoreEntry entry = {};
-    std::strncpy(entry.name, name, kNameSize - 1);
-    entry.score = score;
-    entry.check = ScoreCheckValue(score);
-    entry.killed = killed;
-    entry.lines = lines;
-    return entry;
-}
-
-void WriteScoreFile(const ScoreFile& image) {
-    uint8_t bytes[kScoreFileSize];
-    EncodeScoreFile(image, bytes);
-    const uint32_t sum = FileChecksum(bytes);
-    for (int i = 0; i < 4; ++i) bytes[kFileChecksumOffset + i] = uint8_t(sum >> (8 * i));
-    std::ofstream out(kScoreFileName, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes), kScoreFileSize);
-}
-
-std::vector<uint8_t> ReadWholeFile(const char* name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<uint8_t> ScreenRect(int x1, int y1, int x2, int y2) {

@@ -2,23 +2,20 @@
 // directory of its own (the program's current directory, where the score file lives).
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
-#include <filesystem>
-#include <string>
 #include <vector>
 
 #include "lemmings/score_tables.h"
+#include "tests/support/score_fixture.h"
+#include "tests/support/test_directory.h"
 #include "tests/support/test_machine.h"
 
-class FrontendTest : public testing::Test {
+// A fresh directory and the machine's default settings, with no sound card left from an
+// earlier run.
+class FrontendTest : public TestDirectory {
   protected:
     void SetUp() override;
     void TearDown() override;
-
-    std::filesystem::path directory_;
-    std::filesystem::path previous_;
 };
 
 // A key pressed at `at_ms` and released 30 ms later.
@@ -33,12 +30,6 @@ void Click(std::vector<ScriptEvent>& events, uint32_t at_ms, int x, int y);
 void PrepareMenu();
 // PrepareMenu, then the menu until the player quits; returns 0.
 int MenuProgram();
-
-// A score row with a matching check value.
-ScoreEntry Row(const char* name, int32_t score, uint16_t killed = 0, uint16_t lines = 0);
-// Writes `image` as a valid score file into the current directory.
-void WriteScoreFile(const ScoreFile& image);
-std::vector<uint8_t> ReadWholeFile(const char* name);
 
 // The pixels of a screen rectangle (inclusive corners), row by row.
 std::vector<uint8_t> ScreenRect(int x1, int y1, int x2, int y2);

@@ -63,8 +63,8 @@ TEST_F(MenuScreensTest, TheGaugeFillsFromTheBottomOneRowPerLine) {
 TEST_F(MenuScreensTest, TheHighlightedRowIsLightRedAndItsCountsDarkGrey) {
     static ScoreFile image;
     SetDefaultScoreFile(image);
-    image.tables[1].rows[0] = Row("Ann", 354493, 2, 80);
-    image.tables[1].rows[1] = Row("Bo", -1500, 0, 1);
+    image.tables[1].rows[0] = ScoreRow("Ann", 354493, 2, 80);
+    image.tables[1].rows[1] = ScoreRow("Bo", -1500, 0, 1);
     RunTestProgram([] {
         Prepare();
         for (uint8_t highlight : {0, 1, 5, 255}) {
@@ -89,7 +89,7 @@ TEST_F(MenuScreensTest, TheHighlightedRowIsLightRedAndItsCountsDarkGrey) {
 TEST_F(MenuScreensTest, ScoresEndAtTheRightEdgeWithTheirSign) {
     static ScoreFile image;
     SetDefaultScoreFile(image);
-    image.tables[0].rows[3] = Row("Neg", -1500);
+    image.tables[0].rows[3] = ScoreRow("Neg", -1500);
     RunTestProgram([] {
         Prepare();
         DrawHighScores(image, 0, 255);

@@ -75,7 +75,7 @@ TEST_F(MenuTest, LevelAndHeightStopAtTheirLimits) {
 }
 
 TEST_F(MenuTest, TaskModeShowsWhatAndAnEmptyGaugeAndKeepsLevelAndHeight) {
-    WriteScoreFile(FileWith(0, 3, 5, ""));
+    WriteFileBytes(kScoreFileName, SealedScoreFile(FileWith(0, 3, 5, "")));
     static std::vector<uint8_t> killLevel, killGauge, taskLevel, taskGauge, backLevel, backGauge;
     static std::vector<Settings> seen;
     static std::vector<uint8_t> pressed;
@@ -139,7 +139,7 @@ TEST_F(MenuTest, TaskModeShowsWhatAndAnEmptyGaugeAndKeepsLevelAndHeight) {
 }
 
 TEST_F(MenuTest, IdleMenuGivesWayToTheHighScoresAfter546TicksAndBack) {
-    WriteScoreFile(FileWith(1, 4, 6, "Ann"));
+    WriteFileBytes(kScoreFileName, SealedScoreFile(FileWith(1, 4, 6, "Ann")));
     struct Sample {
         uint16_t tick;
         uint8_t showing;

@@ -13,7 +13,7 @@ ScoreTable Table(const std::vector<int32_t>& scores) {
     ScoreTable table;
     for (uint8_t i = 0; i < kTableRows; ++i) {
         const std::string name = "row" + std::to_string(i);
-        table.rows[i] = Row(name.c_str(), scores[i], uint16_t(i), uint16_t(10 * i));
+        table.rows[i] = ScoreRow(name.c_str(), scores[i], uint16_t(i), uint16_t(10 * i));
     }
     return table;
 }
@@ -53,7 +53,7 @@ TEST(PlaceResult, GoesAboveTheFirstRowItBeatsAndEqualScoresStayAhead) {
         SCOPED_TRACE(c.what);
         ScoreTable table = Table(c.scores);
         const ScoreTable before = table;
-        ScoreEntry candidate = Row("new", c.candidate, 7, 70);
+        ScoreEntry candidate = ScoreRow("new", c.candidate, 7, 70);
         const uint8_t row = PlaceResult(table, candidate);
         EXPECT_EQ(row, c.row);
         std::vector<std::string> expected = Names(before);
@@ -72,7 +72,7 @@ TEST(PlaceResult, GoesAboveTheFirstRowItBeatsAndEqualScoresStayAhead) {
 TEST(PlaceResult, ARowWhoseCheckValueFailsCountsAsZero) {
     ScoreTable table = Table({900, 800, 700, 600, 500});
     table.rows[1].score = 850;  // altered behind its check value
-    ScoreEntry candidate = Row("new", 10);
+    ScoreEntry candidate = ScoreRow("new", 10);
     EXPECT_EQ(PlaceResult(table, candidate), 1);
     EXPECT_EQ(Names(table), (std::vector<std::string>{"row0", "new", "row1", "row2", "row3"}));
     EXPECT_EQ(table.rows[2].score, 0);
@@ -81,7 +81,7 @@ TEST(PlaceResult, ARowWhoseCheckValueFailsCountsAsZero) {
 
 TEST(PlaceResult, ACandidateWhoseCheckValueFailsCountsAsZero) {
     ScoreTable table = Table({0, 0, 0, 0, 0});
-    ScoreEntry candidate = Row("new", 5000);
+    ScoreEntry candidate = ScoreRow("new", 5000);
     candidate.score = 9000;
     EXPECT_EQ(PlaceResult(table, candidate), kNotPlaced);
 }

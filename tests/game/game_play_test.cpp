@@ -15,6 +15,7 @@
 #include "game/keyboard_handler.h"
 #include "game/score_events.h"
 #include "gfx/frame_buffer.h"
+#include "gfx/mouse.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
 #include "lemmings/animation_tick.h"
@@ -22,9 +23,10 @@
 #include "platform/pc/bios.h"
 #include "platform/pc/cpu.h"
 #include "platform/pc/host_io.h"
+#include "platform/pc/memory.h"
 #include "sound/music.h"
 #include "sound/sound_config.h"
-#include "tests/game/screenshot.h"
+#include "tests/support/game_player.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -41,6 +43,8 @@ struct GameSettings {
 GameSettings Settings;
 ScoreEntry Entry;
 bool KeysLeftAfterGame;
+double GameReturnedMs;
+uint16_t GameReturnedTicks;
 bool StaleRequests = false;  // as a key held when the last game ended would leave them
 
 int GameProgram() {
@@ -66,13 +70,14 @@ int GameProgram() {
         ControlFlags.RotateRequest = 1;
     }
     GameLoop(Entry, Settings.mode, Settings.level, Settings.height);
+    GameReturnedMs = MachineMs();
+    GameReturnedTicks = TickCount();
     KeysLeftAfterGame = KeyWaiting();
     return 0;
 }
 
-constexpr uint8_t kLeft = 0x4B, kRight = 0x4D, kUp = 0x48, kSpace = 0x39, kEsc = 0x01,
-                  kBackspace = 0x0E, kGrave = 0x29, kTab = 0x0F, kEnter = 0x1C, kCtrl = 0x1D,
-                  kAlt = 0x38, kDel = 0x53;
+constexpr uint8_t kEsc = 0x01, kBackspace = 0x0E, kGrave = 0x29, kTab = 0x0F, kEnter = 0x1C,
+                  kCtrl = 0x1D, kAlt = 0x38, kDel = 0x53;
 
 void PostAt(std::vector<ScriptEvent>& events, uint32_t atMs, uint8_t code, bool pressed,
             bool extended = false) {
@@ -83,42 +88,9 @@ bool HandlerInstalled() {
     return ReadVectorTable(kKeyboardVector) == &KeyboardHandler;
 }
 
-double MachineMs() {
-    return double(MachineTimeToMicroseconds(Now())) / 1000.0;
-}
-
 // --- The well as the screen shows it ---------------------------------------------------
 
-using Board = std::array<uint8_t, kPlayfieldCells>;
-
-// Colours 0 and 16 are both black.
-bool CellShown(const uint8_t* screen, int column, int row) {
-    const uint8_t colour = screen[(8 * row + 3) * kScreenWidth + kWellLeft + 9 * column + 4];
-    return colour != 0 && colour != 16;
-}
-
-// The locked cubes on the screen: every cell drawn, less the falling piece.
-Board ReadBoard(const Piece& falling) {
-    Board board = {};
-    const uint8_t* screen = FrameBuffer();
-    for (int r = 0; r < kWellRows; ++r) {
-        for (int c = 0; c < kWellColumns; ++c) board[r * 10 + c] = CellShown(screen, c, r);
-    }
-    for (const CellOffset& cell : falling.cells) {
-        const int r = falling.row + cell.dy;
-        if (r >= 0) board[r * 10 + falling.column + cell.dx] = 0;
-    }
-    for (int c = 0; c < kWellColumns; ++c) board[kFloorRow * 10 + c] = CellFloor;
-    return board;
-}
-
-Playfield AsPlayfield(const Board& board) {
-    Playfield playfield;
-    std::copy(board.begin(), board.end(), playfield.cells);
-    return playfield;
-}
-
-std::string Picture(const Board& board) {
+std::string Picture(const Well& board) {
     std::string text;
     for (int r = 0; r < kWellRows; ++r) {
         for (int c = 0; c < kWellColumns; ++c) text += board[r * 10 + c] ? 'X' : '.';
@@ -138,82 +110,6 @@ bool PieceShown(const Piece& piece) {
 }
 
 // --- The player -----------------------------------------------------------------------
-
-struct Placement {
-    uint8_t turns;
-    int8_t column;
-    double value;
-};
-
-// The rows a lock would clear and how the board would look: the same rules as the game's,
-// written out again here from their description.
-int LockAndClear(Board& board, const PieceShape& cells, int column, int row) {
-    for (const CellOffset& cell : cells) {
-        if (row + cell.dy >= 0) board[(row + cell.dy) * 10 + column + cell.dx] = 1;
-    }
-    int removed = 0;
-    int r = 23;
-    while (r > 0 && removed < 4) {
-        bool full = true;
-        for (int c = 0; c < 10; ++c) full = full && board[r * 10 + c];
-        if (!full) {
-            --r;
-            continue;
-        }
-        ++removed;
-        for (int k = r; k >= 1; --k) {
-            for (int c = 0; c < 10; ++c) board[k * 10 + c] = board[(k - 1) * 10 + c];
-        }
-        for (int c = 0; c < 10; ++c) board[c] = 0;
-    }
-    return removed;
-}
-
-double Evaluate(const Board& board, int cleared) {
-    int holes = 0, heights = 0, bumps = 0, previous = -1;
-    for (int c = 0; c < 10; ++c) {
-        int height = 0;
-        bool roof = false;
-        for (int r = 0; r < 24; ++r) {
-            if (board[r * 10 + c]) {
-                if (!roof) height = 24 - r;
-                roof = true;
-            } else if (roof) {
-                ++holes;
-            }
-        }
-        heights += height;
-        if (previous >= 0) bumps += std::abs(height - previous);
-        previous = height;
-    }
-    return 0.760666 * cleared - 0.35663 * holes - 0.510066 * heights - 0.184483 * bumps;
-}
-
-Placement ChoosePlacement(const Board& board, uint8_t kind) {
-    const Playfield playfield = AsPlayfield(board);
-    Placement best = {0, int8_t(kSpawnColumn), -1e9};
-    PieceShape shape;
-    std::copy(PieceShapes[kind], PieceShapes[kind] + kPieceCells, shape);
-    for (uint8_t turns = 0; turns < 4; ++turns) {
-        for (int column = 0; column < 10; ++column) {
-            if (!PieceFits(int16_t(column), 2, shape, playfield)) continue;
-            int row = 2;
-            while (PieceFits(int16_t(column), int16_t(row + 1), shape, playfield)) ++row;
-            Board after = board;
-            const int cleared = LockAndClear(after, shape, column, row);
-            const double value = Evaluate(after, cleared);
-            if (value > best.value) best = {turns, int8_t(column), value};
-        }
-        RotatePiece(shape, kRotateForward);
-    }
-    return best;
-}
-
-struct KeyPress {
-    double atMs;
-    uint8_t code;
-    bool pressed;
-};
 
 struct FallInterval {
     uint8_t level;
@@ -244,28 +140,12 @@ struct Player {
     Piece last = {};
     double lastRowMs = 0;
     bool lastRowTimed = false;
-    Board board = {};
+    Well board = {};
     bool over = false;
     double overMs = 0;
-    std::vector<KeyPress> keys;
+    KeyTaps keys;
 
-    void Tap(double atMs, uint8_t code) {
-        keys.push_back({atMs, code, true});
-        keys.push_back({atMs + 20, code, false});
-    }
-
-    void SendDueKeys(double now) {
-        std::sort(keys.begin(), keys.end(),
-                  [](const KeyPress& a, const KeyPress& b) { return a.atMs < b.atMs; });
-        size_t sent = 0;
-        while (sent < keys.size() && keys[sent].atMs <= now) {
-            const bool arrow =
-                keys[sent].code == kLeft || keys[sent].code == kRight || keys[sent].code == kUp;
-            PostKey(keys[sent].code, arrow, keys[sent].pressed, 0);
-            ++sent;
-        }
-        keys.erase(keys.begin(), keys.begin() + long(sent));
-    }
+    void Tap(double atMs, uint8_t code) { keys.Tap(atMs, code, 20); }
 
     static bool SameShape(const Piece& a, const Piece& b) {
         for (int i = 0; i < kPieceCells; ++i) {
@@ -283,7 +163,7 @@ struct Player {
         lines = uint16_t(lines + cleared);
         if (LevelRises(level, lines)) ++level;
         if (compareScreen) {
-            const Board shown = ReadBoard(next);
+            const Well shown = ReadWell(FrameBuffer(), next);
             if (shown != board) {
                 ++boardMismatches;
                 ADD_FAILURE() << "piece " << pieces << " expected\n"
@@ -296,11 +176,12 @@ struct Player {
 
     void Plan(double now) {
         if (lines >= lineTarget) return;
-        const Placement placement = ChoosePlacement(board, CurrentPiece.kind);
+        const Placement placement = ChoosePlacement(board, PieceShapes[CurrentPiece.kind], 2);
         double at = now + 20;
-        for (uint8_t i = 0; i < placement.turns; ++i, at += 40) Tap(at, kUp);
-        const int dx = placement.column - kSpawnColumn;
-        for (int i = 0; i < std::abs(dx); ++i, at += 40) Tap(at, dx < 0 ? kLeft : kRight);
+        for (uint8_t code : PlacementKeys(placement, kSpawnColumn)) {
+            Tap(at, code);
+            at += 40;
+        }
     }
 
     // The extra keys of one game: a pause once lines count, the sound key, the boss key.
@@ -331,11 +212,11 @@ struct Player {
 
     void Watch() {
         const double now = MachineMs();
-        SendDueKeys(now);
+        keys.SendDue(now);
         if (over) {
             // The game-over picture shows until a key is pressed.
             if (!endKeySent && now >= overMs + 2000) {
-                SaveScreenshot(TestDisplay(), shotName + "_over");
+                SaveShot(TestDisplay(), shotName + "_over");
                 Tap(now, kEnter);
                 endKeySent = true;
             }
@@ -379,19 +260,19 @@ struct Player {
                             lines >= lineTarget);
         if (fresh) {
             if (seen) Locked(true, piece);
-            if (!seen) board = ReadBoard(piece);
+            if (!seen) board = ReadWell(FrameBuffer(), piece);
             seen = true;
             last = piece;
             lastRowTimed = false;
             lastRowMs = now;
             Plan(now);
             if (lines >= 10 && shots == 0) {
-                SaveScreenshot(TestDisplay(), shotName + "_in_progress");
+                SaveShot(TestDisplay(), shotName + "_in_progress");
                 ++shots;
             }
             return;
         }
-        if (keys.empty() && piece.row >= 4) TryOtherKeys(now);
+        if (keys.Empty() && piece.row >= 4) TryOtherKeys(now);
         if (piece.row == last.row + 1) {
             if (lastRowTimed) intervals.push_back({level, now - lastRowMs});
             lastRowTimed = !afterPause;
@@ -515,11 +396,11 @@ struct DropThenQuit {
             case 0:
                 if (CurrentPiece.row != 0 || !PieceShown(CurrentPiece)) return;
                 firstKind = CurrentPiece.kind;
-                PostKey(kSpace, false, true, 0);
+                PostKey(kScanSpace, false, true, 0);
                 ++state;
                 return;
             case 1:
-                PostKey(kSpace, false, false, 0);
+                PostKey(kScanSpace, false, false, 0);
                 ++state;
                 return;
             case 2:
@@ -601,7 +482,7 @@ TEST_F(GamePlayTest, AtHeightTwentyThreeTheGameMayEndBeforeTheFirstPiece) {
         ++endedAtOnce;
         EXPECT_EQ(ReadScore(Entry), StartBonus(4, 23)) << seed;
         EXPECT_EQ(Entry.lines, 0);
-        if (endedAtOnce == 1) SaveScreenshot(TestDisplay(), "game_over_at_height_23");
+        if (endedAtOnce == 1) SaveShot(TestDisplay(), "game_over_at_height_23");
     }
     EXPECT_GE(endedAtOnce, 5);
 
@@ -632,7 +513,7 @@ bool RestartSeen = false;
 TEST_F(GamePlayTest, CtrlAltDelShowsTheSignatureAndEndsTheProgramAtOnce) {
     Settings = {9, kGameKill, 0, 5};
     std::vector<ScriptEvent> events;
-    events.push_back(At(1400, [] { SaveScreenshot(TestDisplay(), "game_kill_height_5"); }));
+    events.push_back(At(1400, [] { SaveShot(TestDisplay(), "game_kill_height_5"); }));
     PostAt(events, 1500, kCtrl, true);
     PostAt(events, 1520, kAlt, true);
     PostAt(events, 1540, kDel, true, true);
@@ -651,7 +532,7 @@ TEST_F(GamePlayTest, CtrlAltDelShowsTheSignatureAndEndsTheProgramAtOnce) {
             ASSERT_EQ(display.pixels[y * kScreenWidth + x], expected) << x << "," << y;
         }
     }
-    SaveScreenshot(display, "restart_signature");
+    SaveShot(display, "restart_signature");
 }
 
 TEST_F(GamePlayTest, SettingsBeyondTheMenusRangeAreHeldToItsLimits) {
@@ -700,3 +581,95 @@ TEST_F(GamePlayTest, RequestsLeftFromBeforeTheGameDoNotReachItsFirstPiece) {
     EXPECT_FALSE(Steps.moved);      // neither slid left nor turned
     EXPECT_GE(Steps.lowestRow, 3);  // and not paused: it falls a row every 10 ticks
 }
+
+namespace {
+
+// The BIOS tick count, read from its data area without a call into the machine.
+uint16_t TicksInDataArea() {
+    const uint8_t* count = PhysicalPointer(0x46C);
+    return uint16_t(count[0] | count[1] << 8);
+}
+
+// Whether the game-over picture is on the screen at (120, 67).
+bool GameOverShown() {
+    const uint8_t* pixels = PicturePixels(GameOverPicture);
+    const int w = PictureWidth(GameOverPicture), h = PictureHeight(GameOverPicture);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const uint8_t pixel = pixels[y * w + x];
+            if (pixel != 0 && FrameBuffer()[(67 + y) * kScreenWidth + 120 + x] != pixel) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+struct GameOverCase {
+    const char* name;
+    bool key;        // Enter two seconds after the picture
+    bool click;      // a click two seconds after the picture
+    bool mouse;      // a mouse driver is there
+    double shownMs;  // how long the picture stays; 0: the whole wait
+};
+
+double GameOverSeenMs = -1;
+uint16_t GameOverSeenTicks = 0;
+const GameOverCase* Case = nullptr;
+
+}  // namespace
+
+class GameOverWaitTest : public testing::TestWithParam<GameOverCase> {};
+
+// The game-over picture stays until a key, a click with a mouse present, or 181 ticks
+// (just under ten seconds); a click without a mouse ends nothing. No key is left over.
+TEST_P(GameOverWaitTest, ThePictureStaysUntilAKeyAClickOrTenSeconds) {
+    ResetTestConfig();
+    ControlFlags = ControlFlagSet{};
+    Settings = {3, kGameKill, 0, 0};
+    Case = &GetParam();
+    GameOverSeenMs = -1;
+    MousePresent = 0;
+    std::vector<ScriptEvent> events;
+    PostAt(events, 2000, kEsc, true);
+    PostAt(events, 2030, kEsc, false);
+    for (uint32_t t = 2040; t < 8000; ++t) {
+        events.push_back(At(t, [t] {
+            if (GameOverSeenMs < 0) {
+                if (!HandlerInstalled() && GameOverShown()) {
+                    GameOverSeenMs = t;
+                    GameOverSeenTicks = TicksInDataArea();
+                }
+                return;
+            }
+            if (t != uint32_t(GameOverSeenMs) + 2000) return;
+            if (Case->mouse) MousePresent = 1;
+            if (Case->key) {
+                PostKey(kEnter, false, true, 0);
+                PostKey(kEnter, false, false, 0);
+            }
+            if (Case->click) MouseClicked = 1;
+        }));
+    }
+    ASSERT_EQ(RunTestProgram(GameProgram, events, 30000), 0);
+    MousePresent = 0;
+    ASSERT_GE(GameOverSeenMs, 0);
+    const double tick = 65536.0 * 1000.0 / 1193182.0;
+    if (GetParam().shownMs > 0) {
+        EXPECT_NEAR(GameReturnedMs - GameOverSeenMs, GetParam().shownMs, tick);
+    } else {
+        // The picture was seen within a millisecond of the wait's start.
+        EXPECT_EQ(uint16_t(GameReturnedTicks - GameOverSeenTicks), 181);
+    }
+    EXPECT_EQ(MouseClicked, 0);
+    EXPECT_FALSE(KeysLeftAfterGame);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, GameOverWaitTest,
+                         testing::Values(GameOverCase{"Time", false, false, true, 0},
+                                         GameOverCase{"Key", true, false, false, 2000},
+                                         GameOverCase{"Click", false, true, true, 2000},
+                                         GameOverCase{"ClickWithoutMouse", false, true, false, 0}),
+                         [](const testing::TestParamInfo<GameOverCase>& info) {
+                             return std::string(info.param.name);
+                         });

@@ -11,25 +11,11 @@
 
 #include "gfx/frame_buffer.h"
 #include "lemmings/lemmings.h"
+#include "tests/support/board_text.h"
 
 namespace {
 
 using Cells = std::set<std::pair<int, int>>;  // (column, row)
-
-// A board from text rows for rows 24 - rows.size() .. 23: '.' free, 'X' cube, 'R' rock.
-Playfield Board(const std::vector<std::string>& bottomRows) {
-    Playfield board = {};
-    for (uint8_t c = 0; c < kWellColumns; ++c) PlayfieldCell(board, c, kFloorRow) = CellFloor;
-    uint8_t row = uint8_t(kFloorRow - bottomRows.size());
-    for (const std::string& text : bottomRows) {
-        for (uint8_t c = 0; c < kWellColumns; ++c) {
-            const char cell = text[c];
-            PlayfieldCell(board, c, row) = cell == 'X' ? CellCube : cell == 'R' ? CellRock : 0;
-        }
-        ++row;
-    }
-    return board;
-}
 
 std::string RowText(const Playfield& board, uint8_t row) {
     std::string text;

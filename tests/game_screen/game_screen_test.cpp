@@ -15,6 +15,7 @@
 #include "lemmings/animation_tick.h"
 #include "lemmings/lemmings.h"
 #include "platform/pc/machine.h"
+#include "tests/support/screen_checks.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -34,14 +35,10 @@ void OnScreen(std::function<void()> body) {
     ASSERT_EQ(RunTestProgram(RunBody), 0);
 }
 
-uint8_t Pixel(int x, int y) {
-    return FrameBuffer()[y * kScreenWidth + x];
-}
-
 bool AllOf(int x1, int y1, int x2, int y2, uint8_t colour) {
     for (int y = y1; y <= y2; ++y) {
         for (int x = x1; x <= x2; ++x) {
-            if (Pixel(x, y) != colour) return false;
+            if (ScreenPixel(x, y) != colour) return false;
         }
     }
     return true;
@@ -57,7 +54,7 @@ Extent InkExtent(int x1, int y1, int x2, int y2, uint8_t background) {
     Extent extent;
     for (int y = y1; y <= y2; ++y) {
         for (int x = x1; x <= x2; ++x) {
-            if (Pixel(x, y) == background) continue;
+            if (ScreenPixel(x, y) == background) continue;
             extent.left = std::min(extent.left, x);
             extent.right = std::max(extent.right, x);
         }
@@ -88,8 +85,8 @@ TEST(DrawGameScreenTest, KillModeLeavesTheStatsBoxBlackAndNoWalker) {
         EXPECT_TRUE(AllOf(205, 0, 205, 192, 15));
         EXPECT_TRUE(AllOf(115, 192, 204, 192, 15));
         EXPECT_TRUE(AllOf(5, 35, 44, 65, 0));  // the next box
-        EXPECT_EQ(Pixel(4, 34), 8);
-        EXPECT_EQ(Pixel(45, 66), 15);
+        EXPECT_EQ(ScreenPixel(4, 34), 8);
+        EXPECT_EQ(ScreenPixel(45, 66), 15);
         // The side panel, the screen's frame and the bottom rows are the menu's.
         EXPECT_TRUE(AllOf(209, 0, 319, 199, 99));
         EXPECT_TRUE(AllOf(0, 193, 319, 199, 99));
@@ -97,7 +94,7 @@ TEST(DrawGameScreenTest, KillModeLeavesTheStatsBoxBlackAndNoWalker) {
         // The labels are written in yellow.
         int yellow = 0;
         for (int y = 5; y <= 30; ++y) {
-            for (int x = 7; x <= 45; ++x) yellow += Pixel(x, y) == 14;
+            for (int x = 7; x <= 45; ++x) yellow += ScreenPixel(x, y) == 14;
         }
         EXPECT_GT(yellow, 30);
     });
@@ -157,8 +154,8 @@ TEST(ValueFieldsTest, TheLevelFieldShowsANameOrTheTaskNumber) {
 TEST(ValueFieldsTest, TheTombstoneCountIsCentred) {
     OnScreen([] {
         ShowDeadLemmings(7);
-        EXPECT_EQ(Pixel(260, 154), 25);
-        EXPECT_EQ(Pixel(293, 166), 25);
+        EXPECT_EQ(ScreenPixel(260, 154), 25);
+        EXPECT_EQ(ScreenPixel(293, 166), 25);
         const Extent one = InkExtent(260, 154, 293, 166, 25);
         ShowDeadLemmings(1234);
         const Extent four = InkExtent(260, 154, 293, 166, 25);
@@ -181,14 +178,14 @@ TEST(ValueFieldsTest, TaskFieldsAreClearedBlackAndWrittenInWhite) {
             bool white = false;
             for (int y = y1; y <= y2; ++y) {
                 for (int x = 84; x <= 107; ++x) {
-                    const uint8_t p = Pixel(x, y);
+                    const uint8_t p = ScreenPixel(x, y);
                     EXPECT_TRUE(p == 0 || p == 15 || p == 4) << x << "," << y;
                     white = white || p == 15;
                 }
             }
             EXPECT_TRUE(white);
         }
-        EXPECT_EQ(Pixel(83, 74), 9);  // nothing outside the fields
+        EXPECT_EQ(ScreenPixel(83, 74), 9);  // nothing outside the fields
     });
 }
 
@@ -208,9 +205,9 @@ TEST(LemmingGaugeTest, BlackAboveRedInProportionToTheLemmings) {
                 const uint8_t expected = y >= c.firstRed ? 40 : 16;
                 EXPECT_TRUE(AllOf(220, y, 223, y, expected)) << int(c.lemmings) << " y " << y;
             }
-            EXPECT_EQ(Pixel(220, 12), 99);
-            EXPECT_EQ(Pixel(220, 115), 99);
-            EXPECT_EQ(Pixel(224, 60), 99);
+            EXPECT_EQ(ScreenPixel(220, 12), 99);
+            EXPECT_EQ(ScreenPixel(220, 115), 99);
+            EXPECT_EQ(ScreenPixel(224, 60), 99);
         });
     }
 }
@@ -220,8 +217,8 @@ TEST(PieceStatsTest, BarsInTheKindsColoursScaledToTheDivisor) {
         FillRect(5, 69, 109, 138, 50);
         ShowPieceStats(2, 0, 10);
         EXPECT_TRUE(AllOf(5, 89, 109, 98, 0));
-        EXPECT_EQ(Pixel(5, 88), 50);
-        EXPECT_EQ(Pixel(5, 99), 50);
+        EXPECT_EQ(ScreenPixel(5, 88), 50);
+        EXPECT_EQ(ScreenPixel(5, 99), 50);
 
         ShowPieceStats(3, 5, 10);  // 52 of 104 pixels
         EXPECT_TRUE(AllOf(5, 99, 57, 99, 4));
@@ -234,10 +231,10 @@ TEST(PieceStatsTest, BarsInTheKindsColoursScaledToTheDivisor) {
         stats.counts[0] = 6;
         stats.counts[6] = 1;
         ShowAllPieceStats(stats);  // divisor 7
-        EXPECT_EQ(Pixel(5 + 6 * 104 / 7, 73), 1);
-        EXPECT_EQ(Pixel(6 + 6 * 104 / 7, 73), 0);
-        EXPECT_EQ(Pixel(5 + 104 / 7, 133), 7);
-        EXPECT_EQ(Pixel(6 + 104 / 7, 133), 0);
+        EXPECT_EQ(ScreenPixel(5 + 6 * 104 / 7, 73), 1);
+        EXPECT_EQ(ScreenPixel(6 + 6 * 104 / 7, 73), 0);
+        EXPECT_EQ(ScreenPixel(5 + 104 / 7, 133), 7);
+        EXPECT_EQ(ScreenPixel(6 + 104 / 7, 133), 0);
         EXPECT_TRUE(AllOf(5, 79, 109, 128, 0));
     });
 }
@@ -257,8 +254,8 @@ TEST(CurtainWellTest, TenSweepsFillTheWellWithGreyCubesInAboutHalfASecond) {
                 EXPECT_TRUE(AllOf(x + 1, y + 1, x + 7, y + 6, 28));
             }
         }
-        EXPECT_EQ(Pixel(114, 10), 0);
-        EXPECT_EQ(Pixel(205, 10), 0);
-        EXPECT_EQ(Pixel(150, 192), 0);
+        EXPECT_EQ(ScreenPixel(114, 10), 0);
+        EXPECT_EQ(ScreenPixel(205, 10), 0);
+        EXPECT_EQ(ScreenPixel(150, 192), 0);
     });
 }

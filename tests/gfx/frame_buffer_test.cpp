@@ -11,13 +11,10 @@
 #include "platform/pc/machine.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/ports.h"
+#include "tests/support/screen_checks.h"
 #include "tests/support/test_machine.h"
 
 namespace {
-
-uint8_t Pixel(int x, int y) {
-    return FrameBuffer()[y * kScreenWidth + x];
-}
 
 int CountColour(uint8_t colour) {
     int count = 0;
@@ -58,7 +55,7 @@ TEST(FrameBuffer, FillRectPutsEachPairOfCornersInOrder) {
         FillRect(10, 20, 5, 15, 9);
         EXPECT_EQ(CountColour(9), 36);
         for (int y = 15; y <= 20; ++y) {
-            for (int x = 5; x <= 10; ++x) EXPECT_EQ(Pixel(x, y), 9) << x << "," << y;
+            for (int x = 5; x <= 10; ++x) EXPECT_EQ(ScreenPixel(x, y), 9) << x << "," << y;
         }
         std::vector<uint8_t> swapped = Screen();
         ClearScreen();
@@ -77,17 +74,17 @@ TEST(FrameBuffer, LinesCoverTheirEndsInEitherOrder) {
         DrawHLine(40, 50, 40, 3);
         DrawVLine(60, 70, 70, 4);
         EXPECT_EQ(CountColour(3), 1);
-        EXPECT_EQ(Pixel(40, 50), 3);
+        EXPECT_EQ(ScreenPixel(40, 50), 3);
         EXPECT_EQ(CountColour(4), 1);
-        EXPECT_EQ(Pixel(60, 70), 4);
+        EXPECT_EQ(ScreenPixel(60, 70), 4);
         DrawHLine(319, 199, 300, 5);
         DrawVLine(0, 10, 0, 6);
         EXPECT_EQ(CountColour(5), 20);
-        EXPECT_EQ(Pixel(300, 199), 5);
-        EXPECT_EQ(Pixel(319, 199), 5);
+        EXPECT_EQ(ScreenPixel(300, 199), 5);
+        EXPECT_EQ(ScreenPixel(319, 199), 5);
         EXPECT_EQ(CountColour(6), 11);
-        EXPECT_EQ(Pixel(0, 0), 6);
-        EXPECT_EQ(Pixel(0, 10), 6);
+        EXPECT_EQ(ScreenPixel(0, 0), 6);
+        EXPECT_EQ(ScreenPixel(0, 10), 6);
         return 0;
     });
 }
@@ -139,7 +136,7 @@ TEST(FrameBuffer, ScrollRectDownCopiesBottomRowFirstAndKeepsTheTop) {
         ScrollRectDown(0, 0, 319, 7, 8);
         for (int y = 0; y < 16; ++y) {
             for (int x = 0; x < kScreenWidth; ++x) {
-                EXPECT_EQ(Pixel(x, y), old[(y % 8) * kScreenWidth + x]) << x << "," << y;
+                EXPECT_EQ(ScreenPixel(x, y), old[(y % 8) * kScreenWidth + x]) << x << "," << y;
             }
         }
         EXPECT_TRUE(std::equal(old.begin() + 16 * kScreenWidth, old.end(),
@@ -154,7 +151,7 @@ TEST(FrameBuffer, ScrollRectDownCopiesBottomRowFirstAndKeepsTheTop) {
                 bool moved = x >= 30 && x <= 49 && y >= 23 && y <= 62;
                 uint8_t expected =
                     moved ? old[(y - 3) * kScreenWidth + x] : old[y * kScreenWidth + x];
-                EXPECT_EQ(Pixel(x, y), expected) << x << "," << y;
+                EXPECT_EQ(ScreenPixel(x, y), expected) << x << "," << y;
             }
         }
         return 0;
@@ -182,7 +179,7 @@ TEST(FrameBuffer, DiagonalShiftsMoveTheFaceAndKeepTheStripBehind) {
                     bool from_rect = sx >= 100 && sx <= 140 && sy >= 50 && sy <= 80;
                     uint8_t expected =
                         from_rect ? old[sy * kScreenWidth + sx] : old[y * kScreenWidth + x];
-                    EXPECT_EQ(Pixel(x, y), expected)
+                    EXPECT_EQ(ScreenPixel(x, y), expected)
                         << (c.down_right ? "down-right " : "up-left ") << x << "," << y;
                 }
             }
@@ -214,25 +211,25 @@ TEST(FrameBuffer, TransparentDrawingSkipsZeroPixelsAndOpaqueCopiesThem) {
         ClearScreen();
         FillRect(0, 0, 10, 10, 9);
         DrawPicture(2, 3, 1, picture.data());
-        EXPECT_EQ(Pixel(2, 3), 5);
-        EXPECT_EQ(Pixel(3, 3), 9);
-        EXPECT_EQ(Pixel(4, 3), 6);
-        EXPECT_EQ(Pixel(2, 4), 9);
-        EXPECT_EQ(Pixel(3, 4), 7);
-        EXPECT_EQ(Pixel(4, 4), 9);
+        EXPECT_EQ(ScreenPixel(2, 3), 5);
+        EXPECT_EQ(ScreenPixel(3, 3), 9);
+        EXPECT_EQ(ScreenPixel(4, 3), 6);
+        EXPECT_EQ(ScreenPixel(2, 4), 9);
+        EXPECT_EQ(ScreenPixel(3, 4), 7);
+        EXPECT_EQ(ScreenPixel(4, 4), 9);
         FillRect(0, 0, 10, 10, 9);
         DrawPicture(2, 3, 0, picture.data());
-        EXPECT_EQ(Pixel(3, 3), 0);
-        EXPECT_EQ(Pixel(2, 4), 0);
-        EXPECT_EQ(Pixel(4, 4), 0);
-        EXPECT_EQ(Pixel(3, 4), 7);
-        EXPECT_EQ(Pixel(5, 3), 9);
+        EXPECT_EQ(ScreenPixel(3, 3), 0);
+        EXPECT_EQ(ScreenPixel(2, 4), 0);
+        EXPECT_EQ(ScreenPixel(4, 4), 0);
+        EXPECT_EQ(ScreenPixel(3, 4), 7);
+        EXPECT_EQ(ScreenPixel(5, 3), 9);
         FillRect(0, 0, 10, 10, 9);
         DrawSilhouette(2, 3, 1, picture.data());
         EXPECT_EQ(CountColour(1), 3);
-        EXPECT_EQ(Pixel(2, 3), 1);
-        EXPECT_EQ(Pixel(4, 3), 1);
-        EXPECT_EQ(Pixel(3, 4), 1);
+        EXPECT_EQ(ScreenPixel(2, 3), 1);
+        EXPECT_EQ(ScreenPixel(4, 3), 1);
+        EXPECT_EQ(ScreenPixel(3, 4), 1);
         return 0;
     });
 }
@@ -245,8 +242,8 @@ TEST(FrameBuffer, GrabThenDrawLeavesTheScreenUnchanged) {
         GrabPicture(283, 179, 37, 21, grabbed.data());
         EXPECT_EQ(PictureWidth(grabbed.data()), 37);
         EXPECT_EQ(PictureHeight(grabbed.data()), 21);
-        EXPECT_EQ(PicturePixels(grabbed.data())[0], Pixel(283, 179));
-        EXPECT_EQ(PicturePixels(grabbed.data())[37 * 21 - 1], Pixel(319, 199));
+        EXPECT_EQ(PicturePixels(grabbed.data())[0], ScreenPixel(283, 179));
+        EXPECT_EQ(PicturePixels(grabbed.data())[37 * 21 - 1], ScreenPixel(319, 199));
         FillRect(283, 179, 319, 199, 0);
         DrawPicture(283, 179, 0, grabbed.data());
         EXPECT_EQ(Screen(), old);
@@ -269,10 +266,10 @@ TEST(FrameBuffer, GlyphsTakeTwoBitsAPixelFromTheLowestBitsWithoutRowPadding) {
         ClearScreen();
         FillRect(100, 100, 110, 110, 9);
         DrawGlyph(100, 100, 5, 7, bits, 14, 15);
-        EXPECT_EQ(Pixel(100, 100), 14);
-        EXPECT_EQ(Pixel(103, 100), 15);
-        EXPECT_EQ(Pixel(100, 101), 15);
-        EXPECT_EQ(Pixel(104, 106), 14);
+        EXPECT_EQ(ScreenPixel(100, 100), 14);
+        EXPECT_EQ(ScreenPixel(103, 100), 15);
+        EXPECT_EQ(ScreenPixel(100, 101), 15);
+        EXPECT_EQ(ScreenPixel(104, 106), 14);
         EXPECT_EQ(CountColour(14), 2);
         EXPECT_EQ(CountColour(15), 2);
         EXPECT_EQ(CountColour(9), 121 - 4);

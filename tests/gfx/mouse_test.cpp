@@ -12,13 +12,10 @@
 #include "platform/pc/host_io.h"
 #include "platform/pc/machine_config.h"
 #include "platform/pc/mouse_state.h"
+#include "tests/support/screen_checks.h"
 #include "tests/support/test_machine.h"
 
 namespace {
-
-uint8_t Pixel(int x, int y) {
-    return FrameBuffer()[y * kScreenWidth + x];
-}
 
 // The display with the driver's pointer fields.
 DisplaySnapshot Display() {
@@ -167,18 +164,19 @@ TEST(Buttons, FreeingGivesTheMemoryBackAndAFullHeapGivesNoButton) {
 // The frame of a button at (x, y) with size (w, h), in the given colours, without corners.
 void ExpectFrame(int x, int y, int w, int h, uint8_t light, uint8_t dark, const char* when) {
     for (int j = y + 1; j <= y + h - 1; ++j) {
-        EXPECT_EQ(Pixel(x, j), light) << when << " left " << j;
-        EXPECT_EQ(Pixel(x + w, j), dark) << when << " right " << j;
+        EXPECT_EQ(ScreenPixel(x, j), light) << when << " left " << j;
+        EXPECT_EQ(ScreenPixel(x + w, j), dark) << when << " right " << j;
     }
     for (int i = x + 1; i <= x + w - 1; ++i) {
-        EXPECT_EQ(Pixel(i, y), light) << when << " top " << i;
-        EXPECT_EQ(Pixel(i, y + h), dark) << when << " bottom " << i;
+        EXPECT_EQ(ScreenPixel(i, y), light) << when << " top " << i;
+        EXPECT_EQ(ScreenPixel(i, y + h), dark) << when << " bottom " << i;
     }
-    EXPECT_EQ(Pixel(x + 1, y + 1), light) << when;
-    EXPECT_EQ(Pixel(x + 1, y + h - 1), light) << when;
-    EXPECT_EQ(Pixel(x + w - 1, y + 1), dark) << when;
-    EXPECT_EQ(Pixel(x + w - 1, y + h - 1), dark) << when;
-    for (int corner : {Pixel(x, y), Pixel(x + w, y), Pixel(x, y + h), Pixel(x + w, y + h)}) {
+    EXPECT_EQ(ScreenPixel(x + 1, y + 1), light) << when;
+    EXPECT_EQ(ScreenPixel(x + 1, y + h - 1), light) << when;
+    EXPECT_EQ(ScreenPixel(x + w - 1, y + 1), dark) << when;
+    EXPECT_EQ(ScreenPixel(x + w - 1, y + h - 1), dark) << when;
+    for (int corner : {ScreenPixel(x, y), ScreenPixel(x + w, y), ScreenPixel(x, y + h),
+                       ScreenPixel(x + w, y + h)}) {
         EXPECT_EQ(corner, 99) << when << " corner";
     }
 }
@@ -203,7 +201,7 @@ TEST(Buttons, ToggleShiftsTheFaceAndRedrawsTheFrameAroundUntouchedCorners) {
         ExpectFrame(x, y, w, h, 26, 28, "pressed");
         for (int py = y + 3; py <= y + h - 2; ++py) {
             for (int px = x + 3; px <= x + w - 2; ++px) {
-                EXPECT_EQ(Pixel(px, py), before(px - 1, py - 1))
+                EXPECT_EQ(ScreenPixel(px, py), before(px - 1, py - 1))
                     << "pressed face " << px << "," << py;
             }
         }
@@ -214,7 +212,8 @@ TEST(Buttons, ToggleShiftsTheFaceAndRedrawsTheFrameAroundUntouchedCorners) {
         ExpectFrame(x, y, w, h, 30, 26, "released");
         for (int py = y + 2; py <= y + h - 3; ++py) {
             for (int px = x + 2; px <= x + w - 3; ++px) {
-                EXPECT_EQ(Pixel(px, py), before(px, py)) << "released face " << px << "," << py;
+                EXPECT_EQ(ScreenPixel(px, py), before(px, py))
+                    << "released face " << px << "," << py;
             }
         }
         EXPECT_TRUE(PointerVisible());
@@ -222,7 +221,7 @@ TEST(Buttons, ToggleShiftsTheFaceAndRedrawsTheFrameAroundUntouchedCorners) {
         for (int py = 0; py < kScreenHeight; ++py) {
             for (int px = 0; px < kScreenWidth; ++px) {
                 if (px >= x && px <= x + w && py >= y && py <= y + h) continue;
-                EXPECT_EQ(Pixel(px, py), before(px, py)) << px << "," << py;
+                EXPECT_EQ(ScreenPixel(px, py), before(px, py)) << px << "," << py;
             }
         }
         FreeButtons(button);

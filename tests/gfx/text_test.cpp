@@ -10,6 +10,7 @@
 #include "gfx/frame_buffer.h"
 #include "platform/dos_bios.h"
 #include "platform/pc/dos.h"
+#include "tests/support/screen_checks.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -42,10 +43,6 @@ std::vector<uint8_t> TestFont() {
 
 std::vector<uint8_t> g_font;
 
-uint8_t Pixel(int x, int y) {
-    return FrameBuffer()[y * kScreenWidth + x];
-}
-
 TEST(Font, LoadingCopiesEveryRecordAndTheLastOneForACodeCounts) {
     g_font = TestFont();
     RunTestProgram([] {
@@ -56,13 +53,15 @@ TEST(Font, LoadingCopiesEveryRecordAndTheLastOneForACodeCounts) {
         int loaded = 0;
         for (int code = 0; code < 256; ++code) loaded += font.glyphs[code] != nullptr;
         EXPECT_EQ(loaded, 5);
-        EXPECT_NE(font.glyphs['A'], nullptr);
-        EXPECT_NE(font.glyphs['l'], nullptr);
-        if (font.glyphs['A'] == nullptr || font.glyphs['l'] == nullptr) return 1;
-        EXPECT_EQ(font.glyphs['A'][1], 7);
-        EXPECT_EQ(font.glyphs['A'][2], 13);
+        EXPECT_NE(font.glyphs[uint8_t('A')], nullptr);
+        EXPECT_NE(font.glyphs[uint8_t('l')], nullptr);
+        if (font.glyphs[uint8_t('A')] == nullptr || font.glyphs[uint8_t('l')] == nullptr) return 1;
+        EXPECT_EQ(font.glyphs[uint8_t('A')][1], 7);
+        EXPECT_EQ(font.glyphs[uint8_t('A')][2], 13);
         EXPECT_EQ(font.glyphs[0xFF], nullptr);
-        EXPECT_EQ(std::memcmp(font.glyphs['l'], g_font.data() + g_font.size() - 3 - 3 - 9, 9), 0);
+        EXPECT_EQ(
+            std::memcmp(font.glyphs[uint8_t('l')], g_font.data() + g_font.size() - 3 - 3 - 9, 9),
+            0);
         FreeFont(&font);
         for (int code = 0; code < 256; ++code) EXPECT_EQ(font.glyphs[code], nullptr);
         return 0;
@@ -123,23 +122,23 @@ TEST(Text, GlyphsStandEdgeToEdgeAndLeaveTheBackgroundWhereTheirBitsAreZero) {
         LoadFont(g_font.data(), &GlobalFont);
         std::memset(FrameBuffer(), 9, kScreenWidth * kScreenHeight);
         DrawText(10, 20, "i?l", 15, 8, &GlobalFont, 1);
-        EXPECT_EQ(Pixel(10, 20), 15);
+        EXPECT_EQ(ScreenPixel(10, 20), 15);
         for (int y = 20; y < 27; ++y) {
-            EXPECT_EQ(Pixel(13, y), 8) << y;
-            EXPECT_EQ(Pixel(14, y), 9) << y;
-            EXPECT_EQ(Pixel(12, y), 9) << y;
+            EXPECT_EQ(ScreenPixel(13, y), 8) << y;
+            EXPECT_EQ(ScreenPixel(14, y), 9) << y;
+            EXPECT_EQ(ScreenPixel(12, y), 9) << y;
         }
-        EXPECT_EQ(Pixel(11, 20), 9);
-        EXPECT_EQ(Pixel(10, 21), 9);
-        EXPECT_EQ(Pixel(13, 27), 9);
+        EXPECT_EQ(ScreenPixel(11, 20), 9);
+        EXPECT_EQ(ScreenPixel(10, 21), 9);
+        EXPECT_EQ(ScreenPixel(13, 27), 9);
         // Wider spacing moves each following glyph by spacing - 1 more.
         DrawText(10, 40, "il", 15, 8, &GlobalFont, 4);
-        EXPECT_EQ(Pixel(16, 40), 8);
-        EXPECT_EQ(Pixel(13, 40), 9);
+        EXPECT_EQ(ScreenPixel(16, 40), 8);
+        EXPECT_EQ(ScreenPixel(13, 40), 9);
         // A glyph without bitmap bytes draws nothing but takes its width.
         std::memset(FrameBuffer(), 9, kScreenWidth * kScreenHeight);
         DrawText(0, 60, "\x04i", 15, 8, &GlobalFont, 1);
-        EXPECT_EQ(Pixel(149, 60), 15);
+        EXPECT_EQ(ScreenPixel(149, 60), 15);
         int changed = 0;
         for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) changed += FrameBuffer()[i] != 9;
         EXPECT_EQ(changed, 1);
@@ -152,7 +151,7 @@ TEST(Font, TheBuiltInFontHasItsWidths) {
     RunTestProgram([] {
         LoadFont(BuiltInFont, &GlobalFont);
         EXPECT_EQ(GlobalFont.height, 7);
-        EXPECT_NE(GlobalFont.glyphs[' '], nullptr);
+        EXPECT_NE(GlobalFont.glyphs[uint8_t(' ')], nullptr);
         EXPECT_EQ(GlobalFont.glyphs[0xFF], nullptr);
         int codes = 0;
         for (int code = 0; code < 256; ++code) codes += GlobalFont.glyphs[code] != nullptr;

@@ -44,10 +44,9 @@ TEST(CodePage, CharactersOutsideTheCodePageAreDropped) {
 
 TEST(CodePage, MalformedUtf8IsDropped) {
     const char* const malformed[] = {
-        "\x80",  // a continuation byte alone
-        "\xC5",  // truncated two-byte sequence
-        "\xC5"
-        "a",                 // lead byte followed by ASCII
+        "\x80",              // a continuation byte alone
+        "\xC5",              // truncated two-byte sequence
+        "\xC5\x61",          // lead byte followed by ASCII ('a')
         "\xE2\x82",          // truncated three-byte sequence
         "\xC0\xA1",          // overlong '!'
         "\xE0\x80\xA1",      // overlong '!'

@@ -116,4 +116,24 @@ TEST_F(FollowingClockTest, HostTimeOfAMachineTimeIsWhenASleepReachesIt) {
     EXPECT_EQ(ClockHostTimeAt(clock_, kNever), INT64_MAX);
 }
 
+// A host's sleep pass by pass: short of the deadline it sleeps on until the deadline's host
+// time, unless input has come; input ends it at the host clock, the deadline at the deadline.
+TEST_F(FollowingClockTest, ASleepPassSaysWhetherToSleepOnAndUntilWhen) {
+    PollTo(100 * kUs);
+    const MachineTime deadline = MillisecondsToMachineTime(55);
+    int64_t wake_ns = 0;
+    EXPECT_FALSE(ClockSleepOver(&clock_, kStart + 30 * kMs, deadline, false, &wake_ns));
+    EXPECT_EQ(wake_ns, ClockHostTimeAt(clock_, deadline));
+    EXPECT_FALSE(ClockSleepOver(&clock_, kStart + 40 * kMs, kNever, false, &wake_ns));
+    EXPECT_EQ(wake_ns, INT64_MAX);
+
+    FollowingClock woken = clock_;
+    EXPECT_TRUE(ClockSleepOver(&woken, kStart + 30 * kMs, deadline, true, &wake_ns));
+    EXPECT_EQ(ClockTime(&woken, kStart + 30 * kMs), MillisecondsToMachineTime(30));
+
+    FollowingClock late = clock_;
+    EXPECT_TRUE(ClockSleepOver(&late, kStart + 60 * kMs, deadline, true, &wake_ns));
+    EXPECT_EQ(late.last, deadline);
+}
+
 }  // namespace

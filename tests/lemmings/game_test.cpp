@@ -13,23 +13,28 @@
 #include "assets/palette.h"
 #include "assets/pictures.h"
 #include "game/game_loop.h"
+#include "game/keyboard_handler.h"
+#include "game/score_events.h"
 #include "gfx/frame_buffer.h"
 #include "gfx/video.h"
 #include "lemmings/animation_tick.h"
 #include "lemmings/lemmings.h"
 #include "platform/dos_bios.h"
+#include "platform/pc/cpu.h"
 #include "platform/pc/host_io.h"
 #include "tests/lemmings/well_fixture.h"
+#include "tests/support/game_player.h"
 
 namespace {
 
 constexpr uint8_t kTimerVector = 8;
-constexpr uint8_t kScanUp = 0x48, kScanLeft = 0x4B, kScanRight = 0x4D, kScanSpace = 0x39;
+constexpr uint8_t kScanEsc = 0x01;
 
 struct GameSettings {
     uint8_t level;
     uint8_t height;
     bool exhaustHeap;  // leave no memory for any lemming record
+    GameMode mode = kGameKill;
 };
 
 GameSettings Settings;
@@ -55,112 +60,32 @@ int GameProgram() {
     }
     Entry = ScoreEntry{};
     std::strcpy(Entry.name, "Bot");
-    GameLoop(Entry, kGameKill, Settings.level, Settings.height);
+    GameLoop(Entry, Settings.mode, Settings.level, Settings.height);
     LemmingsLeft = LemmingList != nullptr || LemmingCount != 0;
     SetVector(kTimerVector, OldTimerVector);
     return 0;
 }
 
-// Screenshots for people to look at, as PPM files in the directory KX_SHOT_DIR names.
-void SaveShot(const std::string& name) {
-    const char* directory = std::getenv("KX_SHOT_DIR");
-    if (!directory) return;
-    const DisplaySnapshot display = TestDisplay();
-    FILE* file = std::fopen((std::string(directory) + "/" + name + ".ppm").c_str(), "wb");
-    if (!file) return;
-    std::fprintf(file, "P6\n%d %d\n255\n", kScreenWidth, kScreenHeight);
-    for (uint8_t index : display.pixels) {
-        for (int k = 0; k < 3; ++k) {
-            const uint8_t component = display.palette[index * 3 + k];
-            std::fputc(component << 2 | component >> 4, file);
-        }
-    }
-    std::fclose(file);
-}
-
 // --- A simple player: every piece goes where it leaves the lowest, smoothest well ----------
 
-using Cells = std::vector<uint8_t>;
+constexpr double kHoldMs = 30;
 
-int ClearRows(Cells& cells) {
-    int removed = 0;
-    for (int r = 23; r > 0 && removed < 4;) {
-        bool full = true;
-        for (int c = 0; c < 10; ++c) full = full && cells[r * 10 + c];
-        if (!full) {
-            --r;
-            continue;
-        }
-        ++removed;
-        for (int k = r; k >= 1; --k) {
-            for (int c = 0; c < 10; ++c) cells[k * 10 + c] = cells[(k - 1) * 10 + c];
-        }
-        for (int c = 0; c < 10; ++c) cells[c] = 0;
+// Taps the turns and moves that bring the falling piece to its best place in `board`, 70 ms
+// apart from 20 ms on; returns when a next tap would go.
+double TapToBestPlace(KeyTaps& keys, const Playfield& board, double now) {
+    const Placement placement = ChoosePlacement(WellOf(board), CurrentPiece.cells, 1);
+    double at = now + 20;
+    for (uint8_t code : PlacementKeys(placement, CurrentPiece.column)) {
+        keys.Tap(at, code, kHoldMs);
+        at += 70;
     }
-    return removed;
+    return at;
 }
-
-double Value(const Cells& cells, int cleared) {
-    int holes = 0, heights = 0, bumps = 0, previous = -1;
-    for (int c = 0; c < 10; ++c) {
-        int height = 0;
-        bool roof = false;
-        for (int r = 0; r < 24; ++r) {
-            if (cells[r * 10 + c]) {
-                if (!roof) height = 24 - r;
-                roof = true;
-            } else if (roof) {
-                ++holes;
-            }
-        }
-        heights += height;
-        if (previous >= 0) bumps += std::abs(height - previous);
-        previous = height;
-    }
-    return 0.76 * cleared - 0.36 * holes - 0.51 * heights - 0.18 * bumps;
-}
-
-struct Plan {
-    int turns = 0;
-    int column = kSpawnColumn;
-};
-
-Plan ChoosePlan(const Playfield& board, const Piece& piece) {
-    Plan best;
-    double bestValue = -1e9;
-    PieceShape shape;
-    std::copy(piece.cells, piece.cells + kPieceCells, shape);
-    for (int turns = 0; turns < 4; ++turns) {
-        for (int column = 0; column < 10; ++column) {
-            if (!PieceFits(int16_t(column), 1, shape, board)) continue;
-            int row = 1;
-            while (PieceFits(int16_t(column), int16_t(row + 1), shape, board)) ++row;
-            Cells cells(board.cells, board.cells + kPlayfieldCells);
-            for (const CellOffset& cell : shape) {
-                if (row + cell.dy >= 0) cells[(row + cell.dy) * 10 + column + cell.dx] = 1;
-            }
-            const int cleared = ClearRows(cells);
-            const double value = Value(cells, cleared);
-            if (value > bestValue) {
-                bestValue = value;
-                best = {turns, column};
-            }
-        }
-        RotatePiece(shape, kRotateForward);
-    }
-    return best;
-}
-
-struct Key {
-    double atMs;
-    uint8_t code;
-    bool pressed;
-};
 
 // Watches the game every 20 ms of machine time.
 struct Watcher {
     const Playfield* board = nullptr;  // the game's board, as its lemmings know it
-    std::vector<Key> keys;
+    KeyTaps keys;
     bool needPlan = true;    // the next piece seen falling is a new one
     double dropSentAt = -1;  // when the last drop press went out
     int maxLemmings = 0;
@@ -173,41 +98,25 @@ struct Watcher {
     int shots = 0;
     double firstPieceMs = -1;
 
-    void Tap(double atMs, uint8_t code) {
-        keys.push_back({atMs, code, true});
-        keys.push_back({atMs + 30, code, false});
-    }
+    void Tap(double atMs, uint8_t code) { keys.Tap(atMs, code, kHoldMs); }
 
     void SendDueKeys(double now) {
-        std::stable_sort(keys.begin(), keys.end(),
-                         [](const Key& a, const Key& b) { return a.atMs < b.atMs; });
-        size_t sent = 0;
-        while (sent < keys.size() && keys[sent].atMs <= now) {
-            PostKey(keys[sent].code, keys[sent].code != kScanSpace, keys[sent].pressed, 0);
-            if (keys[sent].code == kScanSpace && keys[sent].pressed) dropSentAt = now;
-            ++sent;
+        for (uint8_t code : keys.SendDue(now)) {
+            if (code == kScanSpace) dropSentAt = now;
         }
-        keys.erase(keys.begin(), keys.begin() + long(sent));
     }
 
     // Turns and moves the new piece to its place, then drops it with one press of Space
     // (held for less than the keyboard's repeat delay, so the next piece is not dropped).
     void PlanPiece(double now) {
         if (!board) return;
-        const Plan plan = ChoosePlan(*board, CurrentPiece);
-        double at = now + 20;
-        for (int i = 0; i < plan.turns; ++i, at += 70) Tap(at, kScanUp);
-        const int moves = plan.column - CurrentPiece.column;
-        for (int i = 0; i < std::abs(moves); ++i, at += 70) {
-            Tap(at, moves < 0 ? kScanLeft : kScanRight);
-        }
-        Tap(at + 30, kScanSpace);
+        Tap(TapToBestPlace(keys, *board, now) + 30, kScanSpace);
     }
 
     void Shot(const std::string& what) {
         char name[64];
         std::snprintf(name, sizeof name, "game_%03d_%s", shots++, what.c_str());
-        SaveShot(name);
+        SaveShot(TestDisplay(), name);
     }
 
     void Look(double now) {
@@ -310,3 +219,300 @@ TEST(LemmingGameTest, TwentyAtMostAndNoneLeftAfterTheGame) {
     EXPECT_EQ(Entry.killed, 0);
     EXPECT_FALSE(LemmingsLeft);
 }
+
+namespace {
+
+struct Spot {
+    uint8_t x, y, frame;
+    bool operator==(const Spot& other) const {
+        return x == other.x && y == other.y && frame == other.frame;
+    }
+};
+
+std::vector<Spot> LemmingSpots() {
+    std::vector<Spot> spots;
+    for (const Lemming* lemming = LemmingList; lemming; lemming = lemming->next) {
+        spots.push_back({lemming->x, lemming->y, lemming->frame});
+    }
+    return spots;
+}
+
+struct PauseWatch {
+    uint8_t countBefore = 0;
+    std::vector<uint8_t> countsDuring;
+    std::vector<Spot> spotsPaused, spotsLater, spotsAfter;
+    uint8_t countAfter = 0;
+    uint8_t rowPaused = 0, rowLater = 0;
+};
+PauseWatch Paused;
+
+}  // namespace
+
+// While the game is paused the lemmings stand still: their count reads 0 for the animation
+// tick and comes back whole when the pause ends, and then they walk on. Before any line is
+// cleared a pause costs nothing.
+TEST(LemmingGameTest, APauseFreezesTheLemmingsAndGivesTheirCountBack) {
+    Settings = {0, 8, false};
+    Paused = PauseWatch{};
+    std::vector<ScriptEvent> events;
+    events.push_back(At(2900, [] { Paused.countBefore = LemmingCount; }));
+    events.push_back(KeyDown(3000, "Backspace"));
+    events.push_back(KeyUp(3030, "Backspace"));
+    for (uint32_t ms = 3100; ms < 6000; ms += 100) {
+        events.push_back(At(ms, [] { Paused.countsDuring.push_back(LemmingCount); }));
+    }
+    events.push_back(At(3200, [] {
+        Paused.spotsPaused = LemmingSpots();
+        Paused.rowPaused = CurrentPiece.row;
+    }));
+    events.push_back(At(5900, [] {
+        Paused.spotsLater = LemmingSpots();
+        Paused.rowLater = CurrentPiece.row;
+    }));
+    events.push_back(KeyDown(6000, "Backspace"));
+    events.push_back(KeyUp(6030, "Backspace"));
+    events.push_back(At(7000, [] {
+        Paused.countAfter = LemmingCount;
+        Paused.spotsAfter = LemmingSpots();
+    }));
+    events.push_back(KeyDown(7100, "Esc"));
+    events.push_back(KeyUp(7130, "Esc"));
+    ASSERT_EQ(RunTestProgram(GameProgram, events, 30000), 0);
+    EXPECT_EQ(Paused.countBefore, 8);
+    for (uint8_t count : Paused.countsDuring) EXPECT_EQ(count, 0);
+    ASSERT_EQ(Paused.spotsPaused.size(), 8u);
+    EXPECT_EQ(Paused.spotsLater, Paused.spotsPaused);
+    EXPECT_EQ(Paused.rowLater, Paused.rowPaused);
+    EXPECT_EQ(Paused.countAfter, 8);
+    ASSERT_EQ(Paused.spotsAfter.size(), 8u);
+    EXPECT_NE(Paused.spotsAfter, Paused.spotsPaused);
+    EXPECT_EQ(ReadScore(Entry), StartBonus(0, 8));
+    EXPECT_EQ(Entry.lines, 0);
+}
+
+namespace {
+
+// The lowest row a piece of this shape reaches when it falls from `row` in `column`.
+uint8_t LandingRow(const Playfield& board, const PieceShape& cells, uint8_t column, uint8_t row) {
+    while (PieceFits(column, int16_t(row + 1), cells, board)) ++row;
+    return row;
+}
+
+// Keeps the books of a game piece by piece. While a piece falls (its redraw gate open) the
+// score, the kills, the lines and the lemmings stand still unless the drop key is held; when
+// the board has changed and the next piece falls, the difference must be what the lock of
+// the last one earned: the drop steps, the crushed lemmings, the rest row with the lemmings
+// left, the rows, and a new lemming per row while fewer than 20 are out, else the full house.
+struct Ledger {
+    GameMode mode = kGameKill;
+    uint8_t level = 0;
+    int quitAfterPieces = 80;
+    Playfield* board = nullptr;
+    KeyTaps keys;
+
+    bool falling = false;  // a piece has been seen and not yet booked
+    Playfield boardAtStart = {};
+    Piece last = {};
+    int32_t score = 0;  // when the piece was first seen
+    uint16_t killed = 0;
+    uint16_t lines = 0;
+    uint8_t lemmings = 0;
+    int dropRow = -1;  // the row the piece was in when the drop key went down
+    uint8_t landingRow = 0;
+    bool quitting = false;
+
+    int pieces = 0;
+    int crushes = 0;
+    int fullHouses = 0;
+    int drops = 0;
+    int mismatches = 0;
+
+    void Tap(double atMs, uint8_t code) { keys.Tap(atMs, code, kHoldMs); }
+
+    void SendDueKeys(double now) {
+        keys.SendDue(now, [this](uint8_t code, bool pressed) {
+            // A press comes only while the piece it was meant for is falling.
+            if (pressed && !PieceFalling()) return false;
+            if (code == kScanSpace && pressed) {
+                // The fall step under way ends with the key held, and so does every step
+                // down to the landing row.
+                dropRow = CurrentPiece.row;
+                landingRow =
+                    LandingRow(*board, CurrentPiece.cells, CurrentPiece.column, CurrentPiece.row);
+                // A drop that will clear rows finds the well full of lemmings.
+                if (WillClearRows()) FillWell();
+            }
+            return true;
+        });
+    }
+
+    // Lemmings dropped into the well away from the columns the piece is about to land in, until
+    // 20 are out, so that the rows it clears find the well full.
+    void FillWell() {
+        bool near[kWellColumns] = {};
+        for (const CellOffset& cell : CurrentPiece.cells) {
+            const int c = CurrentPiece.column + cell.dx;
+            for (int n = c - 1; n <= c + 1; ++n) {
+                if (n >= 0 && n < kWellColumns) near[n] = true;
+            }
+        }
+        // As inside an interrupt handler: the lemmings land at once, and nothing else runs.
+        DisableInterrupts();
+        for (int c = 0; LemmingCount < kMaxLemmings; c = (c + 1) % kWellColumns) {
+            if (near[c]) continue;
+            Lemming* lemming =
+                CreateLemming(board, uint8_t(kWellLeft + kCellWidth * c + 2), 0, LemmingList);
+            if (!lemming) break;
+            LemmingList = lemming;
+            ++LemmingCount;
+        }
+        EnableInterrupts();
+        lemmings = LemmingCount;
+    }
+
+    bool WillClearRows() const {
+        Well well = WellOf(*board);
+        return LockAndClear(well, CurrentPiece.cells, CurrentPiece.column, landingRow) > 0;
+    }
+
+    // Every second piece is dropped once it is in place; the others fall at the level's pace.
+    void PlanPiece(double now) {
+        const double at = TapToBestPlace(keys, *board, now);
+        if (pieces % 2) Tap(at + 30, kScanSpace);
+    }
+
+    // What the lock of the last piece earned, and the lemmings it left (-1: not known).
+    void Book(int32_t scoreNow, uint16_t killedNow, uint16_t linesNow, int lemmingsNow) {
+        ++pieces;
+        const uint8_t rest = dropRow >= 0 ? landingRow : last.row;
+        const uint8_t crushed = uint8_t(killedNow - killed);
+        const uint16_t rows = uint16_t(linesNow - lines);
+        int32_t expected = score;
+        if (dropRow >= 0) {
+            expected += (rest - dropRow + 1) * DropPoints(level, lemmings);
+            ++drops;
+        }
+        int count = lemmings - crushed;
+        if (crushed > 0) {
+            expected += CrushPoints(mode, crushed, false);
+            ++crushes;
+        }
+        expected += RestPoints(rest, uint8_t(count), level);
+        if (rows > 0) expected += 1745 << (rows - 1);
+        for (int k = rows; k >= 1; --k) {
+            if (count < kMaxLemmings) {
+                ++count;
+            } else {
+                expected += FullHousePoints(mode, level, uint8_t(k));
+                ++fullHouses;
+            }
+        }
+        if (scoreNow != expected || (lemmingsNow >= 0 && lemmingsNow != count)) {
+            ++mismatches;
+            ADD_FAILURE() << "piece " << pieces << ": score " << scoreNow << ", expected "
+                          << expected << "; lemmings " << lemmingsNow << ", expected " << count
+                          << " (rest row " << int(rest) << ", dropped from " << dropRow
+                          << ", crushed " << int(crushed) << ", rows " << rows << ", level "
+                          << int(level) << ")";
+        }
+        if (LevelRises(level, linesNow)) ++level;
+    }
+
+    void StartPiece(double now) {
+        falling = true;
+        boardAtStart = *board;
+        last = CurrentPiece;
+        score = Entry.score;
+        killed = Entry.killed;
+        lines = Entry.lines;
+        lemmings = LemmingCount;
+        dropRow = -1;
+        // Presses meant for the last piece are dropped; their releases still go out.
+        keys.DropPresses();
+        if (pieces >= quitAfterPieces) {
+            quitting = true;
+            Tap(now + 20, kScanEsc);
+        } else {
+            PlanPiece(now);
+        }
+    }
+
+    // The game runs, a piece is drawn and falls, and it has not locked.
+    bool PieceFalling() const {
+        return ReadVectorTable(kKeyboardVector) == &KeyboardHandler && PieceRedrawEnabled &&
+               board && (!falling || !BoardChanged());
+    }
+
+    bool BoardChanged() const {
+        return !std::equal(board->cells, board->cells + kPlayfieldCells, boardAtStart.cells);
+    }
+
+    void Look(double now) {
+        if (!board && LemmingList) board = LemmingList->board;
+        if (board && !quitting && PieceRedrawEnabled &&
+            ReadVectorTable(kKeyboardVector) == &KeyboardHandler) {
+            if (!falling) {
+                StartPiece(now);
+            } else if (BoardChanged()) {
+                Book(Entry.score, Entry.killed, Entry.lines, LemmingCount);
+                StartPiece(now);
+            } else {
+                last = CurrentPiece;
+                if (dropRow < 0 && Entry.score != score) {
+                    ++mismatches;
+                    ADD_FAILURE() << "the score changed while piece " << pieces + 1 << " fell";
+                }
+            }
+        }
+        SendDueKeys(now);
+    }
+};
+
+Ledger* Books = nullptr;
+
+struct LedgerCase {
+    GameMode mode;
+    uint8_t height;
+};
+
+}  // namespace
+
+class LemmingLedgerTest : public testing::TestWithParam<LedgerCase> {};
+
+// Crushing scores in Kill mode and costs in Alive mode, the rest row counts the lemmings
+// that survived the lock, the drop bonus counts the lemmings out, and every cleared row
+// brings a lemming or, with 20 out, the full house.
+TEST_P(LemmingLedgerTest, EveryLockEarnsWhatItsLemmingsAndRowsAreWorth) {
+    Settings = {0, GetParam().height, false, GetParam().mode};
+    Ledger ledger;
+    ledger.mode = GetParam().mode;
+    Books = &ledger;
+    std::vector<ScriptEvent> events;
+    for (uint32_t ms = 20; ms < 600000; ms += 20) {
+        events.push_back(At(ms, [ms] { Books->Look(ms); }));
+    }
+    const int status = RunTestProgram(GameProgram, events, 620000);
+    Books = nullptr;
+    ASSERT_EQ(status, 0);
+    if (ledger.quitting) {
+        // The piece falling at the quit is neither locked nor scored.
+        EXPECT_EQ(ReadScore(Entry), ledger.score);
+        EXPECT_EQ(Entry.killed, ledger.killed);
+        EXPECT_EQ(Entry.lines, ledger.lines);
+    } else {
+        ledger.Book(ReadScore(Entry), Entry.killed, Entry.lines, -1);
+    }
+    EXPECT_EQ(ledger.mismatches, 0);
+    EXPECT_GE(ledger.pieces, 30);
+    EXPECT_GT(ledger.crushes, 0);
+    EXPECT_GT(ledger.drops, 0);
+    EXPECT_GT(ledger.fullHouses, 0);
+    EXPECT_FALSE(LemmingsLeft);
+}
+
+INSTANTIATE_TEST_SUITE_P(KillAndAlive, LemmingLedgerTest,
+                         testing::Values(LedgerCase{kGameKill, 10}, LedgerCase{kGameAlive, 20}),
+                         [](const testing::TestParamInfo<LedgerCase>& info) {
+                             return std::string(info.param.mode == kGameKill ? "Kill" : "Alive") +
+                                    std::to_string(info.param.height);
+                         });

@@ -7,7 +7,6 @@
 #include "gfx/frame_buffer.h"
 #include "gfx/video.h"
 #include "lemmings/animation_tick.h"
-#include "platform/pc/machine.h"
 
 namespace {
 
@@ -35,20 +34,6 @@ bool IsBlack(uint8_t colour) {
 }
 
 }  // namespace
-
-Playfield Board(const std::vector<std::string>& bottomRows) {
-    Playfield board = {};
-    for (uint8_t c = 0; c < kWellColumns; ++c) PlayfieldCell(board, c, kFloorRow) = CellFloor;
-    uint8_t row = uint8_t(kFloorRow - bottomRows.size());
-    for (const std::string& text : bottomRows) {
-        for (uint8_t c = 0; c < kWellColumns; ++c) {
-            const char cell = text[c];
-            PlayfieldCell(board, c, row) = cell == 'X' ? CellCube : cell == 'R' ? CellRock : 0;
-        }
-        ++row;
-    }
-    return board;
-}
 
 void DrawBoard(const Playfield& board) {
     for (uint8_t r = 0; r < kWellRows; ++r) {
@@ -82,25 +67,6 @@ std::vector<Lemming*> ListedLemmings() {
         lemmings.push_back(lemming);
     }
     return lemmings;
-}
-
-double MachineMs() {
-    return double(MachineTimeToMicroseconds(Now())) / 1000.0;
-}
-
-bool PictureShown(int x, int y, const uint8_t* picture, bool opaque) {
-    const int width = PictureWidth(picture);
-    const int height = PictureHeight(picture);
-    const uint8_t* pixels = PicturePixels(picture);
-    const uint8_t* screen = FrameBuffer();
-    for (int r = 0; r < height; ++r) {
-        for (int c = 0; c < width; ++c) {
-            const uint8_t pixel = pixels[r * width + c];
-            if (pixel == 0 && !opaque) continue;
-            if (screen[(y + r) * kScreenWidth + x + c] != pixel) return false;
-        }
-    }
-    return true;
 }
 
 bool LemmingShown(int x, int y, uint8_t frame) {

@@ -9,11 +9,10 @@
 
 #include "game/playfield.h"
 #include "lemmings/lemmings.h"
+#include "tests/support/board_text.h"
+#include "tests/support/screen_checks.h"
 #include "tests/support/test_machine.h"
 
-// A board whose bottom rows (ending with row 23) are given as text, one character a cell:
-// '.' free, 'X' cube, 'R' rock. Row 24 is the floor; the rows above the text are free.
-Playfield Board(const std::vector<std::string>& bottomRows);
 // Draws every cube and rock of rows 0..23 as the game would (cubes of colour 1 + column % 7).
 void DrawBoard(const Playfield& board);
 
@@ -28,12 +27,7 @@ Lemming* AddLemming(Playfield& board, uint8_t x, uint8_t y, uint8_t frame);
 // The lemmings of the list, newest first.
 std::vector<Lemming*> ListedLemmings();
 
-// The machine time in milliseconds.
-double MachineMs();
-
-// Screen tests. A picture is "shown" when each of its non-zero pixels is on the screen
-// (opaque: every pixel, zeros as 0).
-bool PictureShown(int x, int y, const uint8_t* picture, bool opaque = false);
+// Screen tests (and PictureShown of screen_checks.h).
 bool LemmingShown(int x, int y, uint8_t frame);
 // No pixel of the 5 x 8 box at (x, y) other than black (0 or 16).
 bool BoxBlack(int x, int y);

@@ -9,18 +9,6 @@
 
 namespace {
 
-MachineTime clock_now = 0;
-
-MachineTime HostClock() {
-    return clock_now;
-}
-void HostWait(MachineTime deadline) {
-    if (deadline != kNever && deadline > clock_now) clock_now = deadline;
-}
-void HostDisplayChanged() {}
-
-const Host kVirtualHost = {true, HostClock, HostWait, HostDisplayChanged};
-
 // A port no device answers: reading it lets 1 us pass and serves interrupts.
 constexpr uint16_t kIdlePort = 0x80;
 

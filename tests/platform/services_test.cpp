@@ -1,7 +1,6 @@
 // The BIOS, VGA and DOS services: the tick count, the colour registers, the retrace, video
 // modes, the far heap, files and the multiplex answer.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +16,7 @@
 #include "platform/pc/machine_config.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/ports.h"
+#include "tests/support/test_directory.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -280,23 +280,7 @@ TEST(FarHeap, ParagraphsAreAlignedInHostMemoryToo) {
     }
 }
 
-class DosFiles : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        old_directory_ = std::filesystem::current_path();
-        directory_ = std::filesystem::temp_directory_path() /
-                     ("kx-dos-" + std::to_string(getpid()) + "-" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(directory_);
-        std::filesystem::current_path(directory_);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(old_directory_);
-        std::filesystem::remove_all(directory_);
-    }
-    std::filesystem::path old_directory_;
-    std::filesystem::path directory_;
-};
+using DosFiles = TestDirectory;
 
 TEST_F(DosFiles, WriteCloseReopenAndReadBack) {
     static std::vector<uint8_t> read_back;

@@ -1,7 +1,6 @@
 // kwadox2-sim's script language and runs: errors with their line numbers, the timeline of
 // input it makes, failed shots, and byte-identical output from identical scripts.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +15,7 @@
 #include "platform/pc/machine_config.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/ports.h"
+#include "tests/support/test_directory.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -51,6 +51,31 @@ TEST(ScriptParser, ReportsTheFirstBadLineByNumber) {
         EXPECT_FALSE(ParseScript(bad.text, &script, &error)) << bad.text;
         EXPECT_EQ(error.rfind(bad.error_start, 0), 0u) << bad.text << " gave " << error;
     }
+}
+
+// Lines of nothing but white space of any kind are blank; a backslash escaped in a text
+// does not hide the quote that ends it, so the comment after it is a comment.
+TEST(ScriptParser, BlankLinesAndEscapesBeforeAComment) {
+    Script script;
+    std::string error;
+    ASSERT_TRUE(ParseScript("\f\n\v \t\n\x0c\r\nwait 1 ms\f\ntype \"a\\\\\" # a \"comment\n",
+                            &script, &error))
+        << error;
+    ASSERT_EQ(script.steps.size(), 4u);
+    EXPECT_EQ(script.steps[0].character, 'a');
+    EXPECT_EQ(script.steps[2].character, '\\');
+    EXPECT_EQ(script.end, MillisecondsToMachineTime(1) + 2 * MillisecondsToMachineTime(60));
+}
+
+// Machine time is counted in 64 bits: enough long waits would carry a script's times around
+// to the start, so a script is refused well before that.
+TEST(ScriptParser, AScriptCannotRunUntilTimeWrapsAround) {
+    std::string text;
+    for (int i = 0; i < 300000; ++i) text += "wait 1000000000 t\n";
+    Script script;
+    std::string error;
+    EXPECT_FALSE(ParseScript(text, &script, &error));
+    EXPECT_EQ(error, "line 19: the script runs longer than 10^12 ms");
 }
 
 TEST(ScriptParser, SettingsApplyToTheMachine) {
@@ -106,26 +131,12 @@ TEST(ScriptParser, CommandsLandAtTheirMachineTimes) {
               arrows + 2 * MillisecondsToMachineTime(60) + MillisecondsToMachineTime(30));
 }
 
-class ScriptRun : public ::testing::Test {
+class ScriptRun : public TestDirectory {
   protected:
-    void SetUp() override {
-        old_directory_ = std::filesystem::current_path();
-        directory_ = std::filesystem::temp_directory_path() /
-                     ("kx-sim-" + std::to_string(getpid()) + "-" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(directory_);
-        std::filesystem::current_path(directory_);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(old_directory_);
-        std::filesystem::remove_all(directory_);
-    }
     static std::string Contents(const char* path) {
         std::ifstream file(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(file), {});
     }
-    std::filesystem::path old_directory_;
-    std::filesystem::path directory_;
 };
 
 // Draws a moving bar paced by the tick count and recolours on each key.

@@ -1,31 +1,20 @@
 // Loading and saving the high-score file in the current directory: the round trip, every
 // damaged form, and saves that fail half-way.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <vector>
 
 #include "lemmings/score_tables.h"
+#include "tests/support/score_fixture.h"
+#include "tests/support/test_directory.h"
 #include "tests/support/test_machine.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-ScoreEntry Entry(const char* name, int32_t score, uint16_t killed, uint16_t lines) {
-    ScoreEntry entry = {};
-    std::strncpy(entry.name, name, kNameSize - 1);
-    entry.score = score;
-    entry.check = ScoreCheckValue(score);
-    entry.killed = killed;
-    entry.lines = lines;
-    return entry;
-}
 
 ScoreFile SampleImage() {
     ScoreFile image;
@@ -34,10 +23,10 @@ ScoreFile SampleImage() {
     image.level = 7;
     image.height = 12;
     std::strcpy(image.playerName, "Player One");
-    image.tables[0].rows[0] = Entry("Kim", 512000, 9, 40);
-    image.tables[0].rows[1] = Entry("Lee", -15000, 0, 3);
-    image.tables[1].rows[0] = Entry("Max", 354493, 2, 80);
-    image.tables[2].rows[4] = Entry("Ola", 2147483647, 65535, 65535);
+    image.tables[0].rows[0] = ScoreRow("Kim", 512000, 9, 40);
+    image.tables[0].rows[1] = ScoreRow("Lee", -15000, 0, 3);
+    image.tables[1].rows[0] = ScoreRow("Max", 354493, 2, 80);
+    image.tables[2].rows[4] = ScoreRow("Ola", 2147483647, 65535, 65535);
     return image;
 }
 
@@ -45,29 +34,6 @@ std::vector<uint8_t> Encoded(const ScoreFile& image) {
     std::vector<uint8_t> bytes(kScoreFileSize);
     EncodeScoreFile(image, bytes.data());
     return bytes;
-}
-
-// A valid file's bytes: the image with its checksum filled in.
-std::vector<uint8_t> ValidFile(const ScoreFile& image) {
-    std::vector<uint8_t> bytes = Encoded(image);
-    const uint32_t sum = FileChecksum(bytes.data());
-    for (int i = 0; i < 4; ++i) bytes[kFileChecksumOffset + i] = uint8_t(sum >> (8 * i));
-    return bytes;
-}
-
-void Reseal(std::vector<uint8_t>& bytes) {
-    const uint32_t sum = FileChecksum(bytes.data());
-    for (int i = 0; i < 4; ++i) bytes[kFileChecksumOffset + i] = uint8_t(sum >> (8 * i));
-}
-
-void WriteFile(const char* name, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-std::vector<uint8_t> ReadFile(const char* name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 bool IsDefault(const ScoreFile& image) {
@@ -103,34 +69,16 @@ ScoreFile Load(const ScoreFile& before) {
 }
 
 // Each test runs in a directory of its own, which is the program's current directory.
-class ScoreFileTest : public testing::Test {
-  protected:
-    void SetUp() override {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        directory_ = fs::temp_directory_path() /
-                     (std::string("kx-scores-") + info->name() + "-" + std::to_string(getpid()));
-        fs::remove_all(directory_);
-        fs::create_directories(directory_);
-        previous_ = fs::current_path();
-        fs::current_path(directory_);
-    }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(directory_);
-    }
-
-    fs::path directory_;
-    fs::path previous_;
-};
+using ScoreFileTest = TestDirectory;
 
 }  // namespace
 
 TEST_F(ScoreFileTest, SaveWritesTheImageByteForByteAndLoadReadsItBack) {
     ScoreFile image = SampleImage();
     InMachine([&] { SaveScoreFile(image); });
-    const std::vector<uint8_t> file = ReadFile(kScoreFileName);
+    const std::vector<uint8_t> file = ReadFileBytes(kScoreFileName);
     ASSERT_EQ(file.size(), 827u);
-    EXPECT_EQ(file, ValidFile(SampleImage()));
+    EXPECT_EQ(file, SealedScoreFile(SampleImage()));
     EXPECT_EQ(image.checksum, FileChecksum(file.data()));
     EXPECT_FALSE(fs::exists(kScoreFileTempName));
 
@@ -143,13 +91,13 @@ TEST_F(ScoreFileTest, SaveWritesTheImageByteForByteAndLoadReadsItBack) {
 TEST_F(ScoreFileTest, SavingAgainReplacesTheFile) {
     ScoreFile image = SampleImage();
     Save(image);
-    image.tables[0].rows[0] = Entry("New", 1, 0, 0);
+    image.tables[0].rows[0] = ScoreRow("New", 1, 0, 0);
     image.mode = 2;
     Save(image);
     const ScoreFile loaded = Load(ScoreFile{});
     EXPECT_STREQ(loaded.tables[0].rows[0].name, "New");
     EXPECT_EQ(loaded.mode, 2);
-    EXPECT_EQ(ReadFile(kScoreFileName).size(), 827u);
+    EXPECT_EQ(ReadFileBytes(kScoreFileName).size(), 827u);
 }
 
 TEST_F(ScoreFileTest, AMissingFileGivesTheDefaults) {
@@ -166,7 +114,7 @@ TEST_F(ScoreFileTest, AMissingFileGivesTheDefaults) {
 }
 
 TEST_F(ScoreFileTest, DamagedFilesGiveTheDefaults) {
-    const std::vector<uint8_t> good = ValidFile(SampleImage());
+    const std::vector<uint8_t> good = SealedScoreFile(SampleImage());
     struct Case {
         const char* name;
         void (*damage)(std::vector<uint8_t>&);
@@ -179,66 +127,66 @@ TEST_F(ScoreFileTest, DamagedFilesGiveTheDefaults) {
         {"Kill row 0 check broken, checksum resealed",
          [](std::vector<uint8_t>& b) {
              b[47 + 40] ^= 1;
-             Reseal(b);
+             SealScoreFile(b);
          }},
         {"Task row 4 check broken, checksum resealed",
          [](std::vector<uint8_t>& b) {
              b[47 + 520 + 208 + 44] ^= 0x80;
-             Reseal(b);
+             SealScoreFile(b);
          }},
         {"mode 3",
          [](std::vector<uint8_t>& b) {
              b[0] = 3;
-             Reseal(b);
+             SealScoreFile(b);
          }},
         {"level 10",
          [](std::vector<uint8_t>& b) {
              b[1] = 10;
-             Reseal(b);
+             SealScoreFile(b);
          }},
         {"height 24",
          [](std::vector<uint8_t>& b) {
              b[2] = 24;
-             Reseal(b);
+             SealScoreFile(b);
          }},
         {"player name without NUL",
          [](std::vector<uint8_t>& b) {
              std::memset(b.data() + 3, 'N', 40);
-             Reseal(b);
+             SealScoreFile(b);
          }},
         {"row name without NUL",
          [](std::vector<uint8_t>& b) {
              std::memset(b.data() + 47 + 260 + 52, 'R', 40);
-             Reseal(b);
+             SealScoreFile(b);
          }},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = good;
         c.damage(bytes);
-        WriteFile(kScoreFileName, bytes);
+        WriteFileBytes(kScoreFileName, bytes);
         EXPECT_TRUE(IsDefault(Load(SampleImage()))) << c.name;
     }
     // The untouched file loads, so the cases above fail for their damage alone.
-    WriteFile(kScoreFileName, good);
+    WriteFileBytes(kScoreFileName, good);
     EXPECT_EQ(Encoded(Load(ScoreFile{})), good);
 }
 
 TEST_F(ScoreFileTest, ASaveThatCannotWriteLeavesTheOldFileWhole) {
     Save(SampleImage());
-    const std::vector<uint8_t> before = ReadFile(kScoreFileName);
+    const std::vector<uint8_t> before = ReadFileBytes(kScoreFileName);
 
     // The new file cannot be created beside the old one.
     fs::create_directory(kScoreFileTempName);
     ScoreFile changed = SampleImage();
-    changed.tables[0].rows[0] = Entry("Lost", 1, 0, 0);
+    changed.tables[0].rows[0] = ScoreRow("Lost", 1, 0, 0);
     Save(changed);
-    EXPECT_EQ(ReadFile(kScoreFileName), before);
+    EXPECT_EQ(ReadFileBytes(kScoreFileName), before);
     fs::remove(kScoreFileTempName);
 
     // The disk fills up while the new file is written.
     fs::create_symlink("/dev/full", kScoreFileTempName);
     Save(changed);
-    EXPECT_EQ(ReadFile(kScoreFileName), before);
+    EXPECT_EQ(ReadFileBytes(kScoreFileName), before);
     EXPECT_FALSE(fs::exists(fs::symlink_status(kScoreFileTempName)));
 
     EXPECT_STREQ(Load(ScoreFile{}).tables[0].rows[0].name, "Kim");
@@ -246,14 +194,14 @@ TEST_F(ScoreFileTest, ASaveThatCannotWriteLeavesTheOldFileWhole) {
 
 TEST_F(ScoreFileTest, AHalfWrittenNewFileFromAnEarlierCrashIsIgnoredAndReplaced) {
     Save(SampleImage());
-    std::vector<uint8_t> half = ValidFile(SampleImage());
+    std::vector<uint8_t> half = SealedScoreFile(SampleImage());
     half.resize(300);
-    WriteFile(kScoreFileTempName, half);
+    WriteFileBytes(kScoreFileTempName, half);
 
     ScoreFile loaded = Load(ScoreFile{});
     EXPECT_STREQ(loaded.tables[0].rows[0].name, "Kim");
 
-    loaded.tables[0].rows[0] = Entry("Next", 7, 0, 0);
+    loaded.tables[0].rows[0] = ScoreRow("Next", 7, 0, 0);
     Save(loaded);
     EXPECT_FALSE(fs::exists(kScoreFileTempName));
     EXPECT_STREQ(Load(ScoreFile{}).tables[0].rows[0].name, "Next");

@@ -7,17 +7,9 @@
 #include <limits>
 #include <vector>
 
-namespace {
+#include "tests/support/score_fixture.h"
 
-ScoreEntry Entry(const char* name, int32_t score, uint16_t killed, uint16_t lines) {
-    ScoreEntry entry = {};
-    std::strncpy(entry.name, name, kNameSize - 1);
-    entry.score = score;
-    entry.check = ScoreCheckValue(score);
-    entry.killed = killed;
-    entry.lines = lines;
-    return entry;
-}
+namespace {
 
 uint32_t U32At(const uint8_t* bytes, int offset) {
     return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 |
@@ -87,7 +79,7 @@ TEST(ScoreFileChecksumTest, FileChecksumSkipsItsOwnField) {
 }
 
 TEST(GuardedScoreTest, AddReadAndReset) {
-    ScoreEntry entry = Entry("Ann", 100, 3, 4);
+    ScoreEntry entry = ScoreRow("Ann", 100, 3, 4);
     EXPECT_EQ(AddToScore(entry, 45), 145);
     EXPECT_EQ(AddToScore(entry, -200), -55);
     EXPECT_EQ(ReadScore(entry), -55);
@@ -101,14 +93,14 @@ TEST(GuardedScoreTest, AddReadAndReset) {
 }
 
 TEST(GuardedScoreTest, AMismatchedCheckResetsTheRowAndDropsThePoints) {
-    ScoreEntry entry = Entry("Bob", 5000, 1, 2);
+    ScoreEntry entry = ScoreRow("Bob", 5000, 1, 2);
     entry.score = 999999;  // altered in memory
     EXPECT_EQ(AddToScore(entry, 10), 0);
     EXPECT_EQ(entry.score, 0);
     EXPECT_EQ(entry.check, ScoreCheckValue(0));
     EXPECT_EQ(AddToScore(entry, 10), 10);
 
-    ScoreEntry read = Entry("Cy", 77, 0, 0);
+    ScoreEntry read = ScoreRow("Cy", 77, 0, 0);
     read.check ^= 1;
     EXPECT_EQ(ReadScore(read), 0);
     EXPECT_EQ(read.score, 0);
@@ -117,7 +109,7 @@ TEST(GuardedScoreTest, AMismatchedCheckResetsTheRowAndDropsThePoints) {
 }
 
 TEST(GuardedScoreTest, WrapsPastTheLargestScoreWithAMatchingCheck) {
-    ScoreEntry entry = Entry("", std::numeric_limits<int32_t>::max() - 5, 0, 0);
+    ScoreEntry entry = ScoreRow("", std::numeric_limits<int32_t>::max() - 5, 0, 0);
     EXPECT_EQ(AddToScore(entry, 10), std::numeric_limits<int32_t>::min() + 4);
     EXPECT_EQ(entry.check, ScoreCheckValue(entry.score));
     EXPECT_EQ(ReadScore(entry), std::numeric_limits<int32_t>::min() + 4);
@@ -131,8 +123,8 @@ TEST(ScoreFileLayoutTest, EncodesEveryFieldAtItsOffset) {
     image.height = 23;
     std::strcpy(image.playerName, "Zed");
     image.checksum = 0x11223344;
-    image.tables[1].rows[3] = Entry("Alive four", -123456, 0x0102, 0xA0B0);
-    image.tables[2].rows[4] = Entry("Last", 0x7FFFFFFF, 65535, 1);
+    image.tables[1].rows[3] = ScoreRow("Alive four", -123456, 0x0102, 0xA0B0);
+    image.tables[2].rows[4] = ScoreRow("Last", 0x7FFFFFFF, 65535, 1);
 
     uint8_t bytes[kScoreFileSize];
     EncodeScoreFile(image, bytes);

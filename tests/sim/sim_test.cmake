@@ -59,6 +59,15 @@ if(status EQUAL 0 OR err STREQUAL "")
   message(FATAL_ERROR "missing script: status ${status}, error '${err}'")
 endif()
 
+# A "script" without an end: the read stops at its limit and nothing runs.
+if(EXISTS /dev/zero)
+  run_sim(/dev/zero)
+  string(FIND "${err}" "longer than" found)
+  if(NOT status EQUAL 2 OR found LESS 0)
+    message(FATAL_ERROR "endless script: status ${status}, error '${err}'")
+  endif()
+endif()
+
 # A screenshot that cannot be written.
 file(WRITE ${WORK}/unwritable.txt "wait 10 ms\nshot no/such/dir/x.png\nwait 10 ms\n")
 run_sim(unwritable.txt)

@@ -14,23 +14,13 @@
 #include "platform/pc/machine.h"
 #include "sound/fm_driver.h"
 #include "tests/sound/port_log.h"
+#include "tests/support/midi_bytes.h"
 #include "tests/support/test_machine.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 using Writes = std::vector<std::pair<int, int>>;
-
-void Append(Bytes& to, const Bytes& bytes) {
-    to.insert(to.end(), bytes.begin(), bytes.end());
-}
-
-void AppendChunk(Bytes& song, const char* id, const Bytes& data) {
-    uint32_t n = uint32_t(data.size());
-    Append(song, {uint8_t(id[0]), uint8_t(id[1]), uint8_t(id[2]), uint8_t(id[3]), uint8_t(n >> 24),
-                  uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
-    Append(song, data);
-}
 
 // Two tracks at division 96 and 500,000 us a quarter (timer divisor 6218):
 //   track 0: t 0 tempo, t 0 instrument for voice 0, t 10 note on 60, t 15 the same note
@@ -41,7 +31,7 @@ Bytes FixtureSong() {
     Bytes track0 = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF,
                     0x7F, 0x22, 0x00, 0x00, 0x3F, 0x00, 0x01, 0x00};
     for (int i = 0; i < 28; ++i) track0.push_back(uint8_t(i % 5));
-    Append(track0, {0x0A, 0x90, 0x3C, 0x64, 0x05, 0x3C, 0x00, 0x14, 0xFF, 0x2F, 0x00});
+    AppendBytes(track0, {0x0A, 0x90, 0x3C, 0x64, 0x05, 0x3C, 0x00, 0x14, 0xFF, 0x2F, 0x00});
     Bytes track1 = {0x03, 0xC1, 0x05, 0x04, 0x91, 0x40, 0x50, 0x00, 0x9B, 0x30, 0x40,
                     0x00, 0xF0, 0x03, 0x01, 0x02, 0xF7, 0x00, 0xFF, 0x01, 0x02, 0x41,
                     0x42, 0x82, 0x2C, 0x81, 0x40, 0x00, 0x00, 0xFF, 0x2F, 0x00};
@@ -197,8 +187,8 @@ TEST(Sequencer, TheMusicSwitchSilencesWithoutStoppingTheSong) {
 // that a change of the channel's volume is due on every tick.
 Bytes BusySong() {
     Bytes track = {0x00, 0xFF, 0x51, 0x03, 0x01, 0x77, 0x00, 0x00, 0x90, 0x3C, 0x64};
-    for (int i = 0; i < 4000; ++i) Append(track, {0x01, 0x3C, uint8_t(i % 2 ? 0x64 : 0x32)});
-    Append(track, {0x00, 0xFF, 0x2F, 0x00});
+    for (int i = 0; i < 4000; ++i) AppendBytes(track, {0x01, 0x3C, uint8_t(i % 2 ? 0x64 : 0x32)});
+    AppendBytes(track, {0x00, 0xFF, 0x2F, 0x00});
     Bytes song;
     AppendChunk(song, "MThd", {0x00, 0x00, 0x00, 0x01, 0x01, 0xE0});
     AppendChunk(song, "MTrk", track);

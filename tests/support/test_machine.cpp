@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "platform/host/display_render.h"
 #include "platform/host/headless/key_names.h"
+#include "platform/host/headless/png_file.h"
 #include "platform/host/headless/script.h"
 #include "platform/host/headless/script_run.h"
+#include "platform/pc/audio_sync.h"
 #include "platform/pc/machine_config.h"
 
 namespace {
@@ -17,6 +22,15 @@ ScriptEvent KeyEvent(uint32_t at_ms, const char* key_name, bool pressed) {
     return {at_ms, [key, pressed] {
                 PostKey(key.scan_code, key.extended, pressed, pressed ? key.character : 0);
             }};
+}
+
+HeadlessRun RunOf(const std::vector<ScriptEvent>& events, uint32_t stop_after_ms) {
+    HeadlessRun run;
+    for (const ScriptEvent& event : events) {
+        run.actions.push_back({MillisecondsToMachineTime(event.at_ms), event.action});
+    }
+    run.stop_at = MillisecondsToMachineTime(stop_after_ms);
+    return run;
 }
 
 }  // namespace
@@ -35,11 +49,21 @@ ScriptEvent KeyUp(uint32_t at_ms, const char* key_name) {
 
 int RunTestProgram(int (*program)(), const std::vector<ScriptEvent>& events,
                    uint32_t stop_after_ms) {
-    HeadlessRun run;
-    for (const ScriptEvent& event : events) {
-        run.actions.push_back({MillisecondsToMachineTime(event.at_ms), event.action});
-    }
-    run.stop_at = MillisecondsToMachineTime(stop_after_ms);
+    return RunHeadless(program, RunOf(events, stop_after_ms)).status;
+}
+
+int RunTestProgramWithAudio(int (*program)(), std::vector<int16_t>* stereo,
+                            const std::vector<ScriptEvent>& events, uint32_t stop_after_ms) {
+    HeadlessRun run = RunOf(events, stop_after_ms);
+    stereo->clear();
+    run.on_wait = [stereo](MachineTime now) {
+        const int64_t due = AudioFramesDue(now);
+        if (due <= 0) return;
+        const size_t rendered = stereo->size();
+        stereo->resize(rendered + 2 * static_cast<size_t>(due));
+        RenderAudio(stereo->data() + rendered, static_cast<int>(due));
+    };
+    SetAudioFollowsClock(false);
     return RunHeadless(program, run).status;
 }
 
@@ -62,6 +86,19 @@ DisplaySnapshot TestDisplay() {
     DisplaySnapshot snapshot;
     TakeDisplaySnapshot(&snapshot);
     return snapshot;
+}
+
+void SaveShot(const DisplaySnapshot& display, const std::string& name) {
+    const char* directory = std::getenv("KX_SHOT_DIR");
+    if (!directory) return;
+    RgbImage image;
+    RenderDisplay(display, false, &image);
+    std::string error;
+    WritePng(std::string(directory) + "/" + name + ".png", image, &error);
+}
+
+double MachineMs() {
+    return double(MachineTimeToMicroseconds(Now())) / 1000.0;
 }
 
 void ResetTestConfig() {

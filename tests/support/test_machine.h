@@ -15,6 +15,8 @@
 // running after `stop_after_ms`, or waiting when nothing more can ever happen, is stopped
 // with status kStoppedStatus (124).
 //
+// RunTestProgramWithAudio also keeps what the sound devices played.
+//
 // RunTestScript runs a kwadox2-sim script (the same language: key, type, click, wait, shot)
 // against any program.
 #pragma once
@@ -44,6 +46,13 @@ constexpr uint32_t kDefaultStopAfterMs = 10 * 60 * 1000;
 int RunTestProgram(int (*program)(), const std::vector<ScriptEvent>& events = {},
                    uint32_t stop_after_ms = kDefaultStopAfterMs);
 
+// Runs like RunTestProgram and renders the sound in lockstep with the virtual clock: `stereo`
+// receives every frame (16-bit interleaved stereo at kAudioRate) from machine time 0 to the
+// end of the run.
+int RunTestProgramWithAudio(int (*program)(), std::vector<int16_t>* stereo,
+                            const std::vector<ScriptEvent>& events = {},
+                            uint32_t stop_after_ms = kDefaultStopAfterMs);
+
 // Runs a script: its settings lines (seed, env, no-vga, memory, ...) apply to this run only;
 // its shots are written (relative names in the current directory). The program's status, or
 // -1 (and a test failure) for a script error.
@@ -51,6 +60,13 @@ int RunTestScript(int (*program)(), const std::string& script);
 
 // The display now (inside an action) or as the last run left it.
 DisplaySnapshot TestDisplay();
+
+// Saves what `display` shows as NAME.png into the directory KX_SHOT_DIR names, when it is
+// set (for people to look at).
+void SaveShot(const DisplaySnapshot& display, const std::string& name);
+
+// The machine time now, in milliseconds.
+double MachineMs();
 
 // Config() back to the machine's defaults.
 void ResetTestConfig();

@@ -13,6 +13,7 @@
 #include "gfx/frame_buffer.h"
 #include "lemmings/lemmings.h"
 #include "platform/dos_bios.h"
+#include "tests/support/screen_checks.h"
 #include "tests/tasks/task_list.h"
 #include "tests/tasks/task_machine.h"
 
@@ -24,24 +25,8 @@ uint8_t StoredNibble(int task, int column, int row) {
     return column % 2 ? byte >> 4 : byte & 0x0F;
 }
 
-uint8_t ScreenAt(int x, int y) {
-    return FrameBuffer()[y * kScreenWidth + x];
-}
-
 int CellX(int column) {
     return 115 + 9 * column;
-}
-
-// Whether the opaque pixels of `picture` are on the screen at (x, y).
-bool PictureShown(const uint8_t* picture, int x, int y) {
-    const int w = PictureWidth(picture), h = PictureHeight(picture);
-    for (int r = 0; r < h; ++r) {
-        for (int c = 0; c < w; ++c) {
-            const uint8_t pixel = PicturePixels(picture)[r * w + c];
-            if (pixel != 0 && ScreenAt(x + c, y + r) != pixel) return false;
-        }
-    }
-    return true;
 }
 
 bool Solid(const Playfield& board, int column, int row) {
@@ -71,13 +56,13 @@ void CheckBuiltTask(int task, const Playfield& board, const uint8_t* counters, u
             if (v >= 1 && v <= 7) {
                 ++cubes;
                 EXPECT_EQ(cell, CellCube) << column << "," << row;
-                EXPECT_EQ(ScreenAt(x, y), v);
-                EXPECT_EQ(ScreenAt(x + 8, y + 7), v);
-                EXPECT_EQ(ScreenAt(x + 4, y + 3), v + 8);
+                EXPECT_EQ(ScreenPixel(x, y), v);
+                EXPECT_EQ(ScreenPixel(x + 8, y + 7), v);
+                EXPECT_EQ(ScreenPixel(x + 4, y + 3), v + 8);
             } else if (v >= 12) {
                 ++rocks;
                 EXPECT_EQ(cell, CellRock) << column << "," << row;
-                EXPECT_TRUE(PictureShown(RockPicture, x, y)) << column << "," << row;
+                EXPECT_TRUE(PictureShown(x, y, RockPicture)) << column << "," << row;
             } else {
                 EXPECT_EQ(cell, CellEmpty) << column << "," << row;
                 for (int n = 8; n < v; ++n) expectedLemmings.push_back({column, row});
@@ -169,10 +154,10 @@ TEST(TaskStart, GoalsIconsAndLevelOfEveryTaskOnEveryPass) {
                     EXPECT_EQ(game.level, goals.bits & GoalSurvive ? 9 : baseLevel);
                     EXPECT_EQ(game.linesAtTaskStart, 37);
                     EXPECT_EQ(LemmingCount, kTasks[task].lemmings);
-                    EXPECT_EQ(PictureShown(RockPicture, 10, 98), bool(goals.bits & GoalRocks));
-                    EXPECT_EQ(PictureShown(LemmingPictures[0], 8, 112),
+                    EXPECT_EQ(PictureShown(10, 98, RockPicture), bool(goals.bits & GoalRocks));
+                    EXPECT_EQ(PictureShown(8, 112, LemmingPictures[0]),
                               bool(goals.bits & GoalKill));
-                    EXPECT_EQ(PictureShown(SaveIcon, 8, 112), bool(goals.bits & GoalSave));
+                    EXPECT_EQ(PictureShown(8, 112, SaveIcon), bool(goals.bits & GoalSave));
                     RemoveAllLemmingsOf(game.board);
                 }
             }

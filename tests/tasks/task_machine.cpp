@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "assets/font.h"
 #include "assets/palette.h"
 #include "assets/pictures.h"
@@ -15,8 +13,6 @@
 #include "lemmings/game_screen.h"
 #include "lemmings/lemmings.h"
 #include "platform/dos_bios.h"
-#include "platform/host/display_render.h"
-#include "platform/host/headless/png_file.h"
 
 namespace {
 
@@ -76,10 +72,6 @@ void Press(std::vector<ScriptEvent>& events, uint32_t atMs, const char* key) {
     events.push_back(KeyUp(atMs + 30, key));
 }
 
-double MachineMs() {
-    return double(MachineTimeToMicroseconds(Now())) / 1000.0;
-}
-
 int RunOnGameScreen(const std::function<void()>& body, const std::vector<ScriptEvent>& events) {
     Body = body;
     const int status = RunTestProgram(GameScreenProgram, events);
@@ -101,13 +93,4 @@ std::vector<ScriptEvent> BriefingKeyPulses(uint32_t untilMs) {
         events.push_back(At(at, [] { ControlFlags.RotateRequest = 1; }));
     }
     return events;
-}
-
-void SaveShot(const DisplaySnapshot& display, const std::string& name) {
-    const char* directory = std::getenv("KX_SHOT_DIR");
-    if (!directory) return;
-    RgbImage image;
-    RenderDisplay(display, false, &image);
-    std::string error;
-    WritePng(std::string(directory) + "/" + name + ".png", image, &error);
 }

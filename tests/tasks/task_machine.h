@@ -21,16 +21,9 @@ double RunWholeGame(GameMode mode, ScoreEntry& entry, const std::vector<ScriptEv
 // A key pressed at `atMs` and released 30 ms later.
 void Press(std::vector<ScriptEvent>& events, uint32_t atMs, const char* key);
 
-// The machine time now, in milliseconds.
-double MachineMs();
-
 // A fresh Task-mode game state on `entry` (score 0).
 GameState TaskGame(ScoreEntry& entry);
 
 // Sets RotateRequest every 50 ms until `untilMs`: each task briefing ends at the first
 // pulse after its curtain.
 std::vector<ScriptEvent> BriefingKeyPulses(uint32_t untilMs);
-
-// Saves what the display shows as NAME.png into the directory KX_SHOT_DIR names, when it is
-// set (for people to look at).
-void SaveShot(const DisplaySnapshot& display, const std::string& name);

@@ -11,34 +11,17 @@
 #include "gfx/frame_buffer.h"
 #include "lemmings/game_screen.h"
 #include "lemmings/lemmings.h"
+#include "tests/support/screen_checks.h"
 #include "tests/tasks/task_machine.h"
 
 namespace {
 
 constexpr uint8_t kIconBlack = 16;
 
-uint8_t ScreenAt(int x, int y) {
-    return FrameBuffer()[y * kScreenWidth + x];
-}
-
-// The pixels under the opaque pixels of `picture` at (x, y): all equal to the picture's
-// own when `colour` is 0, else all of `colour`.
-bool PictureAt(const uint8_t* picture, int x, int y, uint8_t colour = 0) {
-    const int w = PictureWidth(picture), h = PictureHeight(picture);
-    for (int r = 0; r < h; ++r) {
-        for (int c = 0; c < w; ++c) {
-            const uint8_t pixel = PicturePixels(picture)[r * w + c];
-            if (pixel == 0) continue;
-            if (ScreenAt(x + c, y + r) != (colour ? colour : pixel)) return false;
-        }
-    }
-    return true;
-}
-
 std::vector<uint8_t> Field(int x1, int y1, int x2, int y2) {
     std::vector<uint8_t> pixels;
     for (int y = y1; y <= y2; ++y) {
-        for (int x = x1; x <= x2; ++x) pixels.push_back(ScreenAt(x, y));
+        for (int x = x1; x <= x2; ++x) pixels.push_back(ScreenPixel(x, y));
     }
     return pixels;
 }
@@ -73,19 +56,19 @@ TEST(GoalIcons, RockAndKillIconsVanishWhenTheirGoalsAreMet) {
             GameState game = TaskGame(entry);
             game.taskNumber = 8;
             StartTask(game);
-            ASSERT_TRUE(PictureAt(RockPicture, 10, 98));
-            ASSERT_TRUE(PictureAt(LemmingPictures[0], 8, 112));
+            ASSERT_TRUE(PictureShown(10, 98, RockPicture));
+            ASSERT_TRUE(PictureShown(8, 112, LemmingPictures[0]));
 
             CountTaskRows(game, 1, 1);
-            EXPECT_TRUE(PictureAt(RockPicture, 10, 98, kIconBlack));
-            EXPECT_TRUE(PictureAt(LemmingPictures[0], 8, 112)) << "the kill goal is still open";
+            EXPECT_TRUE(SilhouetteShown(10, 98, RockPicture, kIconBlack));
+            EXPECT_TRUE(PictureShown(8, 112, LemmingPictures[0])) << "the kill goal is still open";
 
             const uint8_t lemmings = LemmingCount;
             LemmingCount = 0;
             CheckKillGoal(game);
             LemmingCount = lemmings;
             EXPECT_EQ(game.taskGoals, 0);
-            EXPECT_TRUE(PictureAt(LemmingPictures[0], 8, 112, kIconBlack));
+            EXPECT_TRUE(SilhouetteShown(8, 112, LemmingPictures[0], kIconBlack));
             RemoveAllLemmingsOf(game.board);
         },
         BriefingKeyPulses(5000));
@@ -99,16 +82,16 @@ TEST(GoalIcons, TheSaveIconVanishesWhenTheSaveGoalIsMet) {
             GameState game = TaskGame(entry);
             game.taskNumber = 36;
             StartTask(game);
-            ASSERT_TRUE(PictureAt(SaveIcon, 8, 112));
+            ASSERT_TRUE(PictureShown(8, 112, SaveIcon));
             CountTaskRows(game, 1, 1);
-            EXPECT_TRUE(PictureAt(SaveIcon, 8, 112)) << "the save goal is still open";
+            EXPECT_TRUE(PictureShown(8, 112, SaveIcon)) << "the save goal is still open";
 
             const uint8_t lemmings = LemmingCount;
             LemmingCount = kMaxLemmings;
             CheckSaveGoal(game);
             LemmingCount = lemmings;
             EXPECT_EQ(game.taskGoals, 0);
-            EXPECT_TRUE(PictureAt(SaveIcon, 8, 112, kIconBlack));
+            EXPECT_TRUE(SilhouetteShown(8, 112, SaveIcon, kIconBlack));
             RemoveAllLemmingsOf(game.board);
         },
         BriefingKeyPulses(5000));
@@ -122,8 +105,8 @@ TEST(FailedTask, BlanksTheIconBoxAndShowsTheLivesLeft) {
             GameState game = TaskGame(entry);
             game.taskNumber = 36;  // task 37: the rock and the heart fill the icon box
             StartTask(game);
-            ASSERT_TRUE(PictureAt(RockPicture, 10, 98));
-            ASSERT_TRUE(PictureAt(SaveIcon, 8, 112));
+            ASSERT_TRUE(PictureShown(10, 98, RockPicture));
+            ASSERT_TRUE(PictureShown(8, 112, SaveIcon));
             TaskTopOut(game);
             const std::vector<uint8_t> iconBox = Field(8, 98, 24, 125);
             EXPECT_EQ(iconBox, std::vector<uint8_t>(iconBox.size(), 0));

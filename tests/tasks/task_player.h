@@ -36,7 +36,6 @@ struct Player {
     void Act();
 
   private:
-    void Send(uint8_t code, bool pressed);
     void Plan();
     std::vector<uint8_t> taps;  // scan codes still to send, each a make then a break
     bool keyDown = false;

@@ -1,12 +1,8 @@
 // The whole program with a Task game chosen in the menu: its briefings, the boss key, the
 // result in the Task table of the score file, in a directory of its own.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,28 +10,19 @@
 #include "frontend/main_menu.h"
 #include "frontend/main_program.h"
 #include "lemmings/score_tables.h"
+#include "tests/support/test_directory.h"
 #include "tests/tasks/task_machine.h"
 #include "tests/tasks/task_player.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
-class WholeProgramTest : public testing::Test {
+// The program reads and writes its score file in a directory of its own.
+class WholeProgramTest : public TestDirectory {
   protected:
     void SetUp() override {
         ResetTestConfig();
-        directory_ = fs::temp_directory_path() / ("kx-tasks-" + std::to_string(getpid()));
-        fs::remove_all(directory_);
-        fs::create_directories(directory_);
-        previous_ = fs::current_path();
-        fs::current_path(directory_);
+        TestDirectory::SetUp();
     }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(directory_);
-    }
-    fs::path directory_, previous_;
 };
 
 constexpr uint32_t kGameStartMs = 4000;
@@ -77,8 +64,7 @@ TEST_F(WholeProgramTest, ATaskGameFromTheMenuWithItsBriefingsAndTheBossKey) {
     ASSERT_GE(player.linesAtBriefing.size(), 3u);
     EXPECT_GE(player.linesAtBriefing[1], 10) << "task 1 ended before its quota was met";
 
-    std::ifstream file("KWADOX2.HST", std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+    const std::vector<uint8_t> bytes = ReadFileBytes("KWADOX2.HST");
     ASSERT_EQ(bytes.size(), kScoreFileSize);
     ScoreFile image;
     ASSERT_TRUE(DecodeScoreFile(bytes.data(), image));

@@ -90,19 +90,12 @@ class Canvas:
     def game_text(self, x, y, text, colour, shade_colour=None):
         """Draws text in the game's own font: its body in one colour, its shading pixels in
         another (or not at all). Returns the width."""
-        cx = x
-        for char in text:
-            rows = fonts.GAME.get(char)
-            if rows is None:
-                continue
-            for j, row in enumerate(rows):
-                for i, c in enumerate(row):
-                    if c == "#":
-                        self.put(cx + i, y + j, colour)
-                    elif c in "+*" and shade_colour is not None:
-                        self.put(cx + i, y + j, shade_colour)
-            cx += len(rows[0])
-        return cx - x
+        for px, py, kind in fonts.game_text_pixels(x, y, text):
+            if kind == "#":
+                self.put(px, py, colour)
+            elif shade_colour is not None:
+                self.put(px, py, shade_colour)
+        return fonts.game_text_width(text)
 
     def save(self, name):
         path = os.path.join(PICTURES, name)
@@ -125,18 +118,7 @@ def text_mask(font, x, y, text, spacing=1):
 
 def game_text_mask(x, y, text):
     """The body pixels of text in the game's own font."""
-    mask = set()
-    cx = x
-    for char in text:
-        rows = fonts.GAME.get(char)
-        if rows is None:
-            continue
-        for j, row in enumerate(rows):
-            for i, c in enumerate(row):
-                if c == "#":
-                    mask.add((cx + i, y + j))
-        cx += len(rows[0])
-    return mask
+    return {(px, py) for px, py, kind in fonts.game_text_pixels(x, y, text) if kind == "#"}
 
 
 def block_mask(x, y, text, cell, spacing, cell_height=None):

@@ -48,6 +48,21 @@ def game_text_width(text):
     return sum(len(GAME[c][0]) for c in text if c in GAME)
 
 
+def game_text_pixels(x, y, text):
+    """Each pixel of text set in the game's font from (x, y): its place and its kind, '#' for
+    the body, '+' or '*' for the shading."""
+    cx = x
+    for char in text:
+        rows = GAME.get(char)
+        if rows is None:
+            continue
+        for j, row in enumerate(rows):
+            for i, c in enumerate(row):
+                if c in "#+*":
+                    yield cx + i, y + j, c
+        cx += len(rows[0])
+
+
 def _glyphs(table):
     glyphs = {}
     for char, rows in table.items():

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Converts the song's text form (assets/song/song.txt) into a standard MIDI file of format 0
-for the FM sequencer, written both as a .mid file and as a C++ array.
+for the FM sequencer, written as a C++ array.
 
-    song_to_midi.py SONG.txt OUTPUT.mid OUTPUT.cpp HEADER
+    song_to_midi.py SONG.txt OUTPUT.cpp HEADER
 
 The text form, line by line ('#' at a line's start or after a space starts a comment):
 
@@ -393,18 +393,16 @@ def cpp_source(midi, header):
 
 
 def main():
-    if len(sys.argv) != 5:
-        sys.stderr.write("usage: song_to_midi.py SONG.txt OUTPUT.mid OUTPUT.cpp HEADER\n")
+    if len(sys.argv) != 4:
+        sys.stderr.write("usage: song_to_midi.py SONG.txt OUTPUT.cpp HEADER\n")
         sys.exit(2)
-    source, mid_path, cpp_path, header = sys.argv[1:]
+    source, cpp_path, header = sys.argv[1:]
     try:
         with open(source) as f:
             midi = build(parse(f.read()))
     except (SongError, ValueError) as e:
         sys.stderr.write("%s: %s\n" % (source, e))
         sys.exit(1)
-    with open(mid_path, "wb") as f:
-        f.write(midi)
     with open(cpp_path, "w") as f:
         f.write(cpp_source(midi, header))
 

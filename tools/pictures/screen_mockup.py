@@ -57,18 +57,8 @@ class Screen:
         return fonts.game_text_width(text)
 
     def text(self, x, y, text, colour1, colour2):
-        cx = x
-        for char in text:
-            rows = fonts.GAME.get(char)
-            if rows is None:
-                continue
-            for j, row in enumerate(rows):
-                for i, c in enumerate(row):
-                    if c == "#":
-                        self.pixels[y + j][cx + i] = colour1
-                    elif c in "+*":
-                        self.pixels[y + j][cx + i] = colour2
-            cx += len(rows[0])
+        for px, py, kind in fonts.game_text_pixels(x, y, text):
+            self.pixels[py][px] = colour1 if kind == "#" else colour2
 
     def centred(self, m, y, text, colour1, colour2):
         self.text(m - self.text_width(text) // 2, y, text, colour1, colour2)

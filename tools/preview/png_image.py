@@ -1,7 +1,11 @@
 """A tiny indexed-colour canvas saved as an RGB PNG (standard library only)."""
 
-import struct
-import zlib
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pictures"))
+
+import png_file  # noqa: E402
 
 # The colours the previews use, as 6-bit VGA DAC values: the 16 EGA colours and the grey ramp.
 EGA = [(0, 0, 0), (0, 0, 42), (0, 42, 0), (0, 42, 42), (42, 0, 0), (42, 0, 42), (42, 21, 0),
@@ -29,15 +33,9 @@ class Canvas:
     def save(self, path, scale):
         rows = []
         for y in range(self.height):
-            line = bytearray()
+            line = []
             for x in range(self.width):
                 r, g, b = PALETTE[self.pixels[y * self.width + x]]
-                line += bytes((r * 255 // 63, g * 255 // 63, b * 255 // 63)) * scale
-            rows.extend([b"\0" + bytes(line)] * scale)
-        raw = zlib.compress(b"".join(rows), 9)
-        header = struct.pack(">IIBBBBB", self.width * scale, self.height * scale, 8, 2, 0, 0, 0)
-        with open(path, "wb") as out:
-            out.write(b"\x89PNG\r\n\x1a\n")
-            for tag, data in ((b"IHDR", header), (b"IDAT", raw), (b"IEND", b"")):
-                out.write(struct.pack(">I", len(data)) + tag + data)
-                out.write(struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF))
+                line += [(r * 255 // 63, g * 255 // 63, b * 255 // 63)] * scale
+            rows.extend([line] * scale)
+        png_file.write_rgb(path, rows)

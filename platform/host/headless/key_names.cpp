@@ -1,7 +1,11 @@
-// The US keyboard layout and the Kamenický code page for scripted keys and text.
+// The US keyboard layout for scripted keys and text, and the key that types each letter of
+// the code page.
 #include "platform/host/headless/key_names.h"
 
 #include <cctype>
+#include <cstddef>
+
+#include "platform/host/code_page.h"
 
 namespace {
 
@@ -52,30 +56,18 @@ constexpr AsciiKey kAsciiKeys[95] = {
     {0x2C, false}, {0x1A, true},  {0x2B, true},  {0x1B, true},  {0x29, true},
 };
 
-// The Czech and other letters of the Kamenický code page: Unicode, the code, and the ASCII
-// letter whose key types it.
-struct CodePageLetter {
-    uint32_t code_point;
-    uint8_t code;
-    char base;
-};
-
-constexpr CodePageLetter kCodePageLetters[] = {
-    {0x010C, 0x80, 'C'}, {0x00FC, 0x81, 'u'}, {0x00E9, 0x82, 'e'}, {0x010F, 0x83, 'd'},
-    {0x00E4, 0x84, 'a'}, {0x010E, 0x85, 'D'}, {0x0164, 0x86, 'T'}, {0x010D, 0x87, 'c'},
-    {0x011B, 0x88, 'e'}, {0x011A, 0x89, 'E'}, {0x0139, 0x8A, 'L'}, {0x00CD, 0x8B, 'I'},
-    {0x013E, 0x8C, 'l'}, {0x013A, 0x8D, 'l'}, {0x00C4, 0x8E, 'A'}, {0x00C1, 0x8F, 'A'},
-    {0x00C9, 0x90, 'E'}, {0x017E, 0x91, 'z'}, {0x017D, 0x92, 'Z'}, {0x00F4, 0x93, 'o'},
-    {0x00F6, 0x94, 'o'}, {0x00D3, 0x95, 'O'}, {0x016F, 0x96, 'u'}, {0x00DA, 0x97, 'U'},
-    {0x00FD, 0x98, 'y'}, {0x00D6, 0x99, 'O'}, {0x00DC, 0x9A, 'U'}, {0x0160, 0x9B, 'S'},
-    {0x013D, 0x9C, 'L'}, {0x00DD, 0x9D, 'Y'}, {0x0158, 0x9E, 'R'}, {0x0165, 0x9F, 't'},
-    {0x00E1, 0xA0, 'a'}, {0x00ED, 0xA1, 'i'}, {0x00F3, 0xA2, 'o'}, {0x00FA, 0xA3, 'u'},
-    {0x0148, 0xA4, 'n'}, {0x0147, 0xA5, 'N'}, {0x016E, 0xA6, 'U'}, {0x00D4, 0xA7, 'O'},
-    {0x0161, 0xA8, 's'}, {0x0159, 0xA9, 'r'}, {0x0155, 0xAA, 'r'}, {0x0154, 0xAB, 'R'},
-};
+// The ASCII letter whose key types each letter of the code page from 80h on: a Czech
+// letter is typed on the key of its base letter.
+constexpr uint8_t kFirstLetterCode = 0x80;
+constexpr char kLetterKeys[] =
+    "CuedaDTc"  // 80h Č ü é ď ä Ď Ť č
+    "eELIllAA"  // 88h ě Ě Ĺ Í ľ ĺ Ä Á
+    "EzZooOuU"  // 90h É ž Ž ô ö Ó ů Ú
+    "yOUSLYRt"  // 98h ý Ö Ü Š Ľ Ý Ř ť
+    "aiounNUO"  // A0h á í ó ú ň Ň Ů Ô
+    "srrR";     // A8h š ř ŕ Ŕ
 
 constexpr uint32_t kFirstPrintable = 0x20;
-constexpr uint32_t kLastPrintable = 0x7E;
 
 }  // namespace
 
@@ -99,18 +91,15 @@ bool LookUpKey(const std::string& name, NamedKey* key) {
 }
 
 bool KeystrokeFor(uint32_t code_point, TypedCharacter* stroke) {
-    if (code_point >= kFirstPrintable && code_point <= kLastPrintable) {
-        const AsciiKey& ascii = kAsciiKeys[code_point - kFirstPrintable];
-        *stroke = {ascii.scan_code, ascii.shift, static_cast<uint8_t>(code_point)};
-        return true;
+    const uint8_t code = CodePageCode(code_point);
+    if (code == 0) return false;
+    char key = static_cast<char>(code);
+    if (code >= kFirstLetterCode) {
+        const size_t index = code - kFirstLetterCode;
+        if (index >= sizeof kLetterKeys - 1) return false;
+        key = kLetterKeys[index];
     }
-    for (const CodePageLetter& letter : kCodePageLetters) {
-        if (letter.code_point == code_point) {
-            const AsciiKey& ascii =
-                kAsciiKeys[static_cast<unsigned char>(letter.base) - kFirstPrintable];
-            *stroke = {ascii.scan_code, ascii.shift, letter.code};
-            return true;
-        }
-    }
-    return false;
+    const AsciiKey& ascii = kAsciiKeys[static_cast<unsigned char>(key) - kFirstPrintable];
+    *stroke = {ascii.scan_code, ascii.shift, code};
+    return true;
 }

@@ -15,6 +15,9 @@ constexpr MachineTime kTicksToClocks = 0x10000;
 constexpr uint32_t kSecondsPerDay = 86400;
 constexpr int kScreenWidth = 320;
 constexpr int kScreenHeight = 200;
+// The longest machine time a script may cover (about 31 years): far beyond any run, and far
+// below where machine time would wrap around.
+constexpr MachineTime kLongestScript = MillisecondsToMachineTime(1000000000000);
 
 struct Parser {
     Script* script;
@@ -71,11 +74,14 @@ bool ParseNumber(const std::string& word, uint64_t limit, uint64_t* value) {
     return *value <= limit;
 }
 
-// The line without its comment; a `#` inside a quoted text is part of the text.
+// The line without its comment; a `#` inside a quoted text is part of the text, where a
+// backslash takes the character after it as it is (an escaped quote or backslash).
 std::string WithoutComment(const std::string& line) {
     bool quoted = false;
     for (size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '"' && (i == 0 || line[i - 1] != '\\')) {
+        if (quoted && line[i] == '\\') {
+            ++i;
+        } else if (line[i] == '"') {
             quoted = !quoted;
         } else if (line[i] == '#' && !quoted) {
             return line.substr(0, i);
@@ -94,12 +100,14 @@ std::vector<std::string> Words(const std::string& text) {
     return words;
 }
 
+// Without the white space at both ends: every character that also separates words.
 std::string Trimmed(const std::string& text) {
-    size_t first = text.find_first_not_of(" \t\r");
+    const char* const kWhiteSpace = " \t\n\v\f\r";
+    size_t first = text.find_first_not_of(kWhiteSpace);
     if (first == std::string::npos) {
         return "";
     }
-    size_t last = text.find_last_not_of(" \t\r");
+    size_t last = text.find_last_not_of(kWhiteSpace);
     return text.substr(first, last - first + 1);
 }
 
@@ -326,6 +334,9 @@ bool ParseScript(const std::string& text, Script* script, std::string* error) {
         ++parser.line_number;
         if (!ParseLine(parser, line)) {
             return false;
+        }
+        if (parser.now > kLongestScript) {
+            return parser.Fail("the script runs longer than 10^12 ms");
         }
     }
     script->end = parser.now;

@@ -1,10 +1,10 @@
 // kwadox2-sim [--wav FILE] SCRIPT: the whole program on the scripted, virtual-clock PC, in
 // the current directory. Exits with the program's status; 124 when the script ended first;
 // 2 for a bad command line, script or output file.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "frontend/main_program.h"
@@ -24,15 +24,31 @@ int Fail(const std::string& message) {
     return kUsageStatus;
 }
 
-bool ReadFile(const char* path, std::string* text) {
+// Scripts are a few kilobytes; this bounds what a wrong argument (a device, a huge file) can
+// make the tool read.
+constexpr size_t kMaxScriptBytes = 16 * 1024 * 1024;
+
+// The whole script; false with the reason when it cannot be read or is too long.
+bool ReadScriptFile(const char* path, std::string* text, std::string* reason) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
+        *reason = std::strerror(errno);
         return false;
     }
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    *text = contents.str();
-    return !file.bad();
+    text->clear();
+    char chunk[64 * 1024];
+    while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
+        text->append(chunk, static_cast<size_t>(file.gcount()));
+        if (text->size() > kMaxScriptBytes) {
+            *reason = "longer than " + std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MiB";
+            return false;
+        }
+    }
+    if (file.bad()) {
+        *reason = "read error";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -54,9 +70,9 @@ int main(int argc, char** argv) {
         return Fail("usage: kwadox2-sim [--wav FILE] SCRIPT");
     }
     std::string text;
-    if (!ReadFile(script_path, &text)) {
-        return Fail(std::string("cannot read the script ") + script_path + ": " +
-                    std::strerror(errno));
+    std::string reason;
+    if (!ReadScriptFile(script_path, &text, &reason)) {
+        return Fail(std::string("cannot read the script ") + script_path + ": " + reason);
     }
     Script script;
     std::string error;

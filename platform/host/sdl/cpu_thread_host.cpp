@@ -33,13 +33,8 @@ MachineTime HostNow() {
 void HostWaitUntil(MachineTime deadline) {
     std::unique_lock<std::mutex> lock(g_mutex);
     for (;;) {
-        const int64_t now_ns = SteadyNanoseconds();
-        if (ClockReached(&g_clock, now_ns, deadline)) break;
-        if (g_woken) {
-            ClockWokenEarly(&g_clock, now_ns, deadline);
-            break;
-        }
-        const int64_t wake_ns = ClockHostTimeAt(g_clock, deadline);
+        int64_t wake_ns;
+        if (ClockSleepOver(&g_clock, SteadyNanoseconds(), deadline, g_woken, &wake_ns)) break;
         if (wake_ns == INT64_MAX) {
             g_wake.wait(lock);
         } else {

@@ -62,12 +62,8 @@ MachineTime HostNow() {
 void HostWaitUntil(MachineTime deadline) {
     for (;;) {
         const int64_t now_ns = HostNanoseconds();
-        if (ClockReached(&g_clock, now_ns, deadline)) break;
-        if (g_woken) {
-            ClockWokenEarly(&g_clock, now_ns, deadline);
-            break;
-        }
-        const int64_t wake_ns = ClockHostTimeAt(g_clock, deadline);
+        int64_t wake_ns;
+        if (ClockSleepOver(&g_clock, now_ns, deadline, g_woken, &wake_ns)) break;
         web_sleep(wake_ns == INT64_MAX
                       ? -1.0
                       : static_cast<double>(wake_ns - now_ns) / kNanosecondsPerMillisecond);
