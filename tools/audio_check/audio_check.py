@@ -669,6 +669,8 @@ def main():
         if len(failures) > len(shown):
             shown.append("... and %d more" % (len(failures) - len(shown)))
         print("\nFAILED:\n  " + "\n  ".join(shown))
+        print("\nA game whose pieces no longer fall as planned (effects missing or unexpected "
+              "in the game's lines) needs its script planned again: see plan_game.py.")
         sys.exit(1)
     print("\nall checks passed")
 
