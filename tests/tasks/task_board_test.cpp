@@ -158,7 +158,7 @@ TEST(TaskStart, GoalsIconsAndLevelOfEveryTaskOnEveryPass) {
                     EXPECT_EQ(PictureShown(8, 112, LemmingPictures[0]),
                               bool(goals.bits & GoalKill));
                     EXPECT_EQ(PictureShown(8, 112, SaveIcon), bool(goals.bits & GoalSave));
-                    RemoveAllLemmingsOf(game.board);
+                    RemoveAllLemmings(game);
                 }
             }
         },

@@ -94,78 +94,60 @@ TEST(RocksGoal, CountsClearedRowsThatHeldRocks) {
 }
 
 TEST(SurviveGoal, MetWithTheTwentiethLockOfTask6) {
-    ScoreEntry entry;
-    RunOnGameScreen(
-        [&] {
-            GameState game = TaskGame(entry);
-            game.taskNumber = 5;
-            StartTask(game);
-            ASSERT_EQ(game.taskGoals, GoalSurvive);
-            for (int lock = 1; lock < 20; ++lock) CountTaskLock(game);
-            EXPECT_EQ(game.taskCounters[kCounterRemaining], 1);
-            EXPECT_EQ(game.taskGoals, GoalSurvive);
-            CountTaskLock(game);
-            EXPECT_EQ(game.taskGoals, 0);
-        },
-        BriefingKeyPulses(5000));
+    RunStartedTask(5, [&](GameState& game) {
+        ASSERT_EQ(game.taskGoals, GoalSurvive);
+        for (int lock = 1; lock < 20; ++lock) CountTaskLock(game);
+        EXPECT_EQ(game.taskCounters[kCounterRemaining], 1);
+        EXPECT_EQ(game.taskGoals, GoalSurvive);
+        CountTaskLock(game);
+        EXPECT_EQ(game.taskGoals, 0);
+    });
 }
 
 // Task 9: rocks in one row and sixteen lemmings in the valley below them.
 TEST(KillGoal, MetOnlyAsTheLastOpenGoal) {
-    ScoreEntry entry;
-    RunOnGameScreen(
-        [&] {
-            GameState game = TaskGame(entry);
-            game.taskNumber = 8;
-            StartTask(game);
-            ASSERT_EQ(game.taskGoals, GoalRocks | GoalKill);
-            ASSERT_EQ(LemmingCount, 16);
+    RunStartedTask(8, [&](GameState& game) {
+        ASSERT_EQ(game.taskGoals, GoalRocks | GoalKill);
+        ASSERT_EQ(LemmingCount, 16);
 
-            // All sixteen crushed while the rock row stands: the kill goal stays open.
-            LemmingCount = 0;
-            CheckKillGoal(game);
-            EXPECT_EQ(game.taskGoals, GoalRocks | GoalKill);
+        // All sixteen crushed while the rock row stands: the kill goal stays open.
+        LemmingCount = 0;
+        CheckKillGoal(game);
+        EXPECT_EQ(game.taskGoals, GoalRocks | GoalKill);
 
-            // Clearing the rock row meets the rocks goal, not the kill goal.
-            CountTaskRows(game, 1, 1);
-            EXPECT_EQ(game.taskGoals, GoalKill);
+        // Clearing the rock row meets the rocks goal, not the kill goal.
+        CountTaskRows(game, 1, 1);
+        EXPECT_EQ(game.taskGoals, GoalKill);
 
-            // A later lock that crushes and leaves no lemming meets it; one that leaves a
-            // lemming does not.
-            LemmingCount = 1;
-            CheckKillGoal(game);
-            EXPECT_EQ(game.taskGoals, GoalKill);
-            LemmingCount = 0;
-            CheckKillGoal(game);
-            EXPECT_EQ(game.taskGoals, 0);
-        },
-        BriefingKeyPulses(5000));
+        // A later lock that crushes and leaves no lemming meets it; one that leaves a
+        // lemming does not.
+        LemmingCount = 1;
+        CheckKillGoal(game);
+        EXPECT_EQ(game.taskGoals, GoalKill);
+        LemmingCount = 0;
+        CheckKillGoal(game);
+        EXPECT_EQ(game.taskGoals, 0);
+    });
 }
 
 // Task 37: one rock and a save goal.
 TEST(SaveGoal, MetWithTwentyLemmingsOnlyAsTheLastOpenGoal) {
-    ScoreEntry entry;
-    RunOnGameScreen(
-        [&] {
-            GameState game = TaskGame(entry);
-            game.taskNumber = 36;
-            StartTask(game);
-            ASSERT_EQ(game.taskGoals, GoalRocks | GoalSave);
-            const uint8_t lemmings = LemmingCount;
-            LemmingCount = 20;
-            CheckSaveGoal(game);
-            EXPECT_EQ(game.taskGoals, GoalRocks | GoalSave);
-            CountTaskRows(game, 1, 1);
-            EXPECT_EQ(game.taskGoals, GoalSave);
-            LemmingCount = 19;
-            CheckSaveGoal(game);
-            EXPECT_EQ(game.taskGoals, GoalSave);
-            LemmingCount = 20;
-            CheckSaveGoal(game);
-            EXPECT_EQ(game.taskGoals, 0);
-            LemmingCount = lemmings;
-        },
-        BriefingKeyPulses(5000));
+    RunStartedTask(36, [&](GameState& game) {
+        ASSERT_EQ(game.taskGoals, GoalRocks | GoalSave);
+        const uint8_t lemmings = LemmingCount;
+        LemmingCount = 20;
+        CheckSaveGoal(game);
+        EXPECT_EQ(game.taskGoals, GoalRocks | GoalSave);
+        CountTaskRows(game, 1, 1);
+        EXPECT_EQ(game.taskGoals, GoalSave);
+        LemmingCount = 19;
+        CheckSaveGoal(game);
+        EXPECT_EQ(game.taskGoals, GoalSave);
+        LemmingCount = 20;
+        CheckSaveGoal(game);
+        EXPECT_EQ(game.taskGoals, 0);
+        LemmingCount = lemmings;
+    });
 }
 
 TEST(Lives, TheFourthTopOutInOrdinaryTasksEndsTheGame) {

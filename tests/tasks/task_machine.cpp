@@ -6,6 +6,8 @@
 #include "assets/palette.h"
 #include "assets/pictures.h"
 #include "game/keyboard_handler.h"
+#include "game/task_mode.h"
+#include "game/task_mode.h"
 #include "gfx/frame_buffer.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
@@ -93,4 +95,16 @@ std::vector<ScriptEvent> BriefingKeyPulses(uint32_t untilMs) {
         events.push_back(At(at, [] { ControlFlags.RotateRequest = 1; }));
     }
     return events;
+}
+
+int RunStartedTask(uint8_t task, const std::function<void(GameState&)>& body) {
+    ScoreEntry entry;
+    return RunOnGameScreen(
+        [&] {
+            GameState game = TaskGame(entry);
+            game.taskNumber = task;
+            StartTask(game);
+            body(game);
+        },
+        BriefingKeyPulses(5000));
 }

@@ -27,3 +27,7 @@ GameState TaskGame(ScoreEntry& entry);
 // Sets RotateRequest every 50 ms until `untilMs`: each task briefing ends at the first
 // pulse after its curtain.
 std::vector<ScriptEvent> BriefingKeyPulses(uint32_t untilMs);
+
+// Runs `body` on a Task game whose task `task` (0-based) has been started: its briefing is
+// ended by BriefingKeyPulses and its board built.
+int RunStartedTask(uint8_t task, const std::function<void(GameState&)>& body);

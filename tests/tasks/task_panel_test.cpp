@@ -43,58 +43,41 @@ std::vector<uint8_t> Drawn(const PanelField& f, const std::function<void()>& sho
     return Field(f);
 }
 
-void RemoveAllLemmingsOf(Playfield& board) {
-    for (uint8_t& cell : board.cells) cell = CellCube;
-    RemoveCrushedLemmings();
-}
-
 // Task 9: the rock row's icon and the kill icon, each painted black when its goal is met.
 TEST(GoalIcons, RockAndKillIconsVanishWhenTheirGoalsAreMet) {
-    ScoreEntry entry;
-    RunOnGameScreen(
-        [&] {
-            GameState game = TaskGame(entry);
-            game.taskNumber = 8;
-            StartTask(game);
-            ASSERT_TRUE(PictureShown(10, 98, RockPicture));
-            ASSERT_TRUE(PictureShown(8, 112, LemmingPictures[0]));
+    RunStartedTask(8, [&](GameState& game) {
+        ASSERT_TRUE(PictureShown(10, 98, RockPicture));
+        ASSERT_TRUE(PictureShown(8, 112, LemmingPictures[0]));
 
-            CountTaskRows(game, 1, 1);
-            EXPECT_TRUE(SilhouetteShown(10, 98, RockPicture, kIconBlack));
-            EXPECT_TRUE(PictureShown(8, 112, LemmingPictures[0])) << "the kill goal is still open";
+        CountTaskRows(game, 1, 1);
+        EXPECT_TRUE(SilhouetteShown(10, 98, RockPicture, kIconBlack));
+        EXPECT_TRUE(PictureShown(8, 112, LemmingPictures[0])) << "the kill goal is still open";
 
-            const uint8_t lemmings = LemmingCount;
-            LemmingCount = 0;
-            CheckKillGoal(game);
-            LemmingCount = lemmings;
-            EXPECT_EQ(game.taskGoals, 0);
-            EXPECT_TRUE(SilhouetteShown(8, 112, LemmingPictures[0], kIconBlack));
-            RemoveAllLemmingsOf(game.board);
-        },
-        BriefingKeyPulses(5000));
+        const uint8_t lemmings = LemmingCount;
+        LemmingCount = 0;
+        CheckKillGoal(game);
+        LemmingCount = lemmings;
+        EXPECT_EQ(game.taskGoals, 0);
+        EXPECT_TRUE(SilhouetteShown(8, 112, LemmingPictures[0], kIconBlack));
+        RemoveAllLemmings(game);
+    });
 }
 
 // Task 37: the heart goes when twenty lemmings are out as the last open goal.
 TEST(GoalIcons, TheSaveIconVanishesWhenTheSaveGoalIsMet) {
-    ScoreEntry entry;
-    RunOnGameScreen(
-        [&] {
-            GameState game = TaskGame(entry);
-            game.taskNumber = 36;
-            StartTask(game);
-            ASSERT_TRUE(PictureShown(8, 112, SaveIcon));
-            CountTaskRows(game, 1, 1);
-            EXPECT_TRUE(PictureShown(8, 112, SaveIcon)) << "the save goal is still open";
+    RunStartedTask(36, [&](GameState& game) {
+        ASSERT_TRUE(PictureShown(8, 112, SaveIcon));
+        CountTaskRows(game, 1, 1);
+        EXPECT_TRUE(PictureShown(8, 112, SaveIcon)) << "the save goal is still open";
 
-            const uint8_t lemmings = LemmingCount;
-            LemmingCount = kMaxLemmings;
-            CheckSaveGoal(game);
-            LemmingCount = lemmings;
-            EXPECT_EQ(game.taskGoals, 0);
-            EXPECT_TRUE(SilhouetteShown(8, 112, SaveIcon, kIconBlack));
-            RemoveAllLemmingsOf(game.board);
-        },
-        BriefingKeyPulses(5000));
+        const uint8_t lemmings = LemmingCount;
+        LemmingCount = kMaxLemmings;
+        CheckSaveGoal(game);
+        LemmingCount = lemmings;
+        EXPECT_EQ(game.taskGoals, 0);
+        EXPECT_TRUE(SilhouetteShown(8, 112, SaveIcon, kIconBlack));
+        RemoveAllLemmings(game);
+    });
 }
 
 // A failed task leaves no icon behind for the next one, and its lost life is shown.
@@ -120,40 +103,28 @@ TEST(FailedTask, BlanksTheIconBoxAndShowsTheLivesLeft) {
 
 // Task 6 counts its twenty pieces down on the panel.
 TEST(PanelCounters, CubesLeftCountDownWithEveryLock) {
-    ScoreEntry entry;
-    RunOnGameScreen(
-        [&] {
-            GameState game = TaskGame(entry);
-            game.taskNumber = 5;
-            StartTask(game);
-            const std::vector<uint8_t> atStart = Field(kCubesLeftField);
-            CountTaskLock(game);
-            const std::vector<uint8_t> afterLock = Field(kCubesLeftField);
-            EXPECT_EQ(atStart, Drawn(kCubesLeftField, [] { ShowCubesLeft(20); }));
-            EXPECT_EQ(afterLock, Drawn(kCubesLeftField, [] { ShowCubesLeft(19); }));
-            EXPECT_NE(atStart, afterLock);
-        },
-        BriefingKeyPulses(5000));
+    RunStartedTask(5, [&](GameState& game) {
+        const std::vector<uint8_t> atStart = Field(kCubesLeftField);
+        CountTaskLock(game);
+        const std::vector<uint8_t> afterLock = Field(kCubesLeftField);
+        EXPECT_EQ(atStart, Drawn(kCubesLeftField, [] { ShowCubesLeft(20); }));
+        EXPECT_EQ(afterLock, Drawn(kCubesLeftField, [] { ShowCubesLeft(19); }));
+        EXPECT_NE(atStart, afterLock);
+    });
 }
 
 // Task 4 asks one clear of each size: a four-row clear takes the four-row count only.
 TEST(PanelCounters, TheQuotaShownAfterAClear) {
-    ScoreEntry entry;
-    RunOnGameScreen(
-        [&] {
-            GameState game = TaskGame(entry);
-            game.taskNumber = 3;
-            StartTask(game);
-            const std::vector<uint8_t> atStart = Field(kQuotaField);
-            CountTaskRows(game, 4, 0);
-            const std::vector<uint8_t> afterClear = Field(kQuotaField);
-            const std::array<uint8_t, 4> all = {1, 1, 1, 1}, left = {1, 1, 1, 0};
-            EXPECT_EQ(atStart, Drawn(kQuotaField, [&] { ShowQuota(all.data()); }));
-            EXPECT_EQ(afterClear, Drawn(kQuotaField, [&] { ShowQuota(left.data()); }));
-            EXPECT_NE(atStart, afterClear);
-            RemoveAllLemmingsOf(game.board);
-        },
-        BriefingKeyPulses(5000));
+    RunStartedTask(3, [&](GameState& game) {
+        const std::vector<uint8_t> atStart = Field(kQuotaField);
+        CountTaskRows(game, 4, 0);
+        const std::vector<uint8_t> afterClear = Field(kQuotaField);
+        const std::array<uint8_t, 4> all = {1, 1, 1, 1}, left = {1, 1, 1, 0};
+        EXPECT_EQ(atStart, Drawn(kQuotaField, [&] { ShowQuota(all.data()); }));
+        EXPECT_EQ(afterClear, Drawn(kQuotaField, [&] { ShowQuota(left.data()); }));
+        EXPECT_NE(atStart, afterClear);
+        RemoveAllLemmings(game);
+    });
 }
 
 }  // namespace
