@@ -7,7 +7,6 @@
 #include "assets/pictures.h"
 #include "game/keyboard_handler.h"
 #include "game/task_mode.h"
-#include "game/task_mode.h"
 #include "gfx/frame_buffer.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
