@@ -1,12 +1,12 @@
 // The DOS, BIOS and interrupt-controller services the game leans on, over the virtual PC.
 #include "platform/dos_bios.h"
 
-#include "platform/pc/devices.h"
 #include "platform/pc/dos.h"
-#include "platform/pc/machine.h"
-#include "platform/pc/machine_internal.h"
+#include "platform/pc/host_api/machine.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/ports.h"
+#include "platform/pc/private/devices.h"
+#include "platform/pc/private/machine_internal.h"
 
 namespace {
 constexpr uint32_t kTickCountAddress = kBiosDataAddress + 0x6C;

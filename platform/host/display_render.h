@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/pc/host_io.h"
+#include "platform/pc/host_api/host_io.h"
 
 constexpr int kGraphicsScreenWidth = 320;
 constexpr int kGraphicsScreenHeight = 200;

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "platform/pc/machine.h"
+#include "platform/pc/host_api/machine.h"
 
 // About 10 us: far shorter than the shortest device state a program polls for.
 constexpr MachineTime kMaxReadStep = 12;

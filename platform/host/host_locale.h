@@ -2,7 +2,7 @@
 // standard output is in the terminal's encoding.
 #pragma once
 
-#include "platform/pc/machine_config.h"
+#include "platform/pc/host_api/machine_config.h"
 
 // Adds LC_ALL, LC_CTYPE and LANG from the host's environment to `config`, each only when the
 // host has it and `config` does not set it already.

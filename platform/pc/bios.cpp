@@ -6,12 +6,12 @@
 #include <cstring>
 
 #include "platform/pc/cpu.h"
-#include "platform/pc/devices.h"
-#include "platform/pc/keyboard_controller.h"
-#include "platform/pc/machine_config.h"
+#include "platform/pc/host_api/machine_config.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/ports.h"
-#include "platform/pc/vga.h"
+#include "platform/pc/private/devices.h"
+#include "platform/pc/private/keyboard_controller.h"
+#include "platform/pc/private/vga.h"
 
 namespace {
 

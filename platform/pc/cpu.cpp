@@ -10,9 +10,9 @@
 // not merged with later ones of the same line while the handler runs.
 #include "platform/pc/cpu.h"
 
-#include "platform/pc/devices.h"
-#include "platform/pc/machine_internal.h"
-#include "platform/pc/pic.h"
+#include "platform/pc/private/devices.h"
+#include "platform/pc/private/machine_internal.h"
+#include "platform/pc/private/pic.h"
 
 namespace {
 

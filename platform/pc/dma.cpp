@@ -2,10 +2,10 @@
 // C0h-DFh with its registers on even ports (channels 4-7, words), and the page registers at
 // 81h-8Fh. What a device takes through a channel is accounted when the transfer ends or is
 // cut short, so the address, count and terminal-count bits read back as the 8237's would.
-#include "platform/pc/dma.h"
+#include "platform/pc/private/dma.h"
 
-#include "platform/pc/devices.h"
 #include "platform/pc/memory.h"
+#include "platform/pc/private/devices.h"
 
 namespace {
 

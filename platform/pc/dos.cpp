@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/pc/bios.h"
-#include "platform/pc/devices.h"
-#include "platform/pc/machine_config.h"
+#include "platform/pc/host_api/machine_config.h"
 #include "platform/pc/memory.h"
+#include "platform/pc/private/devices.h"
 
 namespace {
 

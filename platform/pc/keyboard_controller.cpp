@@ -7,14 +7,14 @@
 // keyboard types Esc (make and break) every 150 ms. Every screen of the program leaves on
 // Esc (a game quits, the menu quits and saves the high-score file), so the program ends as if
 // the player had walked out of it, and nothing is lost.
-#include "platform/pc/keyboard_controller.h"
+#include "platform/pc/private/keyboard_controller.h"
 
 #include <atomic>
 #include <mutex>
 #include <vector>
 
-#include "platform/pc/devices.h"
-#include "platform/pc/host_io.h"
+#include "platform/pc/host_api/host_io.h"
+#include "platform/pc/private/devices.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The virtual PC as a whole: the machine clock, the device list and running a program.
-#include "platform/pc/machine.h"
+#include "platform/pc/host_api/machine.h"
 
 #include <cstring>
 #include <thread>
 
-#include "platform/pc/devices.h"
 #include "platform/pc/dos.h"
-#include "platform/pc/machine_config.h"
-#include "platform/pc/machine_internal.h"
+#include "platform/pc/host_api/machine_config.h"
 #include "platform/pc/memory.h"
+#include "platform/pc/private/devices.h"
+#include "platform/pc/private/machine_internal.h"
 
 // The devices, each defined in its own file. A device is added here once; reset runs in
 // this order, so the interrupt controller comes first and the BIOS and DOS (which program

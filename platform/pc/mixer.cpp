@@ -4,7 +4,7 @@
 // rate by linear interpolation. Both are mixed to 16-bit stereo through a soft limiter, so
 // loud passages bend instead of clipping. A sample that is cut off, and the DSP's speaker
 // when it is switched, fade over 2 ms instead of stepping, so neither clicks.
-#include "platform/pc/mixer.h"
+#include "platform/pc/private/mixer.h"
 
 #include <adplug/nemuopl.h>
 
@@ -14,8 +14,8 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/pc/audio_sync.h"
-#include "platform/pc/host_io.h"
+#include "platform/pc/host_api/audio_sync.h"
+#include "platform/pc/host_api/host_io.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "platform/pc/cpu.h"
-#include "platform/pc/devices.h"
-#include "platform/pc/host_io.h"
-#include "platform/pc/machine_config.h"
-#include "platform/pc/mouse_state.h"
+#include "platform/pc/host_api/host_io.h"
+#include "platform/pc/host_api/machine_config.h"
 #include "platform/pc/ports.h"
+#include "platform/pc/private/devices.h"
+#include "platform/pc/private/mouse_state.h"
 
 namespace {
 

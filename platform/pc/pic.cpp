@@ -3,9 +3,9 @@
 // mask register, in-service register and fixed priority (line 0 highest): a request is served
 // only when no interrupt of its level or a higher one is in service, so an interrupt that is
 // never acknowledged blocks its own level and every lower one.
-#include "platform/pc/pic.h"
+#include "platform/pc/private/pic.h"
 
-#include "platform/pc/devices.h"
+#include "platform/pc/private/devices.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // channel until its new count is complete; the count then starts at once, as on the chip.
 // A count written again without a mode word takes effect at the end of the current period,
 // keeping the phase.
-#include "platform/pc/devices.h"
+#include "platform/pc/private/devices.h"
 
 namespace {
 

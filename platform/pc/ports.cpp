@@ -2,8 +2,8 @@
 // machine time and is a yield point at which due interrupts are dispatched.
 #include "platform/pc/ports.h"
 
-#include "platform/pc/devices.h"
-#include "platform/pc/machine_internal.h"
+#include "platform/pc/private/devices.h"
+#include "platform/pc/private/machine_internal.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 // last byte has been played.
 #include <vector>
 
-#include "platform/pc/devices.h"
-#include "platform/pc/dma.h"
-#include "platform/pc/machine_config.h"
-#include "platform/pc/mixer.h"
+#include "platform/pc/host_api/machine_config.h"
+#include "platform/pc/private/devices.h"
+#include "platform/pc/private/dma.h"
+#include "platform/pc/private/mixer.h"
 
 namespace {
 

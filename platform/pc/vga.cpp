@@ -9,17 +9,17 @@
 // of the next retrace and then tells the host (display_changed). So the renderer never reads
 // memory that the program is writing, frames are whole, and publishing costs nothing while
 // no host thread looks.
-#include "platform/pc/vga.h"
+#include "platform/pc/private/vga.h"
 
 #include <atomic>
 #include <cstring>
 #include <mutex>
 
-#include "platform/pc/devices.h"
-#include "platform/pc/host_io.h"
-#include "platform/pc/machine_internal.h"
+#include "platform/pc/host_api/host_io.h"
 #include "platform/pc/memory.h"
-#include "platform/pc/mouse_state.h"
+#include "platform/pc/private/devices.h"
+#include "platform/pc/private/machine_internal.h"
+#include "platform/pc/private/mouse_state.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "assets/song.h"
 #include "platform/pc/cpu.h"
-#include "platform/pc/host_io.h"
-#include "platform/pc/machine.h"
+#include "platform/pc/host_api/host_io.h"
+#include "platform/pc/host_api/machine.h"
 #include "sound/fm_driver.h"
 #include "sound/music.h"
 #include "tests/assets_audio/audio_measures.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/machine_config.h"
+#include "platform/pc/host_api/machine_config.h"
 #include "tests/frontend/menu_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "gfx/mouse.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
-#include "platform/pc/host_io.h"
+#include "platform/pc/host_api/host_io.h"
 #include "sound/sample_playback.h"
 #include "sound/sound_config.h"
 

@@ -9,7 +9,7 @@
 #include "frontend/menu_screens.h"
 #include "gfx/frame_buffer.h"
 #include "gfx/mouse.h"
-#include "platform/pc/machine_config.h"
+#include "platform/pc/host_api/machine_config.h"
 #include "platform/pc/memory.h"
 #include "sound/music.h"
 #include "sound/sample_playback.h"

@@ -11,7 +11,7 @@
 #include "gfx/text.h"
 #include "gfx/video.h"
 #include "platform/dos_bios.h"
-#include "platform/pc/machine_config.h"
+#include "platform/pc/host_api/machine_config.h"
 #include "tests/frontend/menu_fixture.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "platform/dos_bios.h"
 #include "platform/pc/bios.h"
 #include "platform/pc/cpu.h"
-#include "platform/pc/host_io.h"
+#include "platform/pc/host_api/host_io.h"
 #include "platform/pc/memory.h"
 #include "sound/music.h"
 #include "sound/sound_config.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/pc/machine.h"
+#include "platform/pc/host_api/machine.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/ports.h"
 #include "tests/support/screen_checks.h"

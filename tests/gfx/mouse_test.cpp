@@ -9,9 +9,9 @@
 #include "gfx/frame_buffer.h"
 #include "platform/pc/cpu.h"
 #include "platform/pc/dos.h"
-#include "platform/pc/host_io.h"
-#include "platform/pc/machine_config.h"
-#include "platform/pc/mouse_state.h"
+#include "platform/pc/host_api/host_io.h"
+#include "platform/pc/host_api/machine_config.h"
+#include "platform/pc/private/mouse_state.h"
 #include "tests/support/screen_checks.h"
 #include "tests/support/test_machine.h"
 

@@ -10,8 +10,8 @@
 #include "gfx/frame_buffer.h"
 #include "platform/pc/bios.h"
 #include "platform/pc/cpu.h"
-#include "platform/pc/machine.h"
-#include "platform/pc/machine_config.h"
+#include "platform/pc/host_api/machine.h"
+#include "platform/pc/host_api/machine_config.h"
 #include "tests/support/test_machine.h"
 
 namespace {

@@ -37,7 +37,7 @@
 #include "platform/host/headless/script_run.h"
 #include "platform/pc/bios.h"
 #include "platform/pc/cpu.h"
-#include "platform/pc/machine_config.h"
+#include "platform/pc/host_api/machine_config.h"
 #include "sound/music.h"
 #include "sound/sample_playback.h"
 #include "sound/sound_config.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/dos_bios.h"
-#include "platform/pc/devices.h"
-#include "platform/pc/host_io.h"
+#include "platform/pc/host_api/host_io.h"
+#include "platform/pc/private/devices.h"
 #include "tests/support/test_machine.h"
 
 namespace {

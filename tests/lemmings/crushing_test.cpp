@@ -10,7 +10,7 @@
 #include "gfx/frame_buffer.h"
 #include "lemmings/lemmings.h"
 #include "platform/dos_bios.h"
-#include "platform/pc/machine_config.h"
+#include "platform/pc/host_api/machine_config.h"
 #include "sound/sample_playback.h"
 #include "sound/sound_config.h"
 #include "tests/lemmings/well_fixture.h"

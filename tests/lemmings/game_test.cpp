@@ -21,7 +21,7 @@
 #include "lemmings/lemmings.h"
 #include "platform/dos_bios.h"
 #include "platform/pc/cpu.h"
-#include "platform/pc/host_io.h"
+#include "platform/pc/host_api/host_io.h"
 #include "tests/lemmings/well_fixture.h"
 #include "tests/support/game_player.h"
 

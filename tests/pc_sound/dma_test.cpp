@@ -1,12 +1,12 @@
 // The DMA controllers at the port level: both controllers' address, count, page, mode and
 // mask registers as a device takes bytes through them, and the terminal-count status.
-#include "platform/pc/dma.h"
+#include "platform/pc/private/dma.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/pc/machine_config.h"
+#include "platform/pc/host_api/machine_config.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/ports.h"
 #include "tests/pc_sound/port_helpers.h"

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/pc/audio_sync.h"
-#include "platform/pc/host_io.h"
-#include "platform/pc/machine_config.h"
+#include "platform/pc/host_api/audio_sync.h"
+#include "platform/pc/host_api/host_io.h"
+#include "platform/pc/host_api/machine_config.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/ports.h"
 #include "tests/pc_sound/port_helpers.h"

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/pc/cpu.h"
-#include "platform/pc/host_io.h"
-#include "platform/pc/machine_config.h"
-#include "platform/pc/mouse_state.h"
+#include "platform/pc/host_api/host_io.h"
+#include "platform/pc/host_api/machine_config.h"
+#include "platform/pc/private/mouse_state.h"
 #include "tests/pc_sound/port_helpers.h"
 #include "tests/support/test_machine.h"
 

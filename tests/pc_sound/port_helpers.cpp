@@ -2,9 +2,9 @@
 
 #include <cstddef>
 
-#include "platform/pc/audio_sync.h"
 #include "platform/pc/cpu.h"
-#include "platform/pc/host_io.h"
+#include "platform/pc/host_api/audio_sync.h"
+#include "platform/pc/host_api/host_io.h"
 #include "platform/pc/ports.h"
 
 namespace {

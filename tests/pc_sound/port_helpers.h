@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/pc/machine.h"
+#include "platform/pc/host_api/machine.h"
 
 // Lets `ms` milliseconds of machine time pass, serving interrupts (by idle port reads, so
 // the wait ends on time whatever device events lie beyond it).

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/pc/cpu.h"
-#include "platform/pc/machine_config.h"
+#include "platform/pc/host_api/machine_config.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/ports.h"
 #include "tests/pc_sound/port_helpers.h"

@@ -8,7 +8,7 @@
 #include "platform/host/text_font.h"
 #include "platform/pc/bios.h"
 #include "platform/pc/cpu.h"
-#include "platform/pc/host_io.h"
+#include "platform/pc/host_api/host_io.h"
 #include "platform/pc/memory.h"
 #include "tests/support/test_machine.h"
 

@@ -12,7 +12,7 @@
 #include "platform/host/headless/script.h"
 #include "platform/host/headless/script_run.h"
 #include "platform/pc/bios.h"
-#include "platform/pc/machine_config.h"
+#include "platform/pc/host_api/machine_config.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/ports.h"
 #include "tests/support/test_directory.h"

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "platform/dos_bios.h"
-#include "platform/pc/devices.h"
 #include "platform/pc/dos.h"
-#include "platform/pc/machine_config.h"
+#include "platform/pc/host_api/machine_config.h"
 #include "platform/pc/memory.h"
+#include "platform/pc/private/devices.h"
 #include "sound/sound_config.h"
 #include "tests/support/test_machine.h"
 

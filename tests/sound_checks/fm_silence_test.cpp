@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/dos_bios.h"
-#include "platform/pc/audio_sync.h"
-#include "platform/pc/host_io.h"
-#include "platform/pc/machine.h"
+#include "platform/pc/host_api/audio_sync.h"
+#include "platform/pc/host_api/host_io.h"
+#include "platform/pc/host_api/machine.h"
 #include "sound/fm_driver.h"
 #include "tests/support/test_machine.h"
 

@@ -8,7 +8,7 @@
 
 #include "platform/dos_bios.h"
 #include "platform/pc/cpu.h"
-#include "platform/pc/machine.h"
+#include "platform/pc/host_api/machine.h"
 #include "tests/support/test_machine.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "platform/host/headless/png_file.h"
 #include "platform/host/headless/script.h"
 #include "platform/host/headless/script_run.h"
-#include "platform/pc/audio_sync.h"
-#include "platform/pc/machine_config.h"
+#include "platform/pc/host_api/audio_sync.h"
+#include "platform/pc/host_api/machine_config.h"
 
 namespace {
 

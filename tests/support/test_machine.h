@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "platform/host/headless/headless_host.h"
-#include "platform/pc/host_io.h"
+#include "platform/pc/host_api/host_io.h"
 
 struct ScriptEvent {
     uint32_t at_ms;

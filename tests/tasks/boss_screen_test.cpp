@@ -10,7 +10,7 @@
 #include "assets/palette.h"
 #include "game/keyboard_handler.h"
 #include "lemmings/animation_tick.h"
-#include "platform/pc/machine_config.h"
+#include "platform/pc/host_api/machine_config.h"
 #include "sound/music.h"
 #include "sound/sound_config.h"
 #include "tests/tasks/task_machine.h"

@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/pc/machine.h"
+#include "platform/pc/host_api/machine.h"
 
 // The exit status of a program the host stopped (the actions were over and it still ran).
 constexpr int kStoppedStatus = 124;

@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/pc/machine.h"
-#include "platform/pc/machine_config.h"
+#include "platform/pc/host_api/machine.h"
+#include "platform/pc/host_api/machine_config.h"
 
 enum class ScriptStepKind : uint8_t { kKey, kPointerMotion, kPointerButton, kShot };
 

@@ -6,8 +6,8 @@
 #include "platform/host/display_render.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/host/headless/png_file.h"
-#include "platform/pc/audio_sync.h"
-#include "platform/pc/host_io.h"
+#include "platform/pc/host_api/audio_sync.h"
+#include "platform/pc/host_api/host_io.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "platform/host/headless/script_run.h"
 #include "platform/host/headless/wav_file.h"
 #include "platform/host/host_locale.h"
-#include "platform/pc/host_io.h"
-#include "platform/pc/machine_config.h"
+#include "platform/pc/host_api/host_io.h"
+#include "platform/pc/host_api/machine_config.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // sleeps on a condition variable until its deadline or until host input arrives.
 #pragma once
 
-#include "platform/pc/machine.h"
+#include "platform/pc/host_api/machine.h"
 
 // Starts machine time at 0 now. `display_changed` runs on the CPU thread whenever the
 // display changes; it must not block.

@@ -2,7 +2,7 @@
 #include "frontend/main_program.h"
 #include "platform/host/host_locale.h"
 #include "platform/host/sdl/sdl_program.h"
-#include "platform/pc/machine_config.h"
+#include "platform/pc/host_api/machine_config.h"
 
 int main() {
     ForwardHostLocale(&Config());

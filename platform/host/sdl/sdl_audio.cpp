@@ -2,8 +2,8 @@
 
 #include <SDL.h>
 
-#include "platform/pc/audio_sync.h"
-#include "platform/pc/host_io.h"
+#include "platform/pc/host_api/audio_sync.h"
+#include "platform/pc/host_api/host_io.h"
 
 namespace {
 

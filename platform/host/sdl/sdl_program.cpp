@@ -13,7 +13,7 @@
 #include "platform/host/sdl/redraw_requests.h"
 #include "platform/host/sdl/sdl_audio.h"
 #include "platform/host/sdl/sdl_display.h"
-#include "platform/pc/host_io.h"
+#include "platform/pc/host_api/host_io.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/pc/host_io.h"
+#include "platform/pc/host_api/host_io.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "platform/host/display_render.h"
 #include "platform/host/picture_layout.h"
-#include "platform/pc/host_io.h"
+#include "platform/pc/host_api/host_io.h"
 
 namespace {
 

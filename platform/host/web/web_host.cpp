@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "platform/host/following_clock.h"
-#include "platform/pc/audio_sync.h"
-#include "platform/pc/machine.h"
-#include "platform/pc/machine_config.h"
+#include "platform/pc/host_api/audio_sync.h"
+#include "platform/pc/host_api/machine.h"
+#include "platform/pc/host_api/machine_config.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/host/web/key_codes.h"
 #include "platform/host/web/web_display.h"
 #include "platform/host/web/web_host.h"
-#include "platform/pc/host_io.h"
+#include "platform/pc/host_api/host_io.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/pc/machine.h"
+#include "platform/pc/host_api/machine.h"
 
 // A write of `value` to register `reg` of the FM chip.
 void PostFmWrite(MachineTime when, uint8_t reg, uint8_t value);

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/pc/machine.h"
+#include "platform/pc/host_api/machine.h"
 
 // Port handlers for an inclusive range of ports. Unmapped ports read FFh and ignore writes.
 using PortReader = uint8_t (*)(uint16_t port);

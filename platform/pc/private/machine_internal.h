@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/pc/machine.h"
+#include "platform/pc/host_api/machine.h"
 
 // The machine clock without consulting the host, and moving it forward (never backwards).
 MachineTime MachineClock();

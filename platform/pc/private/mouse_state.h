@@ -2,7 +2,7 @@
 // game code.
 #pragma once
 
-#include "platform/pc/host_io.h"
+#include "platform/pc/host_api/host_io.h"
 
 // Fills the pointer fields of `snapshot` (visibility, position in screen pixels, hot spot
 // and masks) from the mouse driver. CPU thread; the driver calls DisplayChanged after every

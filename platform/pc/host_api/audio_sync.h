@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "platform/pc/machine.h"
+#include "platform/pc/host_api/machine.h"
 
 // How far behind machine time the clock-following render position runs.
 constexpr uint32_t kAudioLatencyMs = 30;

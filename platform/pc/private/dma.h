@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/pc/machine.h"
+#include "platform/pc/host_api/machine.h"
 
 constexpr uint8_t kDmaChannels = 8;
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/pc/machine.h"
+#include "platform/pc/host_api/machine.h"
 
 // --- Display -------------------------------------------------------------------------
 
