@@ -249,7 +249,7 @@ uint16_t NextEvent() {
 
 void MusicInstallTimer() {
     if (Music.timer_installed) return;
-    TimerServiceInstall();
+    TimerServiceInstall(SequencerTick);
     Music.timer_installed = true;
 }
 

@@ -6,7 +6,6 @@
 #include "platform/dos_bios.h"
 #include "platform/pc/cpu.h"
 #include "platform/pc/ports.h"
-#include "sound/music.h"
 
 namespace {
 
@@ -23,9 +22,10 @@ struct TimerServiceState {
     InterruptHandler previous;
     uint16_t countdown;
     uint8_t busy;
+    TimerClient client;
 };
 
-TimerServiceState Timer = {0, 1, 0, nullptr, 0, 0};
+TimerServiceState Timer = {0, 1, 0, nullptr, 0, 0, nullptr};
 
 void ProgramPit(uint16_t divisor) {
     PortOut(kPitCommandPort, kPitChannel0SquareWave);
@@ -35,8 +35,9 @@ void ProgramPit(uint16_t divisor) {
 
 }  // namespace
 
-void TimerServiceInstall() {
+void TimerServiceInstall(TimerClient client) {
     ProgramPit(0);
+    Timer.client = client;
     Timer.chain_always = 1;
     Timer.divisor = 0;
     Timer.accumulator = 0;
@@ -79,7 +80,7 @@ void TimerServiceIsr() {
         // only count the countdown down and are its lateness.
         Timer.busy = 1;
         EnableInterrupts();
-        uint16_t ticks = SequencerTick();
+        uint16_t ticks = Timer.client();
         DisableInterrupts();
         Timer.busy = 0;
         uint16_t late = uint16_t(-Timer.countdown);

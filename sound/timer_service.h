@@ -3,7 +3,11 @@
 
 #include <cstdint>
 
-void TimerServiceInstall();
+// The client is called when the ticks it last asked for have passed; it answers how many
+// ticks to wait for the next call.
+using TimerClient = uint16_t (*)();
+
+void TimerServiceInstall(TimerClient client);
 void TimerServiceRemove();
 void TimerSetRate(uint16_t divisor);
 void TimerSetCountdown(uint16_t n);

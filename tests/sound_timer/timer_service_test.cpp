@@ -50,7 +50,7 @@ void RunService(size_t calls) {
     g_handed_on = 0;
     RunTestProgram([] {
         SetVector(8, PreviousHandler);
-        TimerServiceInstall();
+        TimerServiceInstall(g_client);
         TimerSetCountdown(1);
         while (g_called_at.size() < wanted) WaitForInterrupt();
         TimerServiceRemove();
@@ -58,15 +58,6 @@ void RunService(size_t calls) {
         return 0;
     });
 }
-
-}  // namespace
-
-// The service's one client.
-uint16_t SequencerTick() {
-    return g_client();
-}
-
-namespace {
 
 TEST(TimerService, LatenessIsTakenOffTheNextCountdown) {
     g_client = ScriptedClient;
@@ -115,7 +106,7 @@ TEST(TimerService, RemovingPutsTheTimerBackAtEighteenPointTwo) {
     RunTestProgram([] {
         g_handed_on = 0;
         SetVector(8, PreviousHandler);
-        TimerServiceInstall();
+        TimerServiceInstall(g_client);
         TimerSetRate(100);
         TimerSetCountdown(1);
         DelayMs(100);
