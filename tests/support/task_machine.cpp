@@ -1,0 +1,109 @@
+#include "tests/support/task_machine.h"
+
+#include <gtest/gtest.h>
+
+#include "assets/font.h"
+#include "assets/palette.h"
+#include "assets/pictures.h"
+#include "game/keyboard_handler.h"
+#include "game/task_mode.h"
+#include "gfx/frame_buffer.h"
+#include "gfx/text.h"
+#include "gfx/video.h"
+#include "lemmings/animation_tick.h"
+#include "lemmings/game_screen.h"
+#include "lemmings/lemmings.h"
+#include "platform/dos_bios.h"
+
+namespace {
+
+std::function<void()> Body;
+
+int GameScreenProgram() {
+    EnterGraphicsMode();
+    LoadFont(BuiltInFont, &GlobalFont);
+    DrawPicture(209, 3, 1, SidePanelPicture);
+    DrawGameScreen(kGameTask);
+    SetPalette(GamePalette);
+    Body();
+    FreeFont(&GlobalFont);
+    return 0;
+}
+
+constexpr uint8_t kTimerVector = 8;
+
+struct WholeGame {
+    GameMode mode;
+    ScoreEntry* entry;
+    double endedAtMs;
+} Game;
+
+int WholeGameProgram() {
+    SeedRandom(7);
+    EnterGraphicsMode();
+    LoadFont(BuiltInFont, &GlobalFont);
+    SplatBackground = FarAlloc(kSplatBackgroundSize);
+    DrawPicture(209, 3, 1, SidePanelPicture);
+    SetPalette(GamePalette);
+    OldTimerVector = GetVector(kTimerVector);
+    SetVector(kTimerVector, AnimationTick);
+    AnimationEnabled = 1;
+    *Game.entry = ScoreEntry{};
+    GameLoop(*Game.entry, Game.mode, 0, 0);
+    Game.endedAtMs = MachineMs();
+    AnimationEnabled = 0;
+    SetVector(kTimerVector, OldTimerVector);
+    FarFree(SplatBackground);
+    SplatBackground = nullptr;
+    FreeFont(&GlobalFont);
+    return 0;
+}
+
+}  // namespace
+
+double RunWholeGame(GameMode mode, ScoreEntry& entry, const std::vector<ScriptEvent>& events) {
+    Game = {mode, &entry, -1};
+    const int status = RunTestProgram(WholeGameProgram, events);
+    EXPECT_EQ(status, 0) << "the game did not end";
+    return Game.endedAtMs;
+}
+
+void Press(std::vector<ScriptEvent>& events, uint32_t atMs, const char* key) {
+    events.push_back(KeyDown(atMs, key));
+    events.push_back(KeyUp(atMs + 30, key));
+}
+
+int RunOnGameScreen(const std::function<void()>& body, const std::vector<ScriptEvent>& events) {
+    Body = body;
+    const int status = RunTestProgram(GameScreenProgram, events);
+    EXPECT_EQ(status, 0) << "the program did not end by itself";
+    return status;
+}
+
+GameState TaskGame(ScoreEntry& entry) {
+    entry = ScoreEntry{};
+    ResetScore(entry);
+    GameState game = {entry, kGameTask, 0, 0};
+    game.lives = 3;
+    return game;
+}
+
+std::vector<ScriptEvent> BriefingKeyPulses(uint32_t untilMs) {
+    std::vector<ScriptEvent> events;
+    for (uint32_t at = 50; at < untilMs; at += 50) {
+        events.push_back(At(at, [] { ControlFlags.RotateRequest = 1; }));
+    }
+    return events;
+}
+
+int RunStartedTask(uint8_t task, const std::function<void(GameState&)>& body) {
+    ScoreEntry entry;
+    return RunOnGameScreen(
+        [&] {
+            GameState game = TaskGame(entry);
+            game.taskNumber = task;
+            StartTask(game);
+            body(game);
+        },
+        BriefingKeyPulses(5000));
+}
