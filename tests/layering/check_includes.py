@@ -1,0 +1,85 @@
+"""Checks the layers in the source tree's #include lines.
+
+Game code (game/ lemmings/ frontend/ gfx/ sound/) reaches the machine only through the
+virtual PC's game-facing headers: never SDL, <thread>, <chrono>, platform/host/, the
+headers only hosts use (platform/pc/host_api/) or the virtual PC's private ones
+(platform/pc/private/, which only the virtual PC itself and its tests see). The virtual PC
+never includes the game or a host.
+
+Usage: check_includes.py SOURCE_DIR. Prints each broken rule and exits 1 if there is any.
+"""
+
+import os
+import re
+import sys
+
+GAME = ("game", "lemmings", "frontend", "gfx", "sound")
+SOURCE_SUFFIXES = (".cpp", ".h")
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+
+def layer(path):
+    """The layer a file (relative to the source folder) belongs to."""
+    parts = path.split("/")
+    if parts[0] == "platform":
+        if len(parts) > 1 and parts[1] == "host":
+            return "platform/host"
+        return "platform/pc"  # the virtual PC and the runtime library beside it
+    return parts[0]
+
+
+def includes(root, path):
+    with open(os.path.join(root, path), encoding="utf-8") as source:
+        for number, line in enumerate(source, 1):
+            match = INCLUDE.match(line)
+            if match:
+                yield number, match.group(1) == "<", match.group(2)
+
+
+def broken_rules(path, system, name):
+    """What is wrong with `path` including `name` (a list of reasons, empty if nothing)."""
+    reasons = []
+    here = layer(path)
+    if here in GAME:
+        if system and (name.startswith("SDL") or name in ("thread", "chrono")):
+            reasons.append("game code includes <%s>" % name)
+        if not system and name.startswith("platform/host/"):
+            reasons.append("game code includes a host header")
+        if not system and name.startswith("platform/pc/host_api/"):
+            reasons.append("game code includes a header only hosts use")
+    if not system and name.startswith("platform/pc/private/"):
+        if not (path.startswith("platform/") and here == "platform/pc") and \
+                not path.startswith("tests/"):
+            reasons.append("a private header of the virtual PC is included outside it")
+    if here == "platform/pc" and not system:
+        target = layer(name) if "/" in name else here
+        if target in GAME or target == "platform/host":
+            reasons.append("the virtual PC includes %s" % target)
+    return reasons
+
+
+def source_files(root):
+    for top in GAME + ("platform", "tools", "tests", "assets"):
+        for folder, _, files in os.walk(os.path.join(root, top)):
+            for file in sorted(files):
+                if file.endswith(SOURCE_SUFFIXES):
+                    yield os.path.relpath(os.path.join(folder, file), root).replace(os.sep, "/")
+
+
+def main():
+    root = sys.argv[1]
+    failures = 0
+    for path in sorted(source_files(root)):
+        for number, system, name in includes(root, path):
+            for reason in broken_rules(path, system, name):
+                print("%s:%d: %s (%s)" % (path, number, reason, name))
+                failures += 1
+    if failures:
+        print("%d broken layer rule(s)" % failures)
+        return 1
+    print("the layers hold")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

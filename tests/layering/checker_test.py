@@ -1,0 +1,53 @@
+"""The layer check on small source trees: each broken rule is found, allowed includes pass."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_includes.py")
+
+# (file, the line it holds, whether the check must fail)
+CASES = [
+    ("game/a.cpp", '#include "platform/pc/cpu.h"', False),
+    ("game/a.cpp", '#include "platform/dos_bios.h"', False),
+    ("sound/a.cpp", "#include <cstdint>", False),
+    ("game/a.cpp", "#include <SDL.h>", True),
+    ("gfx/a.h", "#include <SDL2/SDL.h>", True),
+    ("lemmings/a.cpp", "#include <thread>", True),
+    ("frontend/a.cpp", "#include <chrono>", True),
+    ("sound/a.cpp", '#include "platform/host/code_page.h"', True),
+    ("game/a.cpp", '#include "platform/pc/host_api/machine.h"', True),
+    ("gfx/a.cpp", '#include "platform/pc/private/vga.h"', True),
+    ("platform/host/a.cpp", '#include "platform/pc/private/pic.h"', True),
+    ("platform/host/a.cpp", '#include "platform/pc/host_api/machine.h"', False),
+    ("platform/pc/a.cpp", '#include "platform/pc/private/pic.h"', False),
+    ("tests/platform/pc/a.cpp", '#include "platform/pc/private/dma.h"', False),
+    ("platform/pc/a.cpp", '#include "game/playfield.h"', True),
+    ("platform/pc/a.cpp", '#include "platform/host/code_page.h"', True),
+]
+
+
+def check(tree):
+    with tempfile.TemporaryDirectory() as root:
+        for path, line in tree.items():
+            os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
+            with open(os.path.join(root, path), "w", encoding="utf-8") as file:
+                file.write("// a file\n" + line + "\n")
+        return subprocess.run([sys.executable, CHECKER, root], capture_output=True,
+                              text=True)
+
+
+class LayerCheck(unittest.TestCase):
+    def test_each_case(self):
+        for path, line, fails in CASES:
+            with self.subTest(path=path, line=line):
+                result = check({path: line})
+                self.assertEqual(result.returncode, 1 if fails else 0, result.stdout)
+                if fails:
+                    self.assertIn(path + ":2:", result.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()
