@@ -2,14 +2,16 @@
 """Generates the game's nine sound effects as 8-bit unsigned mono WAV files at 22,050 Hz.
 
 Run by hand when a sound is to change; the build converts the committed WAV files and needs
-neither this script nor a synthesizer. The lemmings' voices come from espeak-ng, pitched up and
-shaped here; everything else is synthesised from band-limited oscillators, filtered noise and
-envelopes. The results are deterministic (fixed noise seeds, fixed voice settings).
+neither this script nor a synthesizer. The lemmings' cries take their words from espeak-ng (the
+Debian package espeak-ng) and their voice from here; everything else is synthesised from
+band-limited oscillators, filtered noise and envelopes. The results are deterministic (fixed
+noise seeds, fixed voice settings).
 
     tools/sample_gen/make_samples.py [OUTPUT_DIR]     (default: assets/samples)
 """
 
 import math
+import operator
 import os
 import random
 import struct
@@ -207,8 +209,9 @@ def filtered(signal, kind, cutoff, q=0.707):
 
 
 def resample(signal, factor, taps=24):
-    """Plays a sound factor times faster (pitch and speed up together: the lemmings' voices),
-    with a windowed-sinc interpolator whose cutoff keeps the raised harmonics from aliasing."""
+    """Plays a sound factor times faster (pitch, formants and speed rise together: the lemmings'
+    words), with a windowed-sinc interpolator whose cutoff keeps the raised harmonics from
+    aliasing."""
     cutoff = min(1.0, 1.0 / factor)
     n_out = int(len(signal) / factor)
     out = []
@@ -254,10 +257,167 @@ def soft_clip(signal, drive):
     return [math.tanh(drive * s) / norm for s in signal]
 
 
-def cry(text, factor, pitch=95, speed=175, voice="en-us+f4"):
-    """A lemming's squeaky cry: a spoken word played factor times faster and higher."""
-    spoken = speak(text, voice=voice, pitch=pitch, speed=speed)
-    shrill = filtered(resample(spoken, factor), "high", 180.0)
+# A cry is a word from espeak-ng with the synthesizer's own voice taken out. espeak-ng speaks
+# the word low, where its many close harmonics show the shape of the mouth best; played
+# faster, the word is shorter and its formants higher, as in a small creature's mouth. Linear
+# prediction then parts those formants from espeak-ng's steady buzz, and they are sounded
+# again by a voice made here: high, gliding quickly, never quite steady, and breathy.
+ANALYSIS_PITCH = 20  # espeak-ng's pitch setting for the word to be analysed
+LPC_ORDER = 20
+HOP = ms(5)  # analysis frames: one every HOP samples, each WINDOW samples long
+WINDOW = ms(20)
+PRE_EMPHASIS = 0.94
+FORMANT_WIDENING_HZ = 150.0  # lag window: keeps the formants from locking onto harmonics
+VOICED_PERIODS = (ms(2), ms(10))  # the periods looked for in the analysed word
+PULSE_TILT = 0.5  # the voice's harmonic k has the amplitude k ** -PULSE_TILT
+JITTER = 0.012  # the pitch wanders by about this fraction around its contour
+JITTER_STEP = ms(7)
+BREATH_LOWEST_HZ = 1500.0  # breath noise is a hiss: below this it would fill the formants
+
+
+def dot(a, b):
+    return sum(map(operator.mul, a, b))
+
+
+def autocorrelation(frame, lags):
+    return [dot(frame, frame[lag:]) for lag in range(lags + 1)]
+
+
+def reflection_coefficients(r):
+    """Levinson-Durbin recursion: the all-pole model of an autocorrelation as reflection
+    coefficients (a lattice of them is stable whatever they are interpolated to), and the
+    power of its prediction error."""
+    order = len(r) - 1
+    a = [1.0] + [0.0] * order
+    error = r[0]
+    ks = []
+    for m in range(1, order + 1):
+        k = -(r[m] + sum(a[j] * r[m - j] for j in range(1, m))) / error
+        a = [a[j] + k * a[m - j] if 0 < j < m else a[j] for j in range(order + 1)]
+        a[m] = k
+        error *= 1.0 - k * k
+        ks.append(k)
+    return ks, error
+
+
+def periodicity(frame):
+    """How periodic a frame is: the highest correlation of the frame with itself one voice's
+    period later (near 1 for a vowel, near 0 for a hiss)."""
+    shortest, longest = VOICED_PERIODS
+    best = 0.0
+    for lag in range(shortest, longest + 1):
+        early, late = frame[:-lag], frame[lag:]
+        energy = math.sqrt(dot(early, early) * dot(late, late))
+        if energy > 0.0:
+            best = max(best, dot(early, late) / energy)
+    return best
+
+
+def analyse(signal):
+    """Per frame: the reflection coefficients of the formants, the level of the excitation
+    behind them and how voiced the frame is (0 to 1)."""
+    emphasised = [signal[0]] + [signal[i] - PRE_EMPHASIS * signal[i - 1]
+                                for i in range(1, len(signal))]
+    window = [0.5 - 0.5 * math.cos(TWO_PI * (i + 0.5) / WINDOW) for i in range(WINDOW)]
+    window_power = dot(window, window)
+    widening = [math.exp(-0.5 * (TWO_PI * FORMANT_WIDENING_HZ * lag / RATE) ** 2)
+                for lag in range(LPC_ORDER + 1)]
+    padded = [0.0] * (WINDOW // 2) + emphasised + [0.0] * WINDOW
+    plain = [0.0] * (WINDOW // 2) + list(signal) + [0.0] * WINDOW
+    frames = []
+    for centre in range(0, len(signal) + HOP, HOP):
+        frame = multiply(padded[centre:centre + WINDOW], window)
+        r = [v * w for v, w in zip(autocorrelation(frame, LPC_ORDER), widening)]
+        r[0] = r[0] * 1.0001 + 1e-12  # a whisper of white noise keeps silence well defined
+        ks, error = reflection_coefficients(r)
+        voicing = min(1.0, max(0.0, (periodicity(plain[centre:centre + WINDOW]) - 0.3) / 0.4))
+        frames.append((ks, math.sqrt(error / window_power), voicing))
+    return frames
+
+
+def contour_of(points, duration):
+    """A pitch contour through (fraction of duration, Hz) points, gliding between them along
+    an S-curve in the logarithm of the frequency."""
+    def pitch(t):
+        x = t / duration
+        if x <= points[0][0]:
+            return points[0][1]
+        for (x0, f0), (x1, f1) in zip(points, points[1:]):
+            if x <= x1:
+                u = (x - x0) / (x1 - x0)
+                u = u * u * (3.0 - 2.0 * u)
+                return f0 * (f1 / f0) ** u
+        return points[-1][1]
+    return pitch
+
+
+def voice_source(pitch, n, breath, seed):
+    """The excitation of a cry at unit power: a band-limited glottal buzz whose pitch follows
+    pitch(t) with a little random wander, with breath noise that puffs with each period,
+    and a plain hiss for the unvoiced frames."""
+    rng = random.Random(seed)
+    phase = 0.0
+    wander = target = 0.0
+    buzz, puffs, hiss = [], [], []
+    for i in range(n):
+        if i % JITTER_STEP == 0:
+            target = rng.gauss(0.0, JITTER)
+        wander += (target - wander) * 0.02
+        f = pitch(i / RATE) * (1.0 + wander)
+        value = power = 0.0
+        k = 1
+        while k * f < 0.45 * RATE:
+            # Harmonics fade out as they near the top of the band, so none pops in or out.
+            amp = k ** -PULSE_TILT * min(1.0, (0.45 * RATE - k * f) / (0.05 * RATE))
+            value += amp * math.sin(k * phase)
+            power += amp * amp / 2.0
+            k += 1
+        buzz.append(value / math.sqrt(power))
+        opening = 0.5 + 0.5 * math.cos(phase)  # the glottis is most open at the pulse
+        puffs.append(rng.uniform(-1.0, 1.0) * (0.3 + 0.7 * opening))
+        hiss.append(rng.uniform(-1.0, 1.0) * math.sqrt(3.0))
+        phase = (phase + TWO_PI * f / RATE) % TWO_PI
+    puffs = filtered(puffs, "high", BREATH_LOWEST_HZ)
+    puffs_rms = rms(puffs) or 1.0
+    voiced = [math.sqrt(1.0 - breath) * b + math.sqrt(breath) * p / puffs_rms
+              for b, p in zip(buzz, puffs)]
+    return voiced, hiss
+
+
+def revoice(signal, pitch, breath, seed):
+    """Sounds the formants of signal again with the voice of voice_source."""
+    frames = analyse(signal)
+    n = len(signal)
+    voiced, hiss = voice_source(pitch, n, breath, seed)
+    state = [0.0] * (LPC_ORDER + 1)
+    out = []
+    deemphasised = 0.0
+    for i in range(n):
+        index, u = divmod(i, HOP)
+        u /= HOP
+        ks0, gain0, voicing0 = frames[index]
+        ks1, gain1, voicing1 = frames[index + 1]
+        voicing = voicing0 + (voicing1 - voicing0) * u
+        gain = gain0 + (gain1 - gain0) * u
+        x = gain * (math.sqrt(voicing) * voiced[i] + math.sqrt(1.0 - voicing) * hiss[i])
+        # All-pole lattice: stable for any reflection coefficients below 1 in size.
+        for m in range(LPC_ORDER, 0, -1):
+            k = ks0[m - 1] + (ks1[m - 1] - ks0[m - 1]) * u
+            x -= k * state[m - 1]
+            state[m] = state[m - 1] + k * x
+        state[0] = x
+        deemphasised = x + PRE_EMPHASIS * deemphasised
+        out.append(deemphasised)
+    return out
+
+
+def cry(text, factor, contour, breath=0.15, seed=1, speed=175, voice="en-us+f4"):
+    """A lemming's cry: text spoken factor times faster, its formants raised by as much, in a
+    voice following the contour's (fraction of the cry, Hz) points, breath the share of the
+    voice's power that is breath noise."""
+    spoken = resample(speak(text, voice=voice, pitch=ANALYSIS_PITCH, speed=speed), factor)
+    pitch = contour_of(contour, len(spoken) / RATE)
+    shrill = filtered(revoice(spoken, pitch, breath, seed), "high", 180.0)
     return soft_clip(normalise_peak(shrill, 1.0), 1.6)
 
 
@@ -289,12 +449,10 @@ def splat(n, seed, body_hz=130.0):
     return out
 
 
-def make_splat(length, text, factor, seed, voice_gain, pitch=95, voice="en-us+f4",
-               splat_at=None, body_hz=130.0):
-    voice_part = cry(text, factor, pitch=pitch, voice=voice)
+def make_splat(length, text, factor, contour, seed, voice_gain, breath=0.15, body_hz=130.0):
+    voice_part = cry(text, factor, contour, breath=breath, seed=seed)
     out = silence(length)
-    if splat_at is None:
-        splat_at = max(0, min(len(voice_part) - ms(70), length - ms(240)))
+    splat_at = max(0, min(len(voice_part) - ms(70), length - ms(240)))
     mix_into(out, fade(voice_part, ms(4), ms(30)), 0, voice_gain)
     mix_into(out, splat(length - splat_at, seed, body_hz), splat_at, 1.0)
     return out
@@ -432,7 +590,7 @@ def muted(freq, n, bend):
 
 def make_farewell(length):
     """A cheerful "bye bye!" in a lemming's voice, with a little two-note chime under it."""
-    voice_part = cry("bye bye!", 1.35, pitch=85, speed=175)
+    voice_part = cry("bye bye!", 1.35, FAREWELL_CONTOUR, seed=404)
     out = silence(length)
     mix_into(out, fade(voice_part, ms(4), ms(40)), 0, 0.95)
     for name, at in (("G6", ms(20)), ("C7", ms(230))):
@@ -473,14 +631,23 @@ def write_wav(path, signal):
         w.writeframes(data)
 
 
+# The cries' pitch contours: (fraction of the cry, Hz) points. Each leaps up at its start and
+# then falls or wavers, as a small creature's cry does.
+SCREAM_CONTOUR = [(0.0, 640.0), (0.12, 1000.0), (0.3, 920.0), (1.0, 560.0)]
+DISMAY_CONTOUR = [(0.0, 700.0), (0.08, 950.0), (0.3, 820.0), (0.42, 1020.0), (1.0, 600.0)]
+SQUEAK_CONTOUR = [(0.0, 820.0), (0.15, 1250.0), (0.7, 1180.0), (1.0, 1050.0)]
+FAREWELL_CONTOUR = [(0.0, 560.0), (0.1, 720.0), (0.35, 650.0), (0.5, 780.0), (0.6, 840.0),
+                    (1.0, 560.0)]
+
 # Name of the WAV file, exact length in samples, maker, loudness goal (RMS).
 CATALOGUE = [
     ("splat1.wav", 13033,
-     lambda n: make_splat(n, "Aaaah!", 1.55, 101, 0.85, pitch=99), 0.22),
+     lambda n: make_splat(n, "Aaaah!", 1.55, SCREAM_CONTOUR, 101, 0.85), 0.22),
     ("splat2.wav", 13149,
-     lambda n: make_splat(n, "Oh no!", 1.5, 202, 0.85, pitch=92, body_hz=110.0), 0.22),
+     lambda n: make_splat(n, "Oh no!", 1.5, DISMAY_CONTOUR, 202, 0.85, body_hz=110.0), 0.22),
     ("splat3.wav", 11595,
-     lambda n: make_splat(n, "Eeek!", 1.6, 303, 0.85, pitch=99, body_hz=150.0), 0.22),
+     lambda n: make_splat(n, "Eeek!", 1.6, SQUEAK_CONTOUR, 303, 0.85, breath=0.04,
+                          body_hz=150.0), 0.22),
     ("rows_cleared.wav", 18750, make_rows_cleared, 0.18),
     ("click.wav", 469, make_click, 0.16),
     ("start.wav", 35966, make_start, 0.20),
