@@ -46,6 +46,24 @@ constexpr uint16_t kPointerMaxY = 190;
 constexpr uint16_t kTombstoneFirst = 3;
 constexpr uint16_t kTombstoneRange = 97;
 
+// Whether the start-up switches hold `word` as one of their words.
+bool StartOptionGiven(const char* word) {
+    const char* position = DosGetEnvironment(kStartOptionsVariable);
+    if (position == nullptr) return false;
+    const size_t length = std::strlen(word);
+    while (*position != '\0') {
+        while (*position == ' ') ++position;
+        const char* end = position;
+        while (*end != ' ' && *end != '\0') ++end;
+        if (static_cast<size_t>(end - position) == length &&
+            std::strncmp(position, word, length) == 0) {
+            return true;
+        }
+        position = end;
+    }
+    return false;
+}
+
 void StartSoundCard() {
     if (!ReadBlasterSettings()) SoundConfig = kDefaultSoundSettings;
     SoundCardPresent = ResetDsp() ? 1 : 0;
@@ -76,6 +94,7 @@ void StartUp() {
     SetPalette(BlackPalette);
     MusicInstallTimer();
     MusicSetLoop(1);
+    if (StartOptionGiven(kNoMusicWord)) SetMusicEnabled(0);
     CreateMenuButtons();
     LoadScoreFile(ScoreImage);
     MusicStart(MidiSong);

@@ -1,6 +1,11 @@
 // The program's main function: what runs on the virtual PC from start to exit.
 #pragma once
 
+// The environment variable of the program's start-up switches, words separated by spaces:
+// NOMUSIC starts it with the music switched off (the sound key turns it on).
+constexpr char kStartOptionsVariable[] = "KWADOX2";
+constexpr char kNoMusicWord[] = "NOMUSIC";
+
 // Brings up the machine's devices and hooks in a fixed order, shows the title and runs the
 // menu until the player quits, then undoes everything in reverse and prints the exit report.
 // Returns the program's exit status: 1 without a VGA card, else 0.

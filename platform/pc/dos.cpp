@@ -1,11 +1,13 @@
-// DOS: the environment, files in the current directory, standard output, the memory
-// allocator over conventional memory, the multiplex interrupt and program termination.
+// DOS: the environment, files in the current directory (a host folder the host chooses), standard
+// output, the memory allocator over conventional memory, the multiplex interrupt and program
+// termination.
 #include "platform/pc/dos.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +43,9 @@ uint32_t g_used_paragraphs = 0;
 // free paragraphs are DOS's, and marked unusable in sanitizer builds.
 bool g_arena_guarded = false;
 int g_files[kHandleCount];  // host file descriptors, -1 when free
+// The current directory's host folder, which every file name is relative to: AT_FDCWD, or a
+// descriptor of the configured folder (-1 when it could not be opened: every file call fails).
+int g_folder = AT_FDCWD;
 uint8_t g_windows_al = 0;
 int g_pending_scan_code = -1;  // 07h: the second half of an extended key
 
@@ -116,7 +121,7 @@ int OpenHost(const char* name, int flags) {
     }
     int fd;
     do {
-        fd = open(host_name.c_str(), flags | O_CLOEXEC, 0644);
+        fd = openat(g_folder, host_name.c_str(), flags | O_CLOEXEC, 0644);
     } while (fd < 0 && errno == EINTR);
     return fd < 0 ? -1 : NewHandle(fd);
 }
@@ -136,8 +141,18 @@ bool WriteAll(int fd, const uint8_t* data, size_t length) {
     return true;
 }
 
+void OpenFolder(const std::string& folder) {
+    if (g_folder >= 0) close(g_folder);
+    g_folder = AT_FDCWD;
+    if (folder.empty()) return;
+    do {
+        g_folder = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (g_folder < 0 && errno == EINTR);
+}
+
 void Reset() {
     const MachineConfig& config = Config();
+    OpenFolder(config.dos_folder);
     g_environment = config.environment;
     g_blocks.clear();
     g_used_paragraphs = 0;
@@ -248,13 +263,13 @@ bool DosRename(const char* from, const char* to) {
     std::string host_from;
     std::string host_to;
     return HostName(from, &host_from) && HostName(to, &host_to) &&
-           rename(host_from.c_str(), host_to.c_str()) == 0;
+           renameat(g_folder, host_from.c_str(), g_folder, host_to.c_str()) == 0;
 }
 
 bool DosDelete(const char* name) {
     YieldPoint();
     std::string host_name;
-    return HostName(name, &host_name) && unlink(host_name.c_str()) == 0;
+    return HostName(name, &host_name) && unlinkat(g_folder, host_name.c_str(), 0) == 0;
 }
 
 void DosWriteStdout(const char* text, size_t length) {

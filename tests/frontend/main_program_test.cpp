@@ -10,6 +10,7 @@
 #include "frontend/main_menu.h"
 #include "lemmings/animation_tick.h"
 #include "platform/pc/host_api/machine_config.h"
+#include "sound/music.h"
 #include "tests/frontend/menu_fixture.h"
 
 namespace {
@@ -121,4 +122,35 @@ TEST_F(MainProgramTest, TheCandleFlickersOnTheMenuOnly) {
     int changes = 0;
     for (size_t i = 1; i < menu.size(); ++i) changes += menu[i] != menu[i - 1];
     EXPECT_GE(changes, 4);
+}
+
+// kwadox2 --no-music puts NOMUSIC into the start-up switches: the program then starts with its
+// music switched off, and the sound key turns it on as usual.
+TEST_F(MainProgramTest, NoMusicAmongTheStartUpSwitchesStartsWithTheMusicOff) {
+    struct Case {
+        const char* switches;
+        uint16_t music_on;
+    };
+    const Case cases[] = {
+        {nullptr, 1},     {"NOMUSIC", 0}, {"  FAST NOMUSIC ", 0},
+        {"NOMUSICAL", 1}, {"", 1},        {"XNOMUSIC", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.switches ? c.switches : "no switches");
+        ResetTestConfig();
+        if (c.switches) Config().environment = {{kStartOptionsVariable, c.switches}};
+        MusicOn = 1;  // as a fresh load of the program has it
+        static std::vector<uint16_t> seen;
+        seen.clear();
+        std::vector<ScriptEvent> events;
+        Press(events, 1000, "Space");
+        events.push_back(At(1500, [] { seen.push_back(MusicOn); }));
+        Press(events, 1600, "grave");
+        events.push_back(At(1900, [] { seen.push_back(MusicOn); }));
+        Press(events, 2000, "Esc");
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(RunTestProgram(KwadoxMain, events), 0);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(seen, (std::vector<uint16_t>{c.music_on, uint16_t(1 - c.music_on)}));
+    }
 }

@@ -1,6 +1,6 @@
-// kwadox2-sim [--wav FILE] SCRIPT: the whole program on the scripted, virtual-clock PC, in
-// the current directory. Exits with the program's status; 124 when the script ended first;
-// 2 for a bad command line, script or output file.
+// kwadox2-sim [OPTION]... SCRIPT: the whole program on the scripted, virtual-clock PC, in
+// the current directory unless --dir names another. Exits with the program's status; 124
+// when the script ended first; 2 for a bad command line, script or output file.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,20 +8,23 @@
 #include <string>
 
 #include "frontend/main_program.h"
+#include "platform/host/command_line.h"
 #include "platform/host/headless/script.h"
 #include "platform/host/headless/script_run.h"
+#include "platform/host/headless/sim_options.h"
 #include "platform/host/headless/wav_file.h"
 #include "platform/host/host_locale.h"
+#include "platform/host/xdg_folders.h"
 #include "platform/pc/host_api/host_io.h"
 #include "platform/pc/host_api/machine_config.h"
 
 namespace {
 
-constexpr int kUsageStatus = 2;
+constexpr char kProgram[] = "kwadox2-sim";
 
 int Fail(const std::string& message) {
-    std::fprintf(stderr, "kwadox2-sim: %s\n", message.c_str());
-    return kUsageStatus;
+    std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+    return kUsageErrorStatus;
 }
 
 // Scripts are a few kilobytes; this bounds what a wrong argument (a device, a huge file) can
@@ -54,28 +57,23 @@ bool ReadScriptFile(const char* path, std::string* text, std::string* reason) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* wav_path = nullptr;
-    const char* script_path = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--wav") == 0 && i + 1 < argc && !wav_path) {
-            wav_path = argv[++i];
-        } else if (!script_path && argv[i][0] != '-') {
-            script_path = argv[i];
-        } else {
-            script_path = nullptr;
-            break;
-        }
+    SimOptions options;
+    std::string error;
+    const CommandLineAction action = ParseSimOptions(argc, argv, &options, &error);
+    if (action != CommandLineAction::kRun) {
+        return FinishWithoutRunning(kProgram, action, SimHelp(), error);
     }
-    if (!script_path) {
-        return Fail("usage: kwadox2-sim [--wav FILE] SCRIPT");
+    if (!options.dir.empty() && !IsFolder(options.dir, &error)) {
+        return ReportUsageError(kProgram, "cannot use --dir " + error);
     }
+    const char* script_path = options.script_path.c_str();
+    const char* wav_path = options.wav_path.empty() ? nullptr : options.wav_path.c_str();
     std::string text;
     std::string reason;
     if (!ReadScriptFile(script_path, &text, &reason)) {
         return Fail(std::string("cannot read the script ") + script_path + ": " + reason);
     }
     Script script;
-    std::string error;
     if (!ParseScript(text, &script, &error)) {
         return Fail(std::string(script_path) + ": " + error + " (nothing was run)");
     }
@@ -83,6 +81,7 @@ int main(int argc, char** argv) {
     if (wav_path && !wav.Open(wav_path, kAudioRate, &error)) {
         return Fail(std::string("cannot write ") + wav_path + ": " + error);
     }
+    Config().dos_folder = options.dir;
     ApplyScriptSettings(script, &Config());
     // The report the program prints is for this terminal; a script's env lines come first.
     ForwardHostLocale(&Config());

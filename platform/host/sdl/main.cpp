@@ -1,10 +1,73 @@
-// kwadox2: the game in a window.
+// kwadox2: the game in a window. See --help and the manual page kwadox2(6).
+#include <cstdio>
+#include <string>
+
 #include "frontend/main_program.h"
+#include "lemmings/score_tables.h"
+#include "platform/host/command_line.h"
 #include "platform/host/host_locale.h"
+#include "platform/host/sdl/game_folders.h"
+#include "platform/host/sdl/game_options.h"
 #include "platform/host/sdl/sdl_program.h"
+#include "platform/host/xdg_folders.h"
 #include "platform/pc/host_api/machine_config.h"
 
-int main() {
-    ForwardHostLocale(&Config());
-    return RunSdlProgram(KwadoxMain);
+namespace {
+
+constexpr char kProgram[] = "kwadox2";
+constexpr int kNoFolderStatus = 1;
+
+// Puts the DOS folder of this run into `config`; false with the exit status when there is
+// none.
+bool ChooseDosFolder(const GameOptions& options, MachineConfig* config, int* status) {
+    std::string error;
+    if (!options.dir.empty()) {
+        if (IsFolder(options.dir, &error)) {
+            config->dos_folder = options.dir;
+            return true;
+        }
+        *status = ReportUsageError(kProgram, "cannot use --dir " + error);
+        return false;
+    }
+    if (!PrepareDefaultDosFolder(&config->dos_folder, &error)) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+        *status = kNoFolderStatus;
+        return false;
+    }
+    const std::string note = UnusedFileNote(config->dos_folder, kScoreFileName);
+    if (!note.empty()) std::fprintf(stderr, "%s: note: %s\n", kProgram, note.c_str());
+    return true;
+}
+
+void ApplyChoices(const GameOptions& options, MachineConfig* config) {
+    if (options.no_sound) config->sound_card.present = false;
+    if (options.no_mouse) config->has_mouse = false;
+    if (options.no_music) config->environment.emplace_back(kStartOptionsVariable, kNoMusicWord);
+}
+
+WindowSettings ChosenWindow(const GameOptions& options) {
+    WindowSettings window;
+    if (options.scale > 0) {
+        window.width = options.scale * kScaleWidth;
+        window.height = options.scale * kScaleHeight;
+    }
+    if (options.full_screen >= 0) window.full_screen = options.full_screen == 1;
+    return window;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    GameOptions options;
+    std::string error;
+    const CommandLineAction action = ParseGameOptions(argc, argv, &options, &error);
+    if (action != CommandLineAction::kRun) {
+        return FinishWithoutRunning(kProgram, action, GameHelp(DefaultDosFolder()), error);
+    }
+    MachineConfig& config = Config();
+    int status = 0;
+    if (!ChooseDosFolder(options, &config, &status)) return status;
+    ApplyChoices(options, &config);
+    ForwardHostLocale(&config);
+    return RunSdlProgram(KwadoxMain, ChosenWindow(options));
 }

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kWindowWidth = 960;
-constexpr int kWindowHeight = 720;
 constexpr PixelSize kScreen = {kGraphicsScreenWidth, kGraphicsScreenHeight};
 constexpr Uint64 kFramesPerSecond = 70;
 // The largest crisp image when the renderer does not say how large a texture may be.
@@ -154,9 +152,11 @@ SDL_Renderer* CreateRenderer() {
 
 }  // namespace
 
-bool OpenDisplay() {
+bool OpenDisplay(const WindowSettings& settings) {
+    const Uint32 flags =
+        SDL_WINDOW_RESIZABLE | (settings.full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     g_window = SDL_CreateWindow("KWADOX2", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                kWindowWidth, kWindowHeight, SDL_WINDOW_RESIZABLE);
+                                settings.width, settings.height, flags);
     if (g_window == nullptr) return false;
     g_renderer = CreateRenderer();
     if (g_renderer == nullptr) {

@@ -2,9 +2,11 @@
 // crisply (nearest-neighbour to a whole multiple, then smoothly to the window's size).
 #pragma once
 
-// Opens the window titled "KWADOX2" (960 x 720, resizable). False when no window can be
-// made: the machine then has no display.
-bool OpenDisplay();
+#include "platform/host/sdl/window_settings.h"
+
+// Opens the resizable window titled "KWADOX2" with the given size, in full screen if asked.
+// False when no window can be made: the machine then has no display.
+bool OpenDisplay(const WindowSettings& settings);
 void CloseDisplay();
 
 // The renderer lost its textures (SDL_RENDER_DEVICE_RESET): they are made anew.

@@ -206,10 +206,10 @@ int RunWithoutDisplay(int (*program)()) {
 
 }  // namespace
 
-int RunSdlProgram(int (*program)()) {
+int RunSdlProgram(int (*program)(), const WindowSettings& window) {
     if (SDL_Init(0) != 0) return RunWithoutDisplay(program);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return RunWithoutDisplay(program);
-    if (!HasRealDisplay() || !OpenDisplay()) {
+    if (!HasRealDisplay() || !OpenDisplay(window)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return RunWithoutDisplay(program);
     }

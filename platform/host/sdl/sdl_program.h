@@ -2,7 +2,9 @@
 // window, input and rendering on the calling (main) thread, sound on SDL's audio thread.
 #pragma once
 
+#include "platform/host/sdl/window_settings.h"
+
 // Returns the program's exit status. Without a display the program runs with no VGA card
 // (it reports that and ends). Closing the window asks the program to end through its normal
 // shutdown; a program that has not ended 10 seconds later is abandoned (status 1).
-int RunSdlProgram(int (*program)());
+int RunSdlProgram(int (*program)(), const WindowSettings& window = {});

@@ -22,6 +22,9 @@ struct MachineConfig {
     uint32_t heap_limit = 400 * 1024;          // bytes of far heap
     uint8_t windows_multiplex_al = 0;          // AL answered by int 2Fh AX = 1600h
     std::vector<std::pair<std::string, std::string>> environment;
+    // The host folder that is DOS's current directory, where the program's files live; empty
+    // for the host process's own current directory.
+    std::string dos_folder;
 };
 
 // The settings the next RunProgram uses; hosts and tests change them before it.

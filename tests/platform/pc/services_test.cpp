@@ -356,6 +356,54 @@ TEST_F(DosFiles, BadHandlesFailWithoutHarm) {
     EXPECT_FALSE(close_result);
 }
 
+// The host chooses the folder that is DOS's current directory: every file call works there
+// and leaves the process's own current directory alone.
+TEST_F(DosFiles, FilesLiveInTheFolderTheHostChose) {
+    static bool renamed, deleted;
+    static int reopened;
+    std::filesystem::create_directory("data");
+    ResetTestConfig();
+    Config().dos_folder = (directory_ / "data").string();
+    RunTestProgram([] {
+        const uint8_t byte = 5;
+        int handle = DosCreate("A.TMP", 0);
+        DosWrite(handle, &byte, 1);
+        DosClose(handle);
+        renamed = DosRename("A.TMP", "KEPT.HST");
+        DosClose(DosCreate("GONE.TMP", 0));
+        deleted = DosDelete("GONE.TMP");
+        reopened = DosOpen("KEPT.HST", false);
+        DosClose(reopened);
+        return 0;
+    });
+    ResetTestConfig();
+    EXPECT_TRUE(renamed);
+    EXPECT_TRUE(deleted);
+    EXPECT_GE(reopened, 0);
+    EXPECT_EQ(ReadFileBytes("data/KEPT.HST"), (std::vector<uint8_t>{5}));
+    EXPECT_FALSE(std::filesystem::exists("data/GONE.TMP"));
+    EXPECT_FALSE(std::filesystem::exists("KEPT.HST"));
+    EXPECT_FALSE(std::filesystem::exists("A.TMP"));
+}
+
+// A folder that cannot be opened gives the program no files at all, rather than the process's
+// current directory.
+TEST_F(DosFiles, AFolderThatCannotBeOpenedHasNoFiles) {
+    static int created, opened;
+    WriteFileBytes("X.HST", {1});
+    ResetTestConfig();
+    Config().dos_folder = (directory_ / "missing").string();
+    RunTestProgram([] {
+        created = DosCreate("Y.HST", 0);
+        opened = DosOpen("X.HST", false);
+        return 0;
+    });
+    ResetTestConfig();
+    EXPECT_EQ(created, -1);
+    EXPECT_EQ(opened, -1);
+    EXPECT_FALSE(std::filesystem::exists("Y.HST"));
+}
+
 TEST(Dos, EnvironmentAndMultiplexFollowTheSettings) {
     ResetTestConfig();
     Config().environment = {{"BLASTER", "A220 I5 D1 T4"}};

@@ -32,6 +32,7 @@ def processor_seconds(pid):
 
 def run_game(game, env, label, seconds=10):
     with tempfile.TemporaryDirectory() as folder:
+        env = dict(env, HOME=folder, XDG_DATA_HOME=folder, XDG_CONFIG_HOME=folder)
         process = subprocess.Popen([game], cwd=folder, env=env, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:

@@ -4,19 +4,20 @@ prints its message and ends with status 1."""
 import os
 import subprocess
 import sys
-import tempfile
+
+from player_home import PlayerHome
 
 MESSAGE = b"You need at least normal VGA card to run this game ...\n\r"
 
 
 def main(program):
-    env = dict(os.environ)
-    for name in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"):
-        env.pop(name, None)
-    with tempfile.TemporaryDirectory() as folder:
+    with PlayerHome() as home:
+        env = home.env(os.environ)
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"):
+            env.pop(name, None)
         try:
-            result = subprocess.run([program], cwd=folder, env=env, stdin=subprocess.DEVNULL,
-                                    capture_output=True, timeout=30)
+            result = subprocess.run([program], cwd=home.start, env=env,
+                                    stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
         except subprocess.TimeoutExpired:
             print("FAILED: the program did not end within 30 s without a display")
             return 1

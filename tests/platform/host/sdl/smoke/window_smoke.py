@@ -1,17 +1,19 @@
 """Starts kwadox2 in a private X server, checks that its window shows a picture, then
 closes it the way a window manager's close button does (SDL's quit request) and checks
 that the program ends on its own in good time, through its normal shutdown: status 0 and
-its score file saved. Once on the title screen, once in the middle of a game."""
+its score file saved. Once on the title screen, with a fresh home folder: the scores go to
+~/.local/share/kwadox2 and nothing into the folder it was started from; once in the middle of
+a game, with --dir: the scores go to that folder."""
 
 import os
 import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 import xvfb
+from player_home import PlayerHome
 
 TITLE = "KWADOX2"
 DEFAULT_SIZE = (960, 720)
@@ -25,12 +27,12 @@ def main(program):
         print(f"SKIPPED: no X server for the window test ({server.error})")
         return xvfb.SKIP
     try:
-        status = run(program, server, "on the title screen", [])
+        status = run(program, server, "on the title screen", [], use_dir=False)
         if shutil.which("xdotool") is None:
             print("SKIPPED: closing during a game (xdotool is not installed)")
             return status
         # Any key ends the title; Enter in the menu starts a game.
-        return status or run(program, server, "during a game", ["space", "Return"])
+        return status or run(program, server, "during a game", ["space", "Return"], use_dir=True)
     finally:
         server.stop()
 
@@ -47,18 +49,25 @@ def press_keys(env, keys):
     time.sleep(2.5)
 
 
-def run(program, server, when, keys):
-    env = server.env()
-    env["SDL_AUDIODRIVER"] = "dummy"  # the audio callback runs, with no sound device
-    with tempfile.TemporaryDirectory() as folder:
-        game = subprocess.Popen([program], cwd=folder, env=env, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+def run(program, server, when, keys, use_dir):
+    with PlayerHome() as home:
+        env = home.env(server.env())
+        env["SDL_AUDIODRIVER"] = "dummy"  # the audio callback runs, with no sound device
+        chosen = os.path.join(home.home, "chosen")
+        if use_dir:
+            os.mkdir(chosen)
+        arguments = ["--dir", chosen] if use_dir else []
+        game = subprocess.Popen([program, *arguments], cwd=home.start, env=env,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE)
         try:
             failure = check_window(game, env)
             if failure is None:
                 if keys:
                     press_keys(env, keys)
-                failure = check_close(game, folder)
+                failure = check_close(game, chosen if use_dir else home.data_folder())
+            if failure is None and os.listdir(home.start):
+                failure = f"the program wrote {os.listdir(home.start)} into its start folder"
         finally:
             if game.poll() is None:
                 game.kill()
@@ -104,7 +113,7 @@ def check_close(game, folder):
         return f"the program ended with status {status} after its window was closed"
     path = os.path.join(folder, SCORE_FILE)
     if not os.path.exists(path) or os.path.getsize(path) != SCORE_FILE_SIZE:
-        return f"the program did not save {SCORE_FILE} when its window was closed"
+        return f"the program did not save {SCORE_FILE} in {folder} when its window was closed"
     return None
 
 
