@@ -400,6 +400,7 @@ void EndGame(GameState& game) {
 void RemoveAllLemmings(GameState& game) {
     for (uint8_t& cell : game.board.cells) cell = CellCube;
     RemoveCrushedLemmings();
+    ShowLemmingGauge();
 }
 
 void GameLoop(ScoreEntry& entry, GameMode mode, uint8_t startLevel, uint8_t startHeight) {

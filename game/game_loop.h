@@ -29,7 +29,8 @@ struct GameState {
 };
 
 // Every cell of the board becomes a cube, so that every lemming left in the well dies as if
-// crushed; they are not scored. At the end of every task and of the game.
+// crushed; they are not scored, and the thermometer shows the empty well. At the end of
+// every task and of the game.
 void RemoveAllLemmings(GameState& game);
 
 // Plays one game into `entry`, whose name the caller has filled in: on return it holds the

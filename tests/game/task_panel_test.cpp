@@ -101,6 +101,28 @@ TEST(FailedTask, BlanksTheIconBoxAndShowsTheLivesLeft) {
         BriefingKeyPulses(5000));
 }
 
+// The thermometer of the side panel: red pixels in its column.
+int ThermometerRed() {
+    constexpr uint8_t kGaugeRed = 40;
+    int red = 0;
+    for (uint8_t pixel : Field(220, 13, 223, 114)) red += pixel == kGaugeRed;
+    return red;
+}
+
+// The lemmings of a task that ends, failed or finished, are gone from the thermometer too, so
+// the next briefing shows an empty one.
+TEST(Thermometer, EmptyOnceAFailedOrFinishedTaskHasRemovedItsLemmings) {
+    const std::function<void(GameState&)> ends[] = {TaskTopOut, FinishTask};
+    for (const auto& end : ends) {
+        RunStartedTask(8, [&](GameState& game) {  // task 9 has lemmings to kill
+            ASSERT_GT(LemmingCount, 0);
+            ASSERT_GT(ThermometerRed(), 0);
+            end(game);
+            EXPECT_EQ(ThermometerRed(), 0);
+        });
+    }
+}
+
 // Task 6 counts its twenty pieces down on the panel.
 TEST(PanelCounters, CubesLeftCountDownWithEveryLock) {
     RunStartedTask(5, [&](GameState& game) {

@@ -24,6 +24,7 @@
 #include "platform/pc/host_api/host_io.h"
 #include "tests/lemmings/well_fixture.h"
 #include "tests/support/game_player.h"
+#include "tests/support/screen_checks.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ struct GameSettings {
 GameSettings Settings;
 ScoreEntry Entry;
 bool LemmingsLeft;
+int ThermometerRedAfterGame;  // red pixels in the thermometer's column
 
 // What the menu does around one game: the screen with its side panel, the splat buffer,
 // the tick on the timer interrupt, then the game.
@@ -62,6 +64,10 @@ int GameProgram() {
     std::strcpy(Entry.name, "Bot");
     GameLoop(Entry, Settings.mode, Settings.level, Settings.height);
     LemmingsLeft = LemmingList != nullptr || LemmingCount != 0;
+    ThermometerRedAfterGame = 0;
+    for (int y = 13; y <= 114; ++y) {
+        for (int x = 220; x <= 223; ++x) ThermometerRedAfterGame += ScreenPixel(x, y) == 40;
+    }
     SetVector(kTimerVector, OldTimerVector);
     return 0;
 }
@@ -204,7 +210,8 @@ TEST(LemmingGameTest, GameRunsWithoutMemoryForLemmings) {
 }
 
 // From a starting height of 23 the game starts with 20 lemmings, the most there can be; the
-// lemmings left at the end are removed without being counted as killed.
+// lemmings left at the end are removed without being counted as killed, and the thermometer
+// that the menu keeps shows none.
 TEST(LemmingGameTest, TwentyAtMostAndNoneLeftAfterTheGame) {
     Settings = {0, 23, false};
     Watcher watcher;
@@ -218,6 +225,7 @@ TEST(LemmingGameTest, TwentyAtMostAndNoneLeftAfterTheGame) {
     EXPECT_EQ(watcher.maxLemmings, kMaxLemmings);
     EXPECT_EQ(Entry.killed, 0);
     EXPECT_FALSE(LemmingsLeft);
+    EXPECT_EQ(ThermometerRedAfterGame, 0);
 }
 
 namespace {
