@@ -6,6 +6,7 @@
 #include "assets/samples.h"
 #include "frontend/menu_screens.h"
 #include "game/game_loop.h"
+#include "game/held_keys.h"
 #include "gfx/frame_buffer.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
@@ -87,11 +88,14 @@ void DrawFullMenu() {
 }
 
 // The last game's row stands out only in its own table; another mode's table, shown after the
-// mode was changed on the menu, has no row of that game.
+// mode was changed on the menu, has no row of that game. Only a key pressed after the table
+// appeared ends it: the repeats of a key held since the game (or since the game-over picture)
+// do not.
 void DrawHighScoreDisplay() {
     const uint8_t mode = ScoreImage.mode;
     DrawHighScores(ScoreImage, mode, mode == HighlightMode ? HighlightRow : kNoHighlight);
     FadePalette(BlackPalette, GamePalette, kFadeSteps);
+    IgnoreEarlierKeys();
 }
 
 // IdleStart 0 marks a menu still to be drawn, so a wait that happens to begin at tick 0
@@ -111,9 +115,10 @@ bool WaitForMenuInput() {
     }
 }
 
-// Menu and high-score display change places; the key or click that did it does nothing else.
+// Menu and high-score display change places; the key or click that did it does nothing else,
+// nor do its repeats while it is held.
 void SwitchScreens() {
-    while (KeyWaiting()) ReadKey();
+    IgnoreEarlierKeys();
     ShowingHighScores = ShowingHighScores ? 0 : 1;
     IdleStart = 0;
     FadePalette(GamePalette, BlackPalette, kFadeSteps);

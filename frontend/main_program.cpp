@@ -9,6 +9,7 @@
 #include "frontend/main_menu.h"
 #include "frontend/menu_screens.h"
 #include "frontend/title_sequence.h"
+#include "game/held_keys.h"
 #include "game/playfield.h"
 #include "gfx/frame_buffer.h"
 #include "gfx/mouse.h"
@@ -89,6 +90,7 @@ void StartUp() {
     LoadFont(BuiltInFont, &GlobalFont);
     OldTimerVector = GetVector(kTimerVector);
     SetVector(kTimerVector, AnimationTick);
+    InstallHeldKeyFilter();
     if (SoundCardPresent) InstallSoundIrq(nullptr);
     std::memset(BlackPalette, 0, sizeof BlackPalette);
     SetPalette(BlackPalette);
@@ -122,6 +124,7 @@ void ShutDown() {
     MusicRemoveTimer();
     FmInit(kFmPort);
     if (SoundCardPresent) RemoveSoundIrq();
+    RemoveHeldKeyFilter();
     SetVector(kTimerVector, OldTimerVector);
     FarFree(SplatBackground);
     SplatBackground = nullptr;

@@ -3,6 +3,7 @@
 #include "assets/palette.h"
 #include "assets/pictures.h"
 #include "assets/samples.h"
+#include "game/held_keys.h"
 #include "game/keyboard_handler.h"
 #include "game/score_events.h"
 #include "game/task_mode.h"
@@ -375,8 +376,10 @@ void ShowGameOver() {
     PlaySample(SampleGameOver);
 }
 
-// Until a key or a click, or about ten seconds.
+// Until a key pressed after the picture appeared, or a click, or about ten seconds. The
+// drop key held through the top-out repeats, and its repeats do not count.
 void WaitAfterGameOver() {
+    IgnoreEarlierKeys();
     MouseClicked = 0;
     const uint16_t start = TickCount();
     while (!KeyWaiting() && !(MousePresent && MouseClicked) &&

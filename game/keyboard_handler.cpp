@@ -1,5 +1,6 @@
 #include "game/keyboard_handler.h"
 
+#include "game/held_keys.h"
 #include "platform/dos_bios.h"
 #include "platform/pc/ports.h"
 
@@ -120,19 +121,20 @@ void ApplyScanCode(uint8_t scanCode) {
     }
 }
 
-// Pulses bit 7 of the keyboard control port: the controller may send the next code.
+}  // namespace
+
 void AcknowledgeKeyboard() {
     const uint8_t control = PortIn(kKeyboardControlPort);
     PortOut(kKeyboardControlPort, control | 0x80);
     PortOut(kKeyboardControlPort, control);
 }
 
-}  // namespace
-
 // Runs with interrupts disabled, as every interrupt is entered; it does not chain, so the
-// BIOS never sees the key, and it ends the interrupt itself.
+// BIOS never sees the key, and it ends the interrupt itself. The repeats of a key muted by a
+// wait (a briefing) change no flag.
 void KeyboardHandler() {
-    ApplyScanCode(PortIn(kKeyboardDataPort));
+    const uint8_t code = PortIn(kKeyboardDataPort);
+    if (!NoteKeyboardByte(code)) ApplyScanCode(code);
     AcknowledgeKeyboard();
     EndOfInterrupt();
 }

@@ -33,6 +33,9 @@ constexpr uint16_t kKeyboardControlPort = 0x61;
 // The vector-9 handler in force before InstallKeyboardHandler.
 extern InterruptHandler OldKeyboardVector;
 
+// Pulses bit 7 of the keyboard control port: the controller may send the next code.
+void AcknowledgeKeyboard();
+
 void InstallKeyboardHandler();
 void RemoveKeyboardHandler();
 // The interrupt service routine on vector 9.

@@ -3,6 +3,7 @@
 #include "assets/pictures.h"
 #include "assets/samples.h"
 #include "assets/tasks.h"
+#include "game/held_keys.h"
 #include "game/keyboard_handler.h"
 #include "gfx/frame_buffer.h"
 #include "lemmings/game_screen.h"
@@ -146,7 +147,10 @@ bool BriefingKeySeen() {
            ControlFlags.RotateRequest || ControlFlags.DropHeld;
 }
 
+// A key held from before the briefing (the drop key through a failed task's top-out) stays
+// muted until it is released.
 void WaitForBriefingKey() {
+    IgnoreEarlierKeys();
     ClearBriefingKeys();
     while (!BriefingKeySeen()) WaitForInterrupt();
     ClearBriefingKeys();

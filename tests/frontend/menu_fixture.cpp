@@ -3,6 +3,7 @@
 #include "assets/font.h"
 #include "frontend/main_menu.h"
 #include "frontend/menu_screens.h"
+#include "game/held_keys.h"
 #include "gfx/frame_buffer.h"
 #include "gfx/mouse.h"
 #include "gfx/text.h"
@@ -61,6 +62,7 @@ void PrepareMenu() {
         MouseSetRange(1, 1, 420, 190);
     }
     LoadFont(BuiltInFont, &GlobalFont);
+    InstallHeldKeyFilter();
     CreateMenuButtons();
     LoadScoreFile(ScoreImage);
     MenuAction = kActionNone;

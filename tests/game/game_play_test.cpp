@@ -12,6 +12,7 @@
 #include "assets/palette.h"
 #include "assets/pictures.h"
 #include "game/game_loop.h"
+#include "game/held_keys.h"
 #include "game/keyboard_handler.h"
 #include "game/score_events.h"
 #include "gfx/frame_buffer.h"
@@ -60,6 +61,7 @@ int GameProgram() {
         while (FarAlloc(block)) {
         }
     }
+    InstallHeldKeyFilter();
     AnimationEnabled = 1;
     Entry = ScoreEntry{};
     std::strcpy(Entry.name, "Bot");

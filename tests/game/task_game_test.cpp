@@ -9,19 +9,30 @@
 
 namespace {
 
-// Holding the drop key from the first briefing on stacks every piece in the middle of the
-// well: each task tops out and fails. Three lives last for three failed tasks; the fourth
-// top-out ends the game.
-TEST(TaskGame, HeldDropFailsFourTasksAndTheFourthTopOutEndsTheGame) {
+// Holding the drop key stacks every piece in the middle of the well: each task tops out and
+// fails. The briefing after a failed task stands while the key is still held: only a fresh
+// press ends it. Here the drop key is let go and pressed again every 20 s, so one task fails
+// in each stretch; three lives last for three failed tasks, and the fourth top-out ends the
+// game.
+TEST(TaskGame, HeldDropFailsFourTasksEachBriefingWaitingForAFreshPress) {
+    constexpr uint32_t kStretchMs = 20000;
     ScoreEntry entry;
     std::vector<ScriptEvent> events;
-    events.push_back(KeyDown(1500, "Space"));
     BriefingWatch watch;
     watch.name = "held_drop";
-    watch.Add(events, 120000);
-    events.push_back(At(120000, [] {}));
+    watch.Add(events, 5 * kStretchMs);
+    std::vector<bool> briefingBeforePress;
+    events.push_back(KeyDown(1500, "Space"));
+    for (uint32_t at = kStretchMs; at < 4 * kStretchMs; at += kStretchMs) {
+        events.push_back(At(at - 10, [&] { briefingBeforePress.push_back(watch.showing); }));
+        events.push_back(KeyUp(at, "Space"));
+        events.push_back(KeyDown(at + 100, "Space"));
+    }
+    events.push_back(KeyUp(4 * kStretchMs, "Space"));
     const double endedAt = RunWholeGame(kGameTask, entry, events);
-    EXPECT_GT(endedAt, 0) << "the game went on";
+    EXPECT_GT(endedAt, 3 * kStretchMs) << "the game ended too early";
+    EXPECT_LT(endedAt, 4 * kStretchMs + 11000) << "the game went on";
+    EXPECT_EQ(briefingBeforePress, std::vector<bool>(3, true));
     ASSERT_EQ(watch.titles.size(), 4u);
     for (size_t i = 1; i < watch.titles.size(); ++i) {
         EXPECT_NE(watch.titles[i], watch.titles[i - 1]) << "briefing " << i + 1;

@@ -13,6 +13,7 @@
 #include "assets/palette.h"
 #include "assets/pictures.h"
 #include "game/game_loop.h"
+#include "game/held_keys.h"
 #include "game/keyboard_handler.h"
 #include "game/score_events.h"
 #include "gfx/frame_buffer.h"
@@ -55,6 +56,7 @@ int GameProgram() {
     SplatBackground = FarAlloc(kSplatBackgroundSize);
     OldTimerVector = GetVector(kTimerVector);
     SetVector(kTimerVector, AnimationTick);
+    InstallHeldKeyFilter();
     AnimationEnabled = 1;
     if (Settings.exhaustHeap) {
         while (FarAlloc(16)) {

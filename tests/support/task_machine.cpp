@@ -5,6 +5,7 @@
 #include "assets/font.h"
 #include "assets/palette.h"
 #include "assets/pictures.h"
+#include "game/held_keys.h"
 #include "game/keyboard_handler.h"
 #include "game/task_mode.h"
 #include "gfx/frame_buffer.h"
@@ -47,6 +48,7 @@ int WholeGameProgram() {
     SetPalette(GamePalette);
     OldTimerVector = GetVector(kTimerVector);
     SetVector(kTimerVector, AnimationTick);
+    InstallHeldKeyFilter();
     AnimationEnabled = 1;
     *Game.entry = ScoreEntry{};
     GameLoop(*Game.entry, Game.mode, 0, 0);

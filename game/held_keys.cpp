@@ -1,0 +1,63 @@
+#include "game/held_keys.h"
+
+#include "game/keyboard_handler.h"
+#include "platform/dos_bios.h"
+#include "platform/pc/ports.h"
+
+namespace {
+
+constexpr uint8_t kExtendedPrefix = 0xE0;
+constexpr uint8_t kPausePrefix = 0xE1;
+constexpr uint8_t kBreakBit = 0x80;
+constexpr uint8_t kScanCodes = 0x80;
+
+// Indexed by scan code (the code without its break bit).
+volatile uint8_t KeyDown[kScanCodes];
+volatile uint8_t KeyMuted[kScanCodes];
+
+InterruptHandler BiosKeyboardVector = nullptr;
+
+}  // namespace
+
+bool NoteKeyboardByte(uint8_t code) {
+    if (code == kExtendedPrefix || code == kPausePrefix) return false;
+    const uint8_t key = code & uint8_t(~kBreakBit);
+    if (code & kBreakBit) {
+        KeyDown[key] = 0;
+        KeyMuted[key] = 0;
+        return false;
+    }
+    KeyDown[key] = 1;
+    return KeyMuted[key] != 0;
+}
+
+void IgnoreEarlierKeys() {
+    const bool enabled = SaveAndDisableInterrupts();
+    for (uint8_t key = 0; key < kScanCodes; ++key) KeyMuted[key] = KeyDown[key];
+    RestoreInterrupts(enabled);
+    while (KeyWaiting()) ReadKey();
+}
+
+// A dropped byte is acknowledged and its interrupt ended here; every other byte is the
+// BIOS's, which reads it from the data port again.
+void HeldKeyFilter() {
+    if (!NoteKeyboardByte(PortIn(kKeyboardDataPort))) {
+        BiosKeyboardVector();
+        return;
+    }
+    AcknowledgeKeyboard();
+    EndOfInterrupt();
+}
+
+void InstallHeldKeyFilter() {
+    for (uint8_t key = 0; key < kScanCodes; ++key) {
+        KeyDown[key] = 0;
+        KeyMuted[key] = 0;
+    }
+    BiosKeyboardVector = GetVector(kKeyboardVector);
+    SetVector(kKeyboardVector, HeldKeyFilter);
+}
+
+void RemoveHeldKeyFilter() {
+    SetVector(kKeyboardVector, BiosKeyboardVector);
+}
