@@ -6,6 +6,7 @@
 #include "game/held_keys.h"
 #include "game/keyboard_handler.h"
 #include "gfx/frame_buffer.h"
+#include "lemmings/boss_screen.h"
 #include "lemmings/game_screen.h"
 #include "lemmings/lemmings.h"
 #include "lemmings/task_briefing.h"
@@ -148,11 +149,15 @@ bool BriefingKeySeen() {
 }
 
 // A key held from before the briefing (the drop key through a failed task's top-out) stays
-// muted until it is released.
+// muted until it is released. The boss key shows its page at once; the Esc that ends the page
+// brings the briefing back without ending it.
 void WaitForBriefingKey() {
     IgnoreEarlierKeys();
     ClearBriefingKeys();
-    while (!BriefingKeySeen()) WaitForInterrupt();
+    while (!BriefingKeySeen()) {
+        if (ControlFlags.BossRequest) BossScreen();
+        WaitForInterrupt();
+    }
     ClearBriefingKeys();
 }
 

@@ -14,6 +14,7 @@
 #include "sound/music.h"
 #include "sound/sound_config.h"
 #include "tests/support/task_machine.h"
+#include "tests/support/task_player.h"
 
 namespace {
 
@@ -123,6 +124,42 @@ TEST_F(BossScreenTest, TabShowsTheTextPageOnlyEscEndsItAndTheGameGoesOn) {
     EXPECT_EQ(MusicOn, 1);
     EXPECT_EQ(SoundEffectsOn, 1) << "the sound key pressed on the text page acted";
     EXPECT_GT(endedAt, double(kQuitMs)) << "the Esc that ended the text page also ended the game";
+}
+
+// On a task briefing the boss key shows the text page within one tick, and Esc brings the
+// briefing back as it was; the briefing then still waits for its key.
+TEST_F(BossScreenTest, OnABriefingTabShowsThePageAtOnceAndEscBringsTheBriefingBack) {
+    constexpr uint32_t kOnBriefingMs = 1200;
+    constexpr uint32_t kOneTickMs = 55;
+    Shown before, after;
+    bool briefingBefore = false, textShown = false, briefingWaits = false;
+    std::vector<ScriptEvent> events;
+    events.push_back(At(kOnBriefingMs - 1, [&] {
+        before = Take();
+        briefingBefore = ShowsBriefing(before.display);
+    }));
+    Press(events, kOnBriefingMs, "Tab");
+    events.push_back(
+        At(kOnBriefingMs + kOneTickMs, [&] { textShown = ShowsTheTextPage(TestDisplay()); }));
+    Press(events, kOnBriefingMs + 1000, "Esc");
+    events.push_back(At(kOnBriefingMs + 1100, [&] { after = Take(); }));
+    events.push_back(
+        At(kOnBriefingMs + 2000, [&] { briefingWaits = ShowsBriefing(TestDisplay()); }));
+    Press(events, kOnBriefingMs + 2500, "Left");
+    Piece later{};
+    events.push_back(At(kOnBriefingMs + 5000, [&] { later = CurrentPiece; }));
+    Press(events, kQuitMs, "Esc");
+    Press(events, kQuitMs + 1000, "Enter");
+
+    RunWholeGame(kGameTask, entry, events);
+
+    ASSERT_TRUE(briefingBefore);
+    EXPECT_TRUE(textShown);
+    ASSERT_EQ(after.display.mode, DisplayMode::kGraphics);
+    EXPECT_EQ(DifferentPixels(before, after), 0);
+    EXPECT_EQ(std::memcmp(after.display.palette, before.display.palette, 768), 0);
+    EXPECT_TRUE(briefingWaits) << "the Esc that ended the page also ended the briefing";
+    EXPECT_GT(later.row, 0) << "the first piece falls once the briefing is over";
 }
 
 TEST_F(BossScreenTest, MusicSwitchedOffBeforeStaysOffAfter) {
