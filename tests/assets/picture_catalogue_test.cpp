@@ -77,23 +77,27 @@ TEST(PictureCatalogueTest, EveryPictureHasSeveralColours) {
     }
 }
 
+// Facing right the passing poses are 4 wide; facing left every phase fills the lemming's 5-pixel
+// box, the passing poses with an empty first column.
 TEST(LemmingPicturesTest, WidthsFollowTheWalkCycleInBothDirections) {
-    const int widths[8] = {4, 5, 5, 5, 4, 5, 5, 5};
+    const int widths[16] = {4, 5, 5, 5, 4, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5};
     for (int i = 0; i < 16; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(PictureW(LemmingPictures[i]), widths[i % 8]);
+        EXPECT_EQ(PictureW(LemmingPictures[i]), widths[i]);
         EXPECT_EQ(PictureH(LemmingPictures[i]), 8);
     }
 }
 
+// Each left-facing phase is its right-facing twin flipped within the 5-pixel box.
 TEST(LemmingPicturesTest, WalkingLeftMirrorsWalkingRight) {
     for (int phase = 0; phase < 8; ++phase) {
         const uint8_t* right = LemmingPictures[phase];
         const uint8_t* left = LemmingPictures[8 + phase];
         const int w = PictureW(right);
         for (int y = 0; y < 8; ++y) {
-            for (int x = 0; x < w; ++x) {
-                EXPECT_EQ(PixelAt(left, x, y), PixelAt(right, w - 1 - x, y))
+            for (int x = 0; x < 5; ++x) {
+                const uint8_t twin = 4 - x < w ? PixelAt(right, 4 - x, y) : 0;
+                EXPECT_EQ(PixelAt(left, x, y), twin)
                     << "phase " << phase << " at " << x << "," << y;
             }
         }

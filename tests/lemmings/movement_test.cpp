@@ -163,6 +163,36 @@ TEST(LemmingStepTest, WalksOrTurnsInPlace) {
     }
 }
 
+// On open ground a walking lemming's picture moves by one pixel every step, whichever way it
+// walks: its body (the body colour in the picture's fourth row) never stands still or jumps.
+TEST(LemmingStepTest, ThePictureMovesOnePixelEveryStepInBothDirections) {
+    constexpr uint8_t kBodyColour = 32;
+    constexpr int kBodyRow = 8 * 22 + 3;
+    const auto bodyLeft = [] {
+        for (int x = kWellLeft; x <= kWellRight; ++x) {
+            if (FrameBuffer()[kBodyRow * kScreenWidth + x] == kBodyColour) return x;
+        }
+        return -1;
+    };
+    for (const int direction : {1, -1}) {
+        Playfield board = Board({"..........", "XXXXXXXXXX"});
+        RunInWell([&] {
+            DrawBoard(board);
+            const uint8_t frame = direction > 0 ? 0 : 8;
+            Lemming* lemming = AddLemming(board, 160, 8 * 22, frame);
+            DrawLemming(lemming, true);
+            int last = bodyLeft();
+            ASSERT_GE(last, 0);
+            for (int step = 0; step < 16; ++step) {
+                StepLemming(lemming);
+                const int now = bodyLeft();
+                EXPECT_EQ(now - last, direction) << "direction " << direction << " step " << step;
+                last = now;
+            }
+        });
+    }
+}
+
 // A lemming keeps standing while one foot is over a cube; the step that takes its second
 // foot off falls at once, within that step, to the next support. Inside the tick, where
 // interrupts are held off, that fall is drawn without pauses.

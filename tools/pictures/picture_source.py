@@ -109,9 +109,13 @@ def load_frames(path, palette):
     raise SourceError("%s: unknown picture source type" % path)
 
 
-def mirrored(frame):
-    width, height, rows = frame
-    return width, height, [list(reversed(r)) for r in rows]
+def mirrored(frame, width=None):
+    """The frame flipped left to right within `width` columns (its own width by default): a
+    narrower frame is first widened with transparent columns on its right, so that it keeps its
+    place in the box it is drawn in."""
+    own_width, height, rows = frame
+    width = own_width if width is None else width
+    return width, height, [list(reversed(r + [0] * (width - own_width))) for r in rows]
 
 
 def load_catalogue(path, palette):
@@ -142,7 +146,10 @@ def load_catalogue(path, palette):
                                   (path, number, source, len(frames)))
             picture = frames[frame]
             if len(fields) == 6:
-                picture = mirrored(picture)
+                if not picture[0] <= width:
+                    raise SourceError("%s:%d: %s frame %d is wider than %d" %
+                                      (path, number, source, frame, width))
+                picture = mirrored(picture, width)
             if (picture[0], picture[1]) != (width, height):
                 raise SourceError("%s:%d: %s frame %d is %dx%d, the catalogue says %dx%d" %
                                   (path, number, source, frame, picture[0], picture[1],
