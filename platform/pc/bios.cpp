@@ -149,6 +149,33 @@ uint8_t FixedCharacter(uint8_t scan_code) {
     }
 }
 
+// The letter of a letter key as the BIOS's own table has it (the US layout), or 0.
+struct LetterRow {
+    uint8_t first_scan_code;
+    const char* letters;
+};
+constexpr LetterRow kLetterRows[] = {{0x10, "qwertyuiop"}, {0x1E, "asdfghjkl"}, {0x2C, "zxcvbnm"}};
+
+uint8_t LetterOfKey(uint8_t scan_code) {
+    for (const LetterRow& row : kLetterRows) {
+        const size_t length = std::strlen(row.letters);
+        if (scan_code >= row.first_scan_code && scan_code < row.first_scan_code + length) {
+            return static_cast<uint8_t>(row.letters[scan_code - row.first_scan_code]);
+        }
+    }
+    return 0;
+}
+
+// Ctrl with a letter gives the letter's control code, 01h for A to 1Ah for Z. The letter is the
+// one the host's text gave for the key where it gave one (the host's layout), else the one of
+// the BIOS's table.
+uint8_t ControlCharacter(uint8_t scan_code, uint8_t host_character) {
+    uint8_t letter = host_character;
+    if (letter >= 'A' && letter <= 'Z') letter = static_cast<uint8_t>(letter - 'A' + 'a');
+    if (letter < 'a' || letter > 'z') letter = LetterOfKey(scan_code);
+    return letter == 0 ? 0 : static_cast<uint8_t>(letter - 'a' + 1);
+}
+
 void StoreKey(uint16_t key) {
     if (g_key_count == kKeyBufferSize) {
         return;  // the buffer is full: the key is lost, as on the real BIOS
@@ -179,7 +206,12 @@ void KeyboardInterrupt() {
             JumpToResetEntry();
         }
         uint8_t character = KeyboardDataCharacter();
-        if (character == 0) {
+        const uint8_t control = (flags & kShiftCtrl) && !(flags & kShiftAlt)
+                                    ? ControlCharacter(scan_code, character)
+                                    : 0;
+        if (control != 0) {
+            character = control;
+        } else if (character == 0) {
             character = FixedCharacter(scan_code);
         }
         StoreKey(static_cast<uint16_t>((scan_code << 8) | character));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/dos_bios.h"
+#include "platform/host/headless/key_names.h"
 #include "platform/pc/bios.h"
 #include "platform/pc/cpu.h"
 #include "platform/pc/host_api/host_io.h"
@@ -126,6 +127,59 @@ TEST(BiosKeyboard, BufferHoldsCharactersAndScanCodesOfMakeCodesOnly) {
          KeyUp(110, "Right"), At(120, [] { PostKey(0x2E, false, true, 0x87); }),
          At(130, [] { PostKey(0x2E, false, false, 0); })});
     EXPECT_EQ(g_bios_keys, (std::vector<uint16_t>{0x1E41, 0x3B00, 0x011B, 0x4D00, 0x2E87}));
+}
+
+// Ctrl with each letter, from 'a' to 'z': the key as a script names it, with the character the
+// host gives for it (`with_text`) or with none (the window host has no text while Ctrl is held).
+std::vector<ScriptEvent> CtrlLetters(bool with_text) {
+    std::vector<ScriptEvent> events{KeyDown(10, "Ctrl")};
+    uint32_t at = 20;
+    for (char letter = 'a'; letter <= 'z'; ++letter, at += 20) {
+        NamedKey key{};
+        LookUpKey(std::string(1, letter), &key);
+        const uint8_t text = with_text ? key.character : 0;
+        events.push_back(At(at, [key, text] { PostKey(key.scan_code, false, true, text); }));
+        events.push_back(At(at + 10, [key] { PostKey(key.scan_code, false, false, 0); }));
+    }
+    events.push_back(KeyUp(at, "Ctrl"));
+    return events;
+}
+
+// More keys than the buffer holds: each is read as it comes.
+int ReadTwentySixKeys() {
+    for (int i = 0; i < 26; ++i) g_bios_keys.push_back(BiosReadKey());
+    return 0;
+}
+
+TEST(BiosKeyboard, CtrlWithALetterGivesItsControlCode) {
+    for (const bool with_text : {false, true}) {
+        g_bios_keys.clear();
+        RunTestProgram(ReadTwentySixKeys, CtrlLetters(with_text));
+        ASSERT_EQ(g_bios_keys.size(), 26u) << with_text;
+        for (int i = 0; i < 26; ++i) {
+            NamedKey key{};
+            LookUpKey(std::string(1, char('a' + i)), &key);
+            EXPECT_EQ(g_bios_keys[i], (key.scan_code << 8) | (i + 1))
+                << "Ctrl+" << char('A' + i) << (with_text ? " with text" : "");
+        }
+    }
+}
+
+// The letter comes from the host's layout where the host gives one: the key that types 'z' on
+// a German keyboard gives 1Ah. Alt with Ctrl and Ctrl with a key that is no letter give no
+// control code.
+TEST(BiosKeyboard, ControlCodesFollowTheHostsLetterAndNeedCtrlWithoutAlt) {
+    constexpr uint8_t kYKey = 0x15, kQKey = 0x10, kEnterKey = 0x1C;
+    g_bios_keys.clear();
+    RunTestProgram(
+        ReadBiosKeys,
+        {KeyDown(10, "Ctrl"), At(20, [] { PostKey(kYKey, false, true, 'z'); }),
+         At(30, [] { PostKey(kYKey, false, false, 0); }),
+         At(40, [] { PostKey(kEnterKey, false, true, 0); }),
+         At(50, [] { PostKey(kEnterKey, false, false, 0); }), KeyDown(60, "Alt"),
+         At(70, [] { PostKey(kQKey, false, true, 0); }),
+         At(80, [] { PostKey(kQKey, false, false, 0); }), KeyUp(90, "Alt"), KeyUp(100, "Ctrl")});
+    EXPECT_EQ(g_bios_keys, (std::vector<uint16_t>{0x151A, 0x1C0D, 0x1000}));
 }
 
 int FillBuffer() {
