@@ -9,6 +9,7 @@
 #include "platform/host/sdl/game_folders.h"
 #include "platform/host/sdl/game_options.h"
 #include "platform/host/sdl/sdl_program.h"
+#include "platform/host/sdl/window_settings.h"
 #include "platform/host/xdg_folders.h"
 #include "platform/pc/host_api/machine_config.h"
 
@@ -45,14 +46,34 @@ void ApplyChoices(const GameOptions& options, MachineConfig* config) {
     if (options.no_music) config->environment.emplace_back(kStartOptionsVariable, kNoMusicWord);
 }
 
-WindowSettings ChosenWindow(const GameOptions& options) {
-    WindowSettings window;
+// The window as it was last time, unless the command line asks for another.
+WindowSettings ChosenWindow(const GameOptions& options, const WindowSettings& remembered) {
+    WindowSettings window = remembered;
     if (options.scale > 0) {
         window.width = options.scale * kScaleWidth;
         window.height = options.scale * kScaleHeight;
     }
     if (options.full_screen >= 0) window.full_screen = options.full_screen == 1;
     return window;
+}
+
+bool SameWindow(const WindowSettings& a, const WindowSettings& b) {
+    return a.width == b.width && a.height == b.height && a.full_screen == b.full_screen;
+}
+
+// Runs the game in its window and remembers the window for the next run.
+int RunInWindow(const GameOptions& options) {
+    const std::string path = WindowSettingsPath();
+    const WindowSettings remembered = LoadWindowSettings(path);
+    WindowSettings shown = remembered;
+    const int status = RunSdlProgram(KwadoxMain, ChosenWindow(options, remembered), &shown);
+    std::string error;
+    if (!path.empty() && !SameWindow(shown, remembered) &&
+        !SaveWindowSettings(path, shown, &error)) {
+        std::fprintf(stderr, "%s: the window's settings were not saved: %s\n", kProgram,
+                     error.c_str());
+    }
+    return status;
 }
 
 }  // namespace
@@ -69,5 +90,5 @@ int main(int argc, char** argv) {
     if (!ChooseDosFolder(options, &config, &status)) return status;
     ApplyChoices(options, &config);
     ForwardHostLocale(&config);
-    return RunSdlProgram(KwadoxMain, ChosenWindow(options));
+    return RunInWindow(options);
 }

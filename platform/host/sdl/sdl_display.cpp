@@ -18,6 +18,7 @@ constexpr int kDefaultTextureLimit = 4096;
 SDL_Window* g_window = nullptr;
 SDL_Renderer* g_renderer = nullptr;
 int g_texture_limit = kDefaultTextureLimit;
+WindowSettings g_window_settings;  // the last known size as a window
 bool g_has_targets = false;
 
 // The picture as the machine shows it, and its crisp enlargement.
@@ -158,6 +159,7 @@ bool OpenDisplay(const WindowSettings& settings) {
     g_window = SDL_CreateWindow("KWADOX2", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 settings.width, settings.height, flags);
     if (g_window == nullptr) return false;
+    g_window_settings = settings;
     g_renderer = CreateRenderer();
     if (g_renderer == nullptr) {
         SDL_DestroyWindow(g_window);
@@ -230,6 +232,16 @@ void ToggleFullScreen() {
     if (g_window == nullptr) return;
     const bool full = (SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(g_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+WindowSettings ShownWindowSettings() {
+    if (g_window == nullptr) return g_window_settings;
+    g_window_settings.full_screen =
+        (SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (!g_window_settings.full_screen) {
+        SDL_GetWindowSize(g_window, &g_window_settings.width, &g_window_settings.height);
+    }
+    return g_window_settings;
 }
 
 void WindowPointToScreen(int x, int y, int* screen_x, int* screen_y) {

@@ -22,5 +22,9 @@ void DrawDisplay();
 // Switches between the window and desktop full screen.
 void ToggleFullScreen();
 
+// The window's state to remember: full screen or not, and the size it has (or, in full
+// screen, had) as a window. Called on every size change, it keeps track of that size.
+WindowSettings ShownWindowSettings();
+
 // The pixel of the 320 x 200 screen under window point (x, y), clamped to the picture.
 void WindowPointToScreen(int x, int y, int* screen_x, int* screen_y);

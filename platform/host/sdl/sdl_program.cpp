@@ -9,6 +9,7 @@
 
 #include "platform/host/sdl/cpu_thread_host.h"
 #include "platform/host/sdl/display_pacer.h"
+#include "platform/host/sdl/gamepad_input.h"
 #include "platform/host/sdl/keyboard_input.h"
 #include "platform/host/sdl/redraw_requests.h"
 #include "platform/host/sdl/sdl_audio.h"
@@ -73,8 +74,11 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
             ReleasePointerButtons();
             break;
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            ShownWindowSettings();
+            DrawDisplay();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
             DrawDisplay();
             break;
         default:
@@ -90,6 +94,9 @@ bool IsHostInput(const SDL_Event& event) {
         case SDL_MOUSEMOTION:
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERAXISMOTION:
             return true;
         default:
             return false;
@@ -99,6 +106,7 @@ bool IsHostInput(const SDL_Event& event) {
 // The main thread's state while the program runs.
 struct EventLoop {
     KeyboardTranslator keyboard{{SendKey, SendReleaseAll}};
+    GamepadTranslator gamepad{{SendKey, SendReleaseAll}};
     DisplayPacer pacer;
     bool quit_requested = false;
     Uint64 quit_deadline = 0;
@@ -126,11 +134,14 @@ bool HandleEvent(const SDL_Event& event, EventLoop* loop) {
     }
     if (IsHostInput(event) && InputArrived(&loop->pacer)) ReadDisplay(loop);
     if (loop->keyboard.Handle(event)) ToggleFullScreen();
+    loop->gamepad.Handle(event);
     switch (event.type) {
         case SDL_QUIT:
             RequestQuit(loop);
             break;
         case SDL_WINDOWEVENT:
+            // The keyboard's translator has released every key: the gamepads' too.
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) loop->gamepad.Forget();
             HandleWindowEvent(event.window);
             break;
         case SDL_MOUSEMOTION:
@@ -206,7 +217,7 @@ int RunWithoutDisplay(int (*program)()) {
 
 }  // namespace
 
-int RunSdlProgram(int (*program)(), const WindowSettings& window) {
+int RunSdlProgram(int (*program)(), const WindowSettings& window, WindowSettings* shown) {
     if (SDL_Init(0) != 0) return RunWithoutDisplay(program);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return RunWithoutDisplay(program);
     if (!HasRealDisplay() || !OpenDisplay(window)) {
@@ -220,6 +231,8 @@ int RunSdlProgram(int (*program)(), const WindowSettings& window) {
         return RunWithoutDisplay(program);
     }
     g_ended_event = g_redraw_event + 1;
+    // Without gamepad support the game is played with the keyboard alone.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_StartTextInput();
     OpenAudio();
     StartRedrawRequests(g_redraw_event);
@@ -234,6 +247,7 @@ int RunSdlProgram(int (*program)(), const WindowSettings& window) {
     });
     DrawDisplay();
     RunEventLoop();
+    if (shown != nullptr) *shown = ShownWindowSettings();
     CloseAudio();
     CloseDisplay();
     cpu.join();

@@ -7,4 +7,7 @@
 // Returns the program's exit status. Without a display the program runs with no VGA card
 // (it reports that and ends). Closing the window asks the program to end through its normal
 // shutdown; a program that has not ended 10 seconds later is abandoned (status 1).
-int RunSdlProgram(int (*program)(), const WindowSettings& window = {});
+// The window opens as `window` says; when it was shown, `*shown` (if given) receives its
+// state at the end (WindowSettings to remember).
+int RunSdlProgram(int (*program)(), const WindowSettings& window = {},
+                  WindowSettings* shown = nullptr);

@@ -1,13 +1,40 @@
-// The window's size and full-screen state: what the window opens with.
+// The window's size and full-screen state, and the small settings file of the window host
+// that remembers them between runs (in the XDG config folder; never in the game's own file).
+//
+//     # kwadox2 window settings
+//     width=960
+//     height=720
+//     fullscreen=0
 #pragma once
+
+#include <string>
 
 // The window's size for a picture of 320 x 240 scaled `scale` times.
 constexpr int kScaleWidth = 320;
 constexpr int kScaleHeight = 240;
 constexpr int kDefaultWindowScale = 3;
 
+// The sizes a settings file may give; others are ignored.
+constexpr int kMinWindowWidth = kScaleWidth;
+constexpr int kMinWindowHeight = kScaleHeight;
+constexpr int kMaxWindowSide = 16384;
+
 struct WindowSettings {
     int width = kDefaultWindowScale * kScaleWidth;
     int height = kDefaultWindowScale * kScaleHeight;
     bool full_screen = false;
 };
+
+// The settings a file's text gives, over `settings`: each line "name=value"; lines that are
+// empty, comments (#), unknown or out of range change nothing.
+void ParseWindowSettings(const std::string& text, WindowSettings* settings);
+std::string FormatWindowSettings(const WindowSettings& settings);
+
+// The settings in the file at `path`, over the defaults; the defaults alone when it is
+// missing, not a regular file or unreadable.
+WindowSettings LoadWindowSettings(const std::string& path);
+
+// Writes the file at `path` whole or not at all (a new file renamed over the old one), making
+// its folder when missing; false with the reason.
+bool SaveWindowSettings(const std::string& path, const WindowSettings& settings,
+                        std::string* error);
