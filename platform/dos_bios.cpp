@@ -1,27 +1,22 @@
 // The DOS, BIOS and interrupt-controller services the game leans on, over the virtual PC.
 #include "platform/dos_bios.h"
 
+#include "platform/pc/bios.h"
 #include "platform/pc/dos.h"
-#include "platform/pc/host_api/machine.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/ports.h"
-#include "platform/pc/private/devices.h"
-#include "platform/pc/private/machine_internal.h"
 
 namespace {
-constexpr uint32_t kTickCountAddress = kBiosDataAddress + 0x6C;
 constexpr uint32_t kParagraphBytes = 16;
 constexpr uint32_t kMaxParagraphs = 0xFFFF;
 }  // namespace
 
 InterruptHandler GetVector(uint8_t vector) {
-    YieldPoint();
-    return ReadVectorTable(vector);
+    return DosGetVector(vector);
 }
 
 void SetVector(uint8_t vector, InterruptHandler handler) {
-    YieldPoint();
-    WriteVectorTable(vector, handler);
+    DosSetVector(vector, handler);
 }
 
 void EndOfInterrupt() {
@@ -29,9 +24,7 @@ void EndOfInterrupt() {
 }
 
 uint16_t TickCount() {
-    YieldPoint();
-    const uint8_t* ticks = PhysicalPointer(kTickCountAddress);
-    return static_cast<uint16_t>(ticks[0] | (ticks[1] << 8));
+    return static_cast<uint16_t>(BiosTickCount());
 }
 
 uint16_t TicksBetween(uint16_t then, uint16_t now) {
@@ -48,11 +41,7 @@ uint8_t ReadKey() {
 }
 
 void DelayMs(uint16_t milliseconds) {
-    YieldPoint();
-    MachineTime end = Now() + MillisecondsToMachineTime(milliseconds);
-    while (Now() < end) {
-        WaitForInterruptUntil(end);
-    }
+    BiosWait(milliseconds);
 }
 
 uint8_t* FarAlloc(uint32_t bytes) {

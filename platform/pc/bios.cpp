@@ -11,6 +11,7 @@
 #include "platform/pc/ports.h"
 #include "platform/pc/private/devices.h"
 #include "platform/pc/private/keyboard_controller.h"
+#include "platform/pc/private/machine_internal.h"
 #include "platform/pc/private/vga.h"
 
 namespace {
@@ -374,6 +375,19 @@ uint32_t BiosTimeOfDaySeconds() {
     YieldPoint();
     MachineTime elapsed = (Now() - g_clock_start) / kPitClock;
     return static_cast<uint32_t>((g_clock_seconds_at_start + elapsed) % kSecondsPerDay);
+}
+
+uint32_t BiosTickCount() {
+    YieldPoint();
+    return ReadDword(kTickCountAddress);
+}
+
+void BiosWait(uint16_t milliseconds) {
+    YieldPoint();
+    MachineTime end = Now() + MillisecondsToMachineTime(milliseconds);
+    while (Now() < end) {
+        WaitForInterruptUntil(end);
+    }
 }
 
 void JumpToResetEntry() {

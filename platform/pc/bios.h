@@ -21,8 +21,14 @@ void BiosWriteTeletype(char character);
 bool BiosKeyAvailable();  // AH = 01h
 uint16_t BiosReadKey();   // AH = 00h
 
-// Interrupt 1Ah: seconds since midnight of the real-time clock, read at the call.
+// Interrupt 1Ah: seconds since midnight of the real-time clock, read at the call; and
+// (AH = 00h) the BIOS tick count at 0040:006Ch, about 18.2 a second.
 uint32_t BiosTimeOfDaySeconds();
+uint32_t BiosTickCount();
+
+// Interrupt 15h, AH = 86h: returns after the given time, serving interrupts meanwhile. The
+// BIOS counts microseconds; this one takes milliseconds.
+void BiosWait(uint16_t milliseconds);
 
 // The processor's reset entry F000:FFF0. On this machine it ends the program at once with
 // exit status `kResetExitStatus`; nothing after it runs.

@@ -304,6 +304,16 @@ uint8_t DosReadCharacter() {
     return character;
 }
 
+InterruptHandler DosGetVector(uint8_t vector) {
+    YieldPoint();
+    return ReadVectorTable(vector);
+}
+
+void DosSetVector(uint8_t vector, InterruptHandler handler) {
+    YieldPoint();
+    WriteVectorTable(vector, handler);
+}
+
 uint16_t DosAllocate(uint16_t paragraphs) {
     YieldPoint();
     if (paragraphs == 0 || g_used_paragraphs + paragraphs > g_heap_limit_paragraphs) {

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/pc/cpu.h"
+
 // Environment: the value of NAME, or null when it does not exist.
 const char* DosGetEnvironment(const char* name);
 
@@ -26,6 +28,10 @@ void DosWriteStdout(const char* text, size_t length);
 // waiting for it. A key without a character gives 0 and then its scan code on the next call.
 bool DosInputStatus();
 uint8_t DosReadCharacter();
+
+// Interrupt vectors (35h, 25h).
+InterruptHandler DosGetVector(uint8_t vector);
+void DosSetVector(uint8_t vector, InterruptHandler handler);
 
 // Memory in 16-byte paragraphs (48h, 49h). 0 when no block of that size is left.
 uint16_t DosAllocate(uint16_t paragraphs);

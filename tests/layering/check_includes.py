@@ -3,8 +3,12 @@
 Game code (game/ lemmings/ frontend/ gfx/ sound/) reaches the machine only through the
 virtual PC's game-facing headers: never SDL, <thread>, <chrono>, platform/host/, the
 headers only hosts use (platform/pc/host_api/) or the virtual PC's private ones
-(platform/pc/private/, which only the virtual PC itself and its tests see). The virtual PC
-never includes the game or a host.
+(platform/pc/private/, which only the virtual PC itself and its tests see). The runtime
+library beside the virtual PC (platform/dos_bios) is held to the same headers as game code.
+The virtual PC and the runtime library never include the game or a host.
+
+Game code also calls one form of each service: the runtime library's where it wraps one
+(KeyWaiting, not DosInputStatus).
 
 Usage: check_includes.py SOURCE_DIR. Prints each broken rule and exits 1 if there is any.
 """
@@ -18,13 +22,25 @@ SOURCE_SUFFIXES = (".cpp", ".h")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
+# The services the runtime library wraps, and the wrapper game code calls instead.
+WRAPPED = {
+    "DosInputStatus": "KeyWaiting", "BiosKeyAvailable": "KeyWaiting",
+    "DosReadCharacter": "ReadKey", "BiosReadKey": "ReadKey",
+    "DosAllocate": "FarAlloc", "DosFree": "FarFree",
+    "DosGetVector": "GetVector", "ReadVectorTable": "GetVector",
+    "DosSetVector": "SetVector", "WriteVectorTable": "SetVector",
+    "BiosTickCount": "TickCount", "BiosWait": "DelayMs",
+}
+CALL = re.compile(r"\b(%s)\s*\(" % "|".join(WRAPPED))
+
+
 def layer(path):
     """The layer a file (relative to the source folder) belongs to."""
     parts = path.split("/")
     if parts[0] == "platform":
-        if len(parts) > 1 and parts[1] == "host":
-            return "platform/host"
-        return "platform/pc"  # the virtual PC and the runtime library beside it
+        if len(parts) == 2:
+            return "platform/runtime"
+        return "/".join(parts[:2])  # platform/pc, platform/host
     return parts[0]
 
 
@@ -40,7 +56,7 @@ def broken_rules(path, system, name):
     """What is wrong with `path` including `name` (a list of reasons, empty if nothing)."""
     reasons = []
     here = layer(path)
-    if here in GAME:
+    if here in GAME + ("platform/runtime",):
         if system and (name.startswith("SDL") or name in ("thread", "chrono")):
             reasons.append("game code includes <%s>" % name)
         if not system and name.startswith("platform/host/"):
@@ -48,10 +64,9 @@ def broken_rules(path, system, name):
         if not system and name.startswith("platform/pc/host_api/"):
             reasons.append("game code includes a header only hosts use")
     if not system and name.startswith("platform/pc/private/"):
-        if not (path.startswith("platform/") and here == "platform/pc") and \
-                not path.startswith("tests/"):
+        if here not in ("platform/pc", "tests"):
             reasons.append("a private header of the virtual PC is included outside it")
-    if here == "platform/pc" and not system:
+    if here in ("platform/pc", "platform/runtime") and not system:
         target = layer(name) if "/" in name else here
         if target in GAME or target == "platform/host":
             reasons.append("the virtual PC includes %s" % target)
@@ -66,6 +81,15 @@ def source_files(root):
                     yield os.path.relpath(os.path.join(folder, file), root).replace(os.sep, "/")
 
 
+def wrapped_calls(root, path):
+    """The lines of a game file that call a service by a form the runtime library wraps."""
+    with open(os.path.join(root, path), encoding="utf-8") as source:
+        for number, line in enumerate(source, 1):
+            for name in CALL.findall(line.split("//")[0]):
+                yield number, "game code calls %s; the runtime library's %s is its form" % (
+                    name, WRAPPED[name])
+
+
 def main():
     root = sys.argv[1]
     failures = 0
@@ -73,6 +97,10 @@ def main():
         for number, system, name in includes(root, path):
             for reason in broken_rules(path, system, name):
                 print("%s:%d: %s (%s)" % (path, number, reason, name))
+                failures += 1
+        if layer(path) in GAME:
+            for number, reason in wrapped_calls(root, path):
+                print("%s:%d: %s" % (path, number, reason))
                 failures += 1
     if failures:
         print("%d broken layer rule(s)" % failures)

@@ -26,6 +26,13 @@ CASES = [
     ("tests/platform/pc/a.cpp", '#include "platform/pc/private/dma.h"', False),
     ("platform/pc/a.cpp", '#include "game/playfield.h"', True),
     ("platform/pc/a.cpp", '#include "platform/host/code_page.h"', True),
+    ("platform/dos_bios.cpp", '#include "platform/pc/private/devices.h"', True),
+    ("platform/dos_bios.cpp", '#include "platform/pc/host_api/machine.h"', True),
+    ("platform/dos_bios.cpp", '#include "platform/pc/dos.h"', False),
+    ("game/a.cpp", "bool waiting = DosInputStatus();", True),
+    ("sound/a.cpp", "    uint16_t s = DosAllocate(4);", True),
+    ("gfx/a.cpp", "    SetVector(8, Handler);", False),
+    ("platform/dos_bios.cpp", "    return DosInputStatus();", False),
 ]
 
 
