@@ -4,8 +4,8 @@
 
 #include "assets/palette.h"
 #include "assets/samples.h"
+#include "frontend/game_loop.h"
 #include "frontend/menu_screens.h"
-#include "game/game_loop.h"
 #include "game/held_keys.h"
 #include "gfx/frame_buffer.h"
 #include "gfx/text.h"

@@ -31,11 +31,6 @@ void FrontendTest::TearDown() {
     ResetTestConfig();
 }
 
-void Press(std::vector<ScriptEvent>& events, uint32_t at_ms, const char* key_name) {
-    events.push_back(KeyDown(at_ms, key_name));
-    events.push_back(KeyUp(at_ms + kHoldMs, key_name));
-}
-
 void TypeCode(std::vector<ScriptEvent>& events, uint32_t at_ms, uint8_t code) {
     events.push_back(At(at_ms, [code] { PostKey(kAnyLetterScanCode, false, true, code); }));
     events.push_back(At(at_ms + kHoldMs, [] { PostKey(kAnyLetterScanCode, false, false, 0); }));

@@ -18,8 +18,6 @@ class FrontendTest : public TestDirectory {
     void TearDown() override;
 };
 
-// A key pressed at `at_ms` and released 30 ms later.
-void Press(std::vector<ScriptEvent>& events, uint32_t at_ms, const char* key_name);
 // A key that gives character `code` (already in the font's code page), at `at_ms`.
 void TypeCode(std::vector<ScriptEvent>& events, uint32_t at_ms, uint8_t code);
 // A left click at screen pixel (x, y).

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "assets/tasks.h"
-#include "game/task_mode.h"
+#include "frontend/task_mode.h"
 
 // What each layout holds and the goals of each task, in the words of the task list.
 struct TaskFacts {

@@ -5,9 +5,9 @@
 #include "assets/font.h"
 #include "assets/palette.h"
 #include "assets/pictures.h"
+#include "frontend/task_mode.h"
 #include "game/held_keys.h"
 #include "game/keyboard_handler.h"
-#include "game/task_mode.h"
 #include "gfx/frame_buffer.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
@@ -68,11 +68,6 @@ double RunWholeGame(GameMode mode, ScoreEntry& entry, const std::vector<ScriptEv
     const int status = RunTestProgram(WholeGameProgram, events);
     EXPECT_EQ(status, 0) << "the game did not end";
     return Game.endedAtMs;
-}
-
-void Press(std::vector<ScriptEvent>& events, uint32_t atMs, const char* key) {
-    events.push_back(KeyDown(atMs, key));
-    events.push_back(KeyUp(atMs + 30, key));
 }
 
 int RunOnGameScreen(const std::function<void()>& body, const std::vector<ScriptEvent>& events) {

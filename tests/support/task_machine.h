@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/game_loop.h"
+#include "frontend/game_loop.h"
 #include "tests/support/test_machine.h"
 
 // Runs `body` as the machine's program on the game screen of a Task game.
@@ -17,9 +17,6 @@ int RunOnGameScreen(const std::function<void()>& body, const std::vector<ScriptE
 // tick installed and enabled, the side panel drawn. `entry` receives the result; the
 // machine time in ms at which GameLoop returned is the result.
 double RunWholeGame(GameMode mode, ScoreEntry& entry, const std::vector<ScriptEvent>& events);
-
-// A key pressed at `atMs` and released 30 ms later.
-void Press(std::vector<ScriptEvent>& events, uint32_t atMs, const char* key);
 
 // A fresh Task-mode game state on `entry` (score 0).
 GameState TaskGame(ScoreEntry& entry);

@@ -47,6 +47,11 @@ ScriptEvent KeyUp(uint32_t at_ms, const char* key_name) {
     return KeyEvent(at_ms, key_name, false);
 }
 
+void Press(std::vector<ScriptEvent>& events, uint32_t at_ms, const char* key_name) {
+    events.push_back(KeyDown(at_ms, key_name));
+    events.push_back(KeyUp(at_ms + 30, key_name));
+}
+
 int RunTestProgram(int (*program)(), const std::vector<ScriptEvent>& events,
                    uint32_t stop_after_ms) {
     return RunHeadless(program, RunOf(events, stop_after_ms)).status;

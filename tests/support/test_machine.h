@@ -40,6 +40,8 @@ ScriptEvent At(uint32_t at_ms, std::function<void()> action);
 // unknown name fails the test.
 ScriptEvent KeyDown(uint32_t at_ms, const char* key_name);
 ScriptEvent KeyUp(uint32_t at_ms, const char* key_name);
+// A key pressed at `at_ms` and released 30 ms later.
+void Press(std::vector<ScriptEvent>& events, uint32_t at_ms, const char* key_name);
 
 constexpr uint32_t kDefaultStopAfterMs = 10 * 60 * 1000;
 

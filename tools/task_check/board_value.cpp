@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstdlib>
 
-#include "game/task_mode.h"
+#include "frontend/task_mode.h"
 
 namespace task_check {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "assets/tasks.h"
-#include "game/task_mode.h"
+#include "frontend/task_mode.h"
 #include "tools/task_check/beam_search.h"
 #include "tools/task_check/random_player.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "game/task_mode.h"
+#include "frontend/task_mode.h"
 
 namespace task_check {
 

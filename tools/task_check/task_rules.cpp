@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/task_mode.h"
+#include "frontend/task_mode.h"
 
 namespace task_check {
 

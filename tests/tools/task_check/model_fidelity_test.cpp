@@ -9,8 +9,8 @@
 
 #include "assets/font.h"
 #include "assets/tasks.h"
-#include "game/game_loop.h"
-#include "game/task_mode.h"
+#include "frontend/game_loop.h"
+#include "frontend/task_mode.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
 #include "lemmings/lemmings.h"

@@ -1,6 +1,6 @@
-#include "lemmings/task_briefing.h"
+#include "frontend/task_briefing.h"
 
-#include "game/task_mode.h"
+#include "frontend/task_mode.h"
 #include "gfx/text.h"
 
 namespace {

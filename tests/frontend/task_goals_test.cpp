@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/task_mode.h"
+#include "frontend/task_mode.h"
 #include "lemmings/lemmings.h"
 #include "tests/support/task_machine.h"
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "game/game_loop.h"
+#include "frontend/game_loop.h"
 #include "game/playfield.h"
 
 // A TaskRecord of the TaskTable: 90 bytes.

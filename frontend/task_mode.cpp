@@ -1,15 +1,15 @@
-#include "game/task_mode.h"
+#include "frontend/task_mode.h"
 
 #include "assets/pictures.h"
 #include "assets/samples.h"
 #include "assets/tasks.h"
+#include "frontend/task_briefing.h"
 #include "game/held_keys.h"
 #include "game/keyboard_handler.h"
 #include "gfx/frame_buffer.h"
 #include "lemmings/boss_screen.h"
 #include "lemmings/game_screen.h"
 #include "lemmings/lemmings.h"
-#include "lemmings/task_briefing.h"
 #include "platform/pc/cpu.h"
 #include "sound/sample_playback.h"
 

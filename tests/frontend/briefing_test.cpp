@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "frontend/task_briefing.h"
 #include "gfx/frame_buffer.h"
 #include "gfx/text.h"
-#include "lemmings/task_briefing.h"
 #include "tests/support/task_list.h"
 #include "tests/support/task_machine.h"
 

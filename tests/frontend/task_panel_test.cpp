@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "assets/pictures.h"
-#include "game/task_mode.h"
+#include "frontend/task_mode.h"
 #include "gfx/frame_buffer.h"
 #include "lemmings/game_screen.h"
 #include "lemmings/lemmings.h"

@@ -11,7 +11,7 @@
 #include "assets/font.h"
 #include "assets/palette.h"
 #include "assets/pictures.h"
-#include "game/game_loop.h"
+#include "frontend/game_loop.h"
 #include "game/held_keys.h"
 #include "game/keyboard_handler.h"
 #include "game/score_events.h"

@@ -9,7 +9,7 @@
 
 #include "assets/pictures.h"
 #include "assets/tasks.h"
-#include "game/task_mode.h"
+#include "frontend/task_mode.h"
 #include "gfx/frame_buffer.h"
 #include "lemmings/lemmings.h"
 #include "platform/dos_bios.h"
