@@ -11,6 +11,7 @@
 #include "frontend/title_sequence.h"
 #include "game/held_keys.h"
 #include "game/playfield.h"
+#include "game/random.h"
 #include "gfx/frame_buffer.h"
 #include "gfx/mouse.h"
 #include "gfx/text.h"

@@ -4,6 +4,7 @@
 
 #include "assets/pictures.h"
 #include "game/playfield.h"
+#include "game/random.h"
 #include "gfx/frame_buffer.h"
 #include "gfx/text.h"
 #include "lemmings/game_screen.h"

@@ -1,8 +1,7 @@
 #include "game/playfield.h"
 
+#include "game/random.h"
 #include "gfx/frame_buffer.h"
-#include "lemmings/lemmings.h"
-#include "platform/pc/bios.h"
 
 Piece CurrentPiece = {};
 
@@ -39,34 +38,6 @@ int16_t CellX(int16_t column) {
 int16_t CellY(int16_t row) {
     return int16_t(kCellHeight * row);
 }
-
-// Every row above `row` moves down by one; row 0 becomes empty.
-void DropRowsAbove(Playfield& board, uint8_t row) {
-    for (uint8_t r = row; r >= 1; --r) {
-        for (uint8_t c = 0; c < kWellColumns; ++c) {
-            PlayfieldCell(board, c, r) = PlayfieldCell(board, c, uint8_t(r - 1));
-        }
-    }
-    for (uint8_t c = 0; c < kWellColumns; ++c) {
-        PlayfieldCell(board, c, 0) = CellEmpty;
-    }
-}
-
-// Removes one full row from the board and from the screen, with the lemmings held still.
-void RemoveRow(Playfield& board, uint8_t row) {
-    const uint8_t savedLemmingCount = LemmingCount;
-    LemmingCount = 0;
-    DropRowsAbove(board, row);
-    ScrollRectDown(kWellLeft, 0, kWellRight, int16_t(CellY(row) - 1), kCellHeight);
-    FillRect(kWellLeft, 0, kWellRight, kCellHeight - 1, 16);
-    LowerLemmingsAbove(row);
-    LemmingCount = savedLemmingCount;
-}
-
-constexpr int32_t kOneRowPoints = 1745;
-constexpr uint8_t kMostRowsPerLock = 4;
-
-uint32_t RandomState = 1;
 
 }  // namespace
 
@@ -149,24 +120,6 @@ uint8_t RowFullness(uint8_t row, const Playfield& board) {
     return cubes + rocks == kWellColumns ? uint8_t(1 + rocks) : 0;
 }
 
-int32_t ClearFullRows(Playfield& board, uint16_t& rows, uint16_t& rockRows) {
-    uint8_t row = kWellRows - 1;
-    uint8_t removed = 0;
-    while (row > 0 && removed < kMostRowsPerLock) {
-        const uint8_t fullness = RowFullness(row, board);
-        if (fullness == 0) {
-            --row;
-            continue;
-        }
-        ++removed;
-        ++rows;
-        if (fullness > 1) ++rockRows;
-        RemoveRow(board, row);
-    }
-    if (removed == 0) return 0;
-    return kOneRowPoints << (removed - 1);
-}
-
 void ShowNextPiece(uint8_t kind) {
     FillRect(kPreviewLeft, kPreviewTop, kPreviewRight, kPreviewBottom, 0);
     const CellOffset nudge = PreviewOffsets[kind];
@@ -175,20 +128,4 @@ void ShowNextPiece(uint8_t kind) {
         const int16_t y = int16_t(kPreviewOriginY + nudge.dy + kCellHeight * cell.dy);
         DrawCubeAt(x, y, uint8_t(kind + 1));
     }
-}
-
-void SeedRandom(uint32_t seed) {
-    RandomState = seed;
-}
-
-void SeedRandomFromClock() {
-    SeedRandom(BiosTimeOfDaySeconds());
-}
-
-// The classic multiplier and increment of a 32-bit state; bits 16..30 are the next value
-// 0..32767, scaled to 0..n - 1 with 32-bit intermediate arithmetic.
-uint16_t RandomBelow(uint16_t n) {
-    RandomState = RandomState * 1103515245u + 12345u;
-    const uint32_t r = (RandomState >> 16) & 0x7FFF;
-    return uint16_t(r * n / 32768);
 }

@@ -71,17 +71,7 @@ void LockPiece(int16_t column, int16_t row, const PieceShape& cells, Playfield& 
 void FillStartingRows(Playfield& board, uint8_t height);
 // 0 if the row is not full, else 1 + its number of rocks.
 uint8_t RowFullness(uint8_t row, const Playfield& board);
-// Removes up to four full rows from the bottom up and returns their points.
-int32_t ClearFullRows(Playfield& board, uint16_t& rows, uint16_t& rockRows);
 void ShowNextPiece(uint8_t kind);
 
 // Draws one cube of colour k into cell (column, row) of the well.
 void DrawCube(uint8_t column, uint8_t row, uint8_t colour);
-
-// The game's random numbers: our own 15-bit linear congruential generator, the same
-// sequence on every platform for the same seed.
-void SeedRandom(uint32_t seed);
-// Seeds the generator from the time of day, as the program does at start-up.
-void SeedRandomFromClock();
-// A uniform random integer 0..n - 1.
-uint16_t RandomBelow(uint16_t n);

@@ -4,6 +4,7 @@
 
 #include "assets/pictures.h"
 #include "assets/samples.h"
+#include "game/random.h"
 #include "gfx/frame_buffer.h"
 #include "platform/dos_bios.h"
 #include "platform/pc/cpu.h"

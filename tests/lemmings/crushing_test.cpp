@@ -7,6 +7,7 @@
 
 #include "assets/pictures.h"
 #include "game/playfield.h"
+#include "game/random.h"
 #include "gfx/frame_buffer.h"
 #include "lemmings/lemmings.h"
 #include "platform/dos_bios.h"

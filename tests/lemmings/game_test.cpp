@@ -15,6 +15,7 @@
 #include "frontend/game_loop.h"
 #include "game/held_keys.h"
 #include "game/keyboard_handler.h"
+#include "game/random.h"
 #include "game/score_events.h"
 #include "gfx/frame_buffer.h"
 #include "gfx/video.h"

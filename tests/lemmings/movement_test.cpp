@@ -7,6 +7,7 @@
 #include "assets/pictures.h"
 #include "game/playfield.h"
 #include "gfx/frame_buffer.h"
+#include "lemmings/full_rows.h"
 #include "lemmings/lemmings.h"
 #include "platform/dos_bios.h"
 #include "platform/pc/cpu.h"

@@ -4,6 +4,7 @@
 
 #include "assets/palette.h"
 #include "assets/pictures.h"
+#include "game/random.h"
 #include "gfx/frame_buffer.h"
 #include "gfx/video.h"
 #include "lemmings/animation_tick.h"

@@ -13,3 +13,12 @@ Playfield Board(const std::vector<std::string>& bottomRows) {
     }
     return board;
 }
+
+std::string RowText(const Playfield& board, uint8_t row) {
+    std::string text;
+    for (uint8_t c = 0; c < kWellColumns; ++c) {
+        const uint8_t cell = board.cells[row * kWellColumns + c];
+        text += cell == CellCube ? 'X' : cell == CellRock ? 'R' : cell == 0 ? '.' : '?';
+    }
+    return text;
+}

@@ -9,3 +9,5 @@
 // A board whose bottom rows (ending with row 23) are given as text, one character a cell:
 // '.' free, 'X' cube, 'R' rock. Row 24 is the floor; the rows above the text are free.
 Playfield Board(const std::vector<std::string>& bottomRows);
+// One row of the board as text in the same characters; '?' for any other cell.
+std::string RowText(const Playfield& board, uint8_t row);

@@ -8,6 +8,7 @@
 #include "frontend/task_mode.h"
 #include "game/held_keys.h"
 #include "game/keyboard_handler.h"
+#include "game/random.h"
 #include "gfx/frame_buffer.h"
 #include "gfx/text.h"
 #include "gfx/video.h"

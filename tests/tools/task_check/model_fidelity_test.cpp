@@ -13,6 +13,7 @@
 #include "frontend/task_mode.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
+#include "lemmings/full_rows.h"
 #include "lemmings/lemmings.h"
 #include "lemmings/score_tables.h"
 #include "platform/dos_bios.h"

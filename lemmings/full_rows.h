@@ -1,0 +1,11 @@
+// Clearing the well's full rows with the lemmings in it.
+#pragma once
+
+#include <cstdint>
+
+#include "game/playfield.h"
+
+// Removes up to four full rows from the bottom up, from the board and from the screen, and
+// returns their points; the lemmings above each row come down with it. Adds the rows
+// removed to `rows` and those with rocks to `rockRows`.
+int32_t ClearFullRows(Playfield& board, uint16_t& rows, uint16_t& rockRows);
