@@ -18,8 +18,7 @@ constexpr uint8_t kActionHeightDown = 5;
 constexpr uint8_t kActionQuit = 6;
 constexpr uint8_t kActionStartGame = 7;
 
-// HighlightRow when the last game's entry was not placed, and before any game.
-constexpr uint8_t kNotPlaced = 5;
+// HighlightRow when the last game's entry was not placed (kNotPlaced), and before any game.
 constexpr uint8_t kNoHighlight = 255;
 
 // A screen gives way to the other when nobody touches it for more ticks than this.
@@ -57,9 +56,6 @@ void CarryOutAction(uint8_t action);
 void AddNameCharacter(uint8_t c);
 void DeleteNameCharacter();
 
-// Enters `candidate` into `table` above the first row it beats (signed; equal scores stay
-// ahead of it). Returns the row it took, or kNotPlaced.
-uint8_t PlaceResult(ScoreTable& table, ScoreEntry& candidate);
 // Plays one game with the chosen settings and enters its result; the next pass shows the
 // high-score display of that mode.
 void StartGame();

@@ -209,3 +209,15 @@ void SaveScoreFile(ScoreFile& image) {
         DosDelete(kScoreFileTempName);
     }
 }
+
+uint8_t PlaceResult(ScoreTable& table, ScoreEntry& candidate) {
+    const int32_t score = ReadScore(candidate);
+    for (uint8_t i = 0; i < kTableRows; ++i) {
+        if (ReadScore(table.rows[i]) < score) {
+            for (uint8_t j = kTableRows - 1; j > i; --j) table.rows[j] = table.rows[j - 1];
+            table.rows[i] = candidate;
+            return i;
+        }
+    }
+    return kNotPlaced;
+}

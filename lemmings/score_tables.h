@@ -71,6 +71,12 @@ uint32_t FileChecksum(const uint8_t* image);
 // The guarded score operations: a row whose check value does not match its score is reset.
 int32_t AddToScore(ScoreEntry& entry, int32_t points);
 int32_t ReadScore(ScoreEntry& entry);
+
+// The row PlaceResult gives a candidate that beats no row.
+constexpr uint8_t kNotPlaced = kTableRows;
+// Enters `candidate` into `table` above the first row it beats (signed; equal scores stay
+// ahead of it). Returns the row it took, or kNotPlaced.
+uint8_t PlaceResult(ScoreTable& table, ScoreEntry& candidate);
 void ResetScore(ScoreEntry& entry);
 
 // Empty tables and the default settings (Kill, level 0, height 0, no name).

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/main_menu.h"
-#include "tests/frontend/menu_fixture.h"
+#include "lemmings/score_tables.h"
+#include "tests/support/score_fixture.h"
 
 namespace {
 
