@@ -10,6 +10,10 @@ The virtual PC and the runtime library never include the game or a host.
 Game code also calls one form of each service: the runtime library's where it wraps one
 (KeyWaiting, not DosInputStatus).
 
+The folders form a stack: no folder includes, through any chain of folders, one that
+includes it. platform/ counts as its three parts: the virtual PC (platform/pc), the runtime
+library beside it (platform/dos_bios) and the hosts (platform/host), which run the program.
+
 Usage: check_includes.py SOURCE_DIR. Prints each broken rule and exits 1 if there is any.
 """
 
@@ -90,11 +94,38 @@ def wrapped_calls(root, path):
                     name, WRAPPED[name])
 
 
+def folder_cycle(edges):
+    """A list of folders that include each other in a ring, or None."""
+    state = {}
+
+    def visit(folder, trail):
+        state[folder] = "open"
+        for target in sorted(edges.get(folder, ())):
+            if state.get(target) == "open":
+                return trail[trail.index(target):] + [target]
+            if target not in state:
+                found = visit(target, trail + [target])
+                if found:
+                    return found
+        state[folder] = "done"
+        return None
+
+    for folder in sorted(edges):
+        if folder not in state:
+            found = visit(folder, [folder])
+            if found:
+                return found
+    return None
+
+
 def main():
     root = sys.argv[1]
     failures = 0
+    edges = {}
     for path in sorted(source_files(root)):
         for number, system, name in includes(root, path):
+            if not system and "/" in name and layer(name) != layer(path):
+                edges.setdefault(layer(path), set()).add(layer(name))
             for reason in broken_rules(path, system, name):
                 print("%s:%d: %s (%s)" % (path, number, reason, name))
                 failures += 1
@@ -102,6 +133,10 @@ def main():
             for number, reason in wrapped_calls(root, path):
                 print("%s:%d: %s" % (path, number, reason))
                 failures += 1
+    cycle = folder_cycle(edges)
+    if cycle:
+        print("folders include each other: %s" % " -> ".join(cycle))
+        failures += 1
     if failures:
         print("%d broken layer rule(s)" % failures)
         return 1

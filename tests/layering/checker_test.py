@@ -46,6 +46,16 @@ def check(tree):
                               text=True)
 
 
+# Trees whose folders include each other, directly or through a third.
+CYCLES = [
+    {"game/a.cpp": '#include "lemmings/b.h"', "lemmings/b.cpp": '#include "game/a.h"'},
+    {"game/a.cpp": '#include "lemmings/b.h"', "lemmings/b.cpp": '#include "frontend/c.h"',
+     "frontend/c.cpp": '#include "game/a.h"'},
+    {"platform/pc/a.cpp": '#include "platform/dos_bios.h"',
+     "platform/dos_bios.cpp": '#include "platform/pc/cpu.h"'},
+]
+
+
 class LayerCheck(unittest.TestCase):
     def test_each_case(self):
         for path, line, fails in CASES:
@@ -54,6 +64,22 @@ class LayerCheck(unittest.TestCase):
                 self.assertEqual(result.returncode, 1 if fails else 0, result.stdout)
                 if fails:
                     self.assertIn(path + ":2:", result.stdout)
+
+
+    def test_folders_that_include_each_other(self):
+        for tree in CYCLES:
+            with self.subTest(tree=sorted(tree)):
+                result = check(tree)
+                self.assertEqual(result.returncode, 1, result.stdout)
+                self.assertIn("folders include each other", result.stdout)
+
+    def test_a_stack_of_folders_passes(self):
+        tree = {"frontend/a.cpp": '#include "lemmings/b.h"',
+                "lemmings/b.cpp": '#include "game/c.h"',
+                "game/c.cpp": '#include "platform/pc/cpu.h"',
+                "platform/host/d.cpp": '#include "frontend/a.h"'}
+        result = check(tree)
+        self.assertEqual(result.returncode, 0, result.stdout)
 
 
 if __name__ == "__main__":
