@@ -1,5 +1,6 @@
 #include "frontend/main_menu.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "assets/palette.h"
@@ -48,7 +49,6 @@ constexpr int16_t kAddEraseFrom = 8;
 constexpr int16_t kAddEraseTo = 12;
 constexpr int16_t kDeleteEraseFrom = 7;
 constexpr int16_t kDeleteEraseTo = 21;
-constexpr int16_t kNameBottom = kNameY + 7;
 
 struct ButtonPlace {
     uint16_t x, y, w, h;
@@ -239,8 +239,7 @@ void AddNameCharacter(uint8_t c) {
     name[length] = char(c);
     name[length + 1] = '\0';
     ShowPointer(false);
-    FillRect(int16_t(width + kAddEraseFrom), kNameY, int16_t(width + kAddEraseTo), kNameBottom,
-             kNameFieldColour);
+    EraseNameField(width + kAddEraseFrom, width + kAddEraseTo);
     DrawName(name);
     DrawNameCursor(TextWidth(name, &GlobalFont));
     ShowPointer(true);
@@ -251,11 +250,13 @@ void DeleteNameCharacter() {
     const uint8_t length = NameLength();
     if (length == 0) return;
     PlaySample(SampleClick);
+    const uint16_t oldWidth = TextWidth(name, &GlobalFont);
     name[length - 1] = '\0';
     ShowPointer(false);
     const uint16_t width = TextWidth(name, &GlobalFont);
-    FillRect(int16_t(width + kDeleteEraseFrom), kNameY, int16_t(width + kDeleteEraseTo),
-             kNameBottom, kNameFieldColour);
+    // The removed glyph and the old cursor, which stands further on after a wide glyph.
+    EraseNameField(width + kDeleteEraseFrom,
+                   std::max(width + kDeleteEraseTo, oldWidth + kAddEraseTo));
     DrawNameCursor(width);
     ShowPointer(true);
 }

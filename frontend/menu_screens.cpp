@@ -73,7 +73,7 @@ void DrawTableRow(ScoreEntry& row, uint8_t index, bool highlighted) {
     const uint8_t body = highlighted ? kLightRed : uint8_t(kFirstRowColour + index);
     const uint8_t counts = highlighted ? kDarkGrey : kGrey29;
     const int16_t y = int16_t(kRowY + kRowStep * index);
-    DrawText(kRowNameX, y, row.name, body, 0, &GlobalFont, kSpacing);
+    DrawTextUpTo(kRowNameX, y, row.name, body, 0, &GlobalFont, kSpacing, kTableNamesRight);
 
     char text[48];
     std::snprintf(text, sizeof text, "%ld", long{ReadScore(row)});
@@ -100,12 +100,20 @@ void DrawMenuBackground() {
 }
 
 void DrawName(const char* name) {
-    DrawText(kNameX, kNameY, name, kYellow, kLightBlue, &GlobalFont, kSpacing);
+    DrawTextUpTo(kNameX, kNameY, name, kYellow, kLightBlue, &GlobalFont, kSpacing, kNameFieldRight);
 }
 
 void DrawNameCursor(uint16_t width) {
-    DrawPicture(int16_t(width + kCursorGap), kNameY, kTransparent,
-                LemmingPictures[RandomBelow(kLemmingPictureCount)]);
+    const uint8_t* cursor = LemmingPictures[RandomBelow(kLemmingPictureCount)];
+    const int32_t x = int32_t{width} + kCursorGap;
+    if (x + PictureWidth(cursor) - 1 > kNameFieldRight) return;
+    DrawPicture(int16_t(x), kNameY, kTransparent, cursor);
+}
+
+void EraseNameField(int32_t x1, int32_t x2) {
+    if (x2 > kNameFieldRight) x2 = kNameFieldRight;
+    if (x1 > x2) return;
+    FillRect(int16_t(x1), kNameY, int16_t(x2), kNameBottom, kNameFieldColour);
 }
 
 void DrawMenuPanel(const ScoreFile& file, const char* name) {
@@ -114,8 +122,9 @@ void DrawMenuPanel(const ScoreFile& file, const char* name) {
     DrawName(name);
     DrawNameCursor(TextWidth(name, &GlobalFont));
     for (uint8_t t = 0; t < kGameModeCount; ++t) {
-        DrawText(kBestNameX, int16_t(kBestNameY + kBestNameStep * t), file.tables[t].rows[0].name,
-                 kWhite, kDarkGrey, &GlobalFont, kSpacing);
+        DrawTextUpTo(kBestNameX, int16_t(kBestNameY + kBestNameStep * t),
+                     file.tables[t].rows[0].name, kWhite, kDarkGrey, &GlobalFont, kSpacing,
+                     kBestNamesRight);
     }
 }
 

@@ -171,14 +171,14 @@ void DrawSilhouette(int16_t x, int16_t y, uint8_t colour, const uint8_t* picture
 }
 
 void DrawGlyph(int16_t x, int16_t y, uint8_t width, uint8_t height, const uint8_t* bits,
-               uint8_t colour1, uint8_t colour2) {
+               uint8_t colour1, uint8_t colour2, int16_t lastX) {
     // Two bits a pixel, four pixels a byte from the lowest bits up; rows follow each other
     // without padding, so a row may begin inside a byte.
     int pixel = 0;
     for (int r = 0; r < height; ++r) {
         for (int c = 0; c < width; ++c, ++pixel) {
             uint8_t value = (bits[pixel >> 2] >> ((pixel & 3) * 2)) & 3;
-            if (value == 0) continue;
+            if (value == 0 || x + c > lastX) continue;
             PutPixel(int16_t(x + c), int16_t(y + r), value == 1 ? colour1 : colour2);
         }
     }

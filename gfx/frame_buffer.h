@@ -39,8 +39,9 @@ void ShiftRectUpLeft(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void GrabPicture(int16_t x, int16_t y, int16_t w, int16_t h, uint8_t* destination);
 void DrawPicture(int16_t x, int16_t y, uint8_t transparent, const uint8_t* picture);
 void DrawSilhouette(int16_t x, int16_t y, uint8_t colour, const uint8_t* picture);
+// A glyph's pixels from column x on, none of them right of `lastX`.
 void DrawGlyph(int16_t x, int16_t y, uint8_t width, uint8_t height, const uint8_t* bits,
-               uint8_t colour1, uint8_t colour2);
+               uint8_t colour1, uint8_t colour2, int16_t lastX = kScreenWidth - 1);
 
 // Returns at the start of the next vertical retrace (port 3DAh, bit 3).
 void WaitRetrace();

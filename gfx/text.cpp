@@ -81,13 +81,20 @@ uint16_t TextWidth(const char* text, const Font* font) {
 
 void DrawText(int16_t x, int16_t y, const char* text, uint8_t colour1, uint8_t colour2,
               const Font* font, int16_t spacing) {
+    DrawTextUpTo(x, y, text, colour1, colour2, font, spacing, kScreenWidth - 1);
+}
+
+void DrawTextUpTo(int16_t x, int16_t y, const char* text, uint8_t colour1, uint8_t colour2,
+                  const Font* font, int16_t spacing, int16_t lastX) {
     int16_t cx = x;
-    for (; *text != '\0'; ++text) {
+    for (; *text != '\0' && cx <= lastX; ++text) {
         const uint8_t* glyph = font->glyphs[uint8_t(*text)];
         if (glyph == nullptr) continue;
         uint8_t width = glyph[kGlyphWidthOffset];
         uint8_t rows = CoveredRows(glyph, font->height);
-        if (rows > 0) DrawGlyph(cx, y, width, rows, glyph + kGlyphHeadSize, colour1, colour2);
+        if (rows > 0) {
+            DrawGlyph(cx, y, width, rows, glyph + kGlyphHeadSize, colour1, colour2, lastX);
+        }
         cx = int16_t(cx + width + spacing - 1);
     }
 }

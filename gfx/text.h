@@ -19,6 +19,9 @@ void FreeFont(Font* font);
 uint16_t TextWidth(const char* text, const Font* font);
 void DrawText(int16_t x, int16_t y, const char* text, uint8_t colour1, uint8_t colour2,
               const Font* font, int16_t spacing);
+// DrawText clipped to a place: nothing of the text is drawn right of `lastX`.
+void DrawTextUpTo(int16_t x, int16_t y, const char* text, uint8_t colour1, uint8_t colour2,
+                  const Font* font, int16_t spacing, int16_t lastX);
 
 // Turns a picture about its horizontal middle line; angle in steps of 5 degrees.
 void TiltPicture(const uint8_t* source, uint8_t* destination, uint16_t width, uint16_t height,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "assets/pictures.h"
+#include "frontend/menu_screens.h"
 #include "picture_view.h"
 
 namespace {
@@ -113,13 +114,14 @@ TEST(MenuPanelTest, FieldsShowTheColoursTheMenuPaintsThem) {
     ExpectArea(menu, 8, 113, 46, 122, 7, "game kind field");
     ExpectArea(menu, 69, 113, 148, 122, 7, "level field");
     ExpectArea(menu, 191, 100, 203, 122, 16, "height gauge");
-    // The name (up to 144 pixels from x 7), its lemming cursor and the erasing behind it.
-    ExpectArea(menu, 5, 138, 157, 147, 16, "name field");
+    // The name (clipped to the field), its lemming cursor and the erasing behind it.
+    ExpectArea(menu, 5, 138, kNameFieldRight, 147, 16, "name field");
+    EXPECT_NE(menu.At(kNameFieldRight + 1, kNameY), 16) << "the name field ends here";
 }
 
 TEST(MenuPanelTest, BestPlayerRowsAreClearPanel) {
     const Screen menu(MenuPanelPicture, kMenuLeft, kMenuTop);
-    ExpectArea(menu, 34, 158, 171, 188, 7, "best players' names");
+    ExpectArea(menu, 34, 158, kBestNamesRight, 188, 7, "best players' names");
 }
 
 TEST(SidePanelTest, ThermometerColumnAndTombstoneBoxMatchTheGame) {

@@ -147,6 +147,32 @@ TEST(Text, GlyphsStandEdgeToEdgeAndLeaveTheBackgroundWhereTheirBitsAreZero) {
     });
 }
 
+// A text clipped to a place is the same text up to its last column and nothing beyond, also
+// where the edge cuts a glyph in two.
+TEST(Text, ClippedTextStopsAtItsLastColumn) {
+    g_font = TestFont();
+    RunTestProgram([] {
+        LoadFont(g_font.data(), &GlobalFont);
+        const int16_t lastX = 10 + 7 + 3;  // inside the second 'A'
+        std::vector<uint8_t> whole(kScreenWidth * kScreenHeight), clipped(whole.size());
+        std::memset(FrameBuffer(), 9, whole.size());
+        DrawText(10, 20, "AAAA\x04M", 15, 8, &GlobalFont, 1);
+        std::memcpy(whole.data(), FrameBuffer(), whole.size());
+        std::memset(FrameBuffer(), 9, whole.size());
+        DrawTextUpTo(10, 20, "AAAA\x04M", 15, 8, &GlobalFont, 1, lastX);
+        std::memcpy(clipped.data(), FrameBuffer(), whole.size());
+        for (int y = 0; y < kScreenHeight; ++y) {
+            for (int x = 0; x < kScreenWidth; ++x) {
+                const size_t i = size_t(y) * kScreenWidth + x;
+                EXPECT_EQ(clipped[i], x <= lastX ? whole[i] : 9) << x << "," << y;
+            }
+        }
+        EXPECT_EQ(clipped[20 * kScreenWidth + lastX], 15);
+        FreeFont(&GlobalFont);
+        return 0;
+    });
+}
+
 TEST(Font, TheBuiltInFontHasItsWidths) {
     RunTestProgram([] {
         LoadFont(BuiltInFont, &GlobalFont);
