@@ -200,14 +200,12 @@ void SaveScoreFile(ScoreFile& image) {
     image.checksum = FileChecksum(bytes);
     PutU32(bytes + kFileChecksumOffset, image.checksum);
 
-    const int handle = DosCreate(kScoreFileTempName, kDosAttributeHidden);
+    // The DOS puts the new file in the old one's place only when it is closed whole, so a
+    // save that fails at any step leaves the old file as it was.
+    const int handle = DosCreate(kScoreFileName, kDosAttributeHidden);
     if (handle < 0) return;
-    bool written = WriteFully(handle, bytes, kScoreFileSize);
-    written = DosCommit(handle) && written;
-    written = DosClose(handle) && written;
-    if (!written || !DosRename(kScoreFileTempName, kScoreFileName)) {
-        DosDelete(kScoreFileTempName);
-    }
+    if (WriteFully(handle, bytes, kScoreFileSize)) DosCommit(handle);
+    DosClose(handle);
 }
 
 uint8_t PlaceResult(ScoreTable& table, ScoreEntry& candidate) {

@@ -53,8 +53,6 @@ constexpr uint16_t kScoreFileSize = kFileTablesOffset + kScoreTableSize * kGameM
 static_assert(kScoreFileSize == 827);
 
 constexpr char kScoreFileName[] = "KWADOX2.HST";
-// The new file is written beside the old one under this name and then renamed over it.
-constexpr char kScoreFileTempName[] = "KWADOX2.NEW";
 
 // The fixed addends of the check value and the seed and shift modulus of the checksum.
 // Files written with other values are discarded as altered.
@@ -91,5 +89,5 @@ bool DecodeScoreFile(const uint8_t* bytes, ScoreFile& image);
 // fails any of its checks.
 void LoadScoreFile(ScoreFile& image);
 // Stores the checksum in the image and writes it. The file is replaced whole or not at all;
-// a directory that cannot be written is skipped silently.
+// when it cannot be, the old file stays and the save is skipped (the DOS tells the player).
 void SaveScoreFile(ScoreFile& image);

@@ -16,6 +16,7 @@
 #include "platform/pc/host_api/machine_config.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/private/devices.h"
+#include "platform/pc/private/host_files.h"
 
 namespace {
 
@@ -35,6 +36,16 @@ struct Block {
     uint16_t paragraphs;
 };
 
+// A file the program has open. A created one is written as a replacement of its name's file,
+// which takes its place when the handle is closed.
+struct OpenFile {
+    int fd = -1;  // -1: the handle is free
+    std::string name;
+    bool replacing = false;
+    bool failed = false;  // a write failed (and was reported): closing discards the new file
+    HostReplacement replacement;
+};
+
 std::vector<std::pair<std::string, std::string>> g_environment;
 std::vector<Block> g_blocks;  // sorted by segment
 uint32_t g_heap_limit_paragraphs = 0;
@@ -42,7 +53,8 @@ uint32_t g_used_paragraphs = 0;
 // A program owns all of memory until it first asks DOS for a block; from then on the arena's
 // free paragraphs are DOS's, and marked unusable in sanitizer builds.
 bool g_arena_guarded = false;
-int g_files[kHandleCount];  // host file descriptors, -1 when free
+OpenFile g_files[kHandleCount];
+uint16_t g_last_error = 0;
 // The current directory's host folder, which every file name is relative to: AT_FDCWD, or a
 // descriptor of the configured folder (-1 when it could not be opened: every file call fails).
 int g_folder = AT_FDCWD;
@@ -96,34 +108,112 @@ bool HostName(const char* name, std::string* host_name) {
     return true;
 }
 
-int FileDescriptor(int handle) {
-    if (handle < kFirstFileHandle || handle >= kHandleCount) {
-        return -1;
+OpenFile* FileOf(int handle) {
+    if (handle < kFirstFileHandle || handle >= kHandleCount || g_files[handle].fd < 0) {
+        g_last_error = kDosErrorInvalidHandle;
+        return nullptr;
     }
-    return g_files[handle];
+    return &g_files[handle];
 }
 
-int NewHandle(int fd) {
+int NewHandle(OpenFile file) {
     for (int handle = kFirstFileHandle; handle < kHandleCount; ++handle) {
-        if (g_files[handle] < 0) {
-            g_files[handle] = fd;
+        if (g_files[handle].fd < 0) {
+            g_files[handle] = std::move(file);
             return handle;
         }
     }
-    close(fd);
+    if (file.replacing) {
+        AbandonReplacement(&file.replacement);
+    } else {
+        close(file.fd);
+    }
+    g_last_error = kDosErrorTooManyOpenFiles;
     return -1;
 }
 
-int OpenHost(const char* name, int flags) {
+// The DOS error for a failed host call (errno 0: not a regular file).
+uint16_t DosErrorFor(int error) {
+    switch (error) {
+        case ENOENT:
+            return kDosErrorFileNotFound;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP:
+            return kDosErrorPathNotFound;
+        case EMFILE:
+        case ENFILE:
+            return kDosErrorTooManyOpenFiles;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return kDosErrorDiskFull;
+        case EIO:
+            return kDosErrorWriteFault;
+        default:
+            return kDosErrorAccessDenied;
+    }
+}
+
+// Sets the program's DOS error and tells the host why the file could not be read or saved.
+void Fail(FileAction action, const std::string& name, const std::string& host_path, int error) {
+    g_last_error = DosErrorFor(error);
+    const Host* host = CurrentHost();
+    if (!host || !host->file_problem) return;
+    std::string shown = host_path;
+    if (!shown.empty() && shown[0] != '/') {
+        std::string folder = Config().dos_folder;
+        char current[4096];
+        if (folder.empty() && getcwd(current, sizeof current)) folder = current;
+        if (!folder.empty()) shown = folder + "/" + shown;
+    }
+    host->file_problem(FileProblem{action, name.c_str(), shown.c_str(), error});
+}
+
+// The host name for a DOS name; false (path not found) for a name DOS would refuse.
+bool CheckedHostName(const char* name, std::string* host_name) {
+    if (HostName(name, host_name)) return true;
+    g_last_error = kDosErrorPathNotFound;
+    return false;
+}
+
+int OpenExisting(const char* name, bool for_writing) {
     std::string host_name;
-    if (!HostName(name, &host_name)) {
+    if (!CheckedHostName(name, &host_name)) return -1;
+    int error;
+    const int fd = OpenRegularFile(g_folder, host_name, for_writing ? O_RDWR : O_RDONLY, &error);
+    if (fd < 0) {
+        // A file that is not there is what a program looks for first; nobody needs telling.
+        if (error == ENOENT) {
+            g_last_error = kDosErrorFileNotFound;
+        } else {
+            Fail(for_writing ? FileAction::kSave : FileAction::kRead, host_name, host_name,
+                 error);
+        }
         return -1;
     }
-    int fd;
-    do {
-        fd = openat(g_folder, host_name.c_str(), flags | O_CLOEXEC, 0644);
-    } while (fd < 0 && errno == EINTR);
-    return fd < 0 ? -1 : NewHandle(fd);
+    OpenFile file;
+    file.fd = fd;
+    file.name = host_name;
+    return NewHandle(std::move(file));
+}
+
+int CreateReplacement(const char* name) {
+    std::string host_name;
+    if (!CheckedHostName(name, &host_name)) return -1;
+    OpenFile file;
+    int error;
+    if (!BeginReplacement(g_folder, host_name, &file.replacement, &error)) {
+        std::string target;
+        int ignored;
+        Fail(FileAction::kSave, host_name,
+             ResolveLinks(g_folder, host_name, &target, &ignored) ? target : host_name, error);
+        return -1;
+    }
+    file.fd = file.replacement.fd;
+    file.name = host_name;
+    file.replacing = true;
+    return NewHandle(std::move(file));
 }
 
 bool WriteAll(int fd, const uint8_t* data, size_t length) {
@@ -133,6 +223,9 @@ bool WriteAll(int fd, const uint8_t* data, size_t length) {
             continue;
         }
         if (written <= 0) {
+            if (written == 0) {
+                errno = ENOSPC;
+            }
             return false;
         }
         data += written;
@@ -160,8 +253,9 @@ void Reset() {
     DosSetHeapLimit(config.heap_limit);
     g_windows_al = config.windows_multiplex_al;
     g_pending_scan_code = -1;
-    for (int& fd : g_files) {
-        fd = -1;
+    g_last_error = 0;
+    for (OpenFile& file : g_files) {
+        file = OpenFile{};
     }
 }
 
@@ -170,12 +264,20 @@ void Reset() {
 extern const Device DosDevice = {"DOS", Reset, nullptr, nullptr};
 
 void DosCloseAllFiles() {
-    for (int& fd : g_files) {
-        if (fd >= 0) {
-            close(fd);
-            fd = -1;
+    for (int handle = kFirstFileHandle; handle < kHandleCount; ++handle) {
+        OpenFile& file = g_files[handle];
+        // A program that ends without closing a new file never finished writing it.
+        if (file.replacing) {
+            AbandonReplacement(&file.replacement);
+        } else if (file.fd >= 0) {
+            close(file.fd);
         }
+        file = OpenFile{};
     }
+}
+
+uint16_t DosLastError() {
+    return g_last_error;
 }
 
 const char* DosGetEnvironment(const char* name) {
@@ -190,27 +292,28 @@ const char* DosGetEnvironment(const char* name) {
 
 int DosOpen(const char* name, bool for_writing) {
     YieldPoint();
-    return OpenHost(name, for_writing ? O_RDWR : O_RDONLY);
+    return OpenExisting(name, for_writing);
 }
 
 int DosCreate(const char* name, uint8_t) {
     YieldPoint();
-    return OpenHost(name, O_RDWR | O_CREAT | O_TRUNC);
+    return CreateReplacement(name);
 }
 
 int DosRead(int handle, uint8_t* buffer, uint16_t count) {
     YieldPoint();
-    int fd = FileDescriptor(handle);
-    if (fd < 0) {
+    OpenFile* file = FileOf(handle);
+    if (!file) {
         return -1;
     }
     size_t total = 0;
     while (total < count) {
-        ssize_t got = read(fd, buffer + total, count - total);
+        ssize_t got = read(file->fd, buffer + total, count - total);
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got < 0) {
+            Fail(FileAction::kRead, file->name, file->name, errno);
             return -1;
         }
         if (got == 0) {
@@ -230,46 +333,84 @@ int DosWrite(int handle, const uint8_t* buffer, uint16_t count) {
     if (handle == kStderrHandle) {
         return WriteAll(STDERR_FILENO, buffer, count) ? count : -1;
     }
-    int fd = FileDescriptor(handle);
-    if (fd < 0) {
+    OpenFile* file = FileOf(handle);
+    if (!file) {
         return -1;
     }
+    bool written;
     if (count == 0) {
         // A write of no bytes sets the file's end at the current position.
-        off_t position = lseek(fd, 0, SEEK_CUR);
-        return position >= 0 && ftruncate(fd, position) == 0 ? 0 : -1;
+        off_t position = lseek(file->fd, 0, SEEK_CUR);
+        written = position >= 0 && ftruncate(file->fd, position) == 0;
+    } else {
+        written = WriteAll(file->fd, buffer, count);
     }
-    return WriteAll(fd, buffer, count) ? count : -1;
+    if (written) {
+        return count;
+    }
+    // One report for the file: once a write failed, its save has failed.
+    if (!file->failed) {
+        Fail(FileAction::kSave, file->name,
+             file->replacing ? file->replacement.target : file->name, errno);
+    }
+    file->failed = true;
+    return -1;
 }
 
 bool DosCommit(int handle) {
     YieldPoint();
-    int fd = FileDescriptor(handle);
-    return fd >= 0 && fsync(fd) == 0;
+    OpenFile* file = FileOf(handle);
+    return file && fsync(file->fd) == 0;
 }
 
 bool DosClose(int handle) {
     YieldPoint();
-    int fd = FileDescriptor(handle);
-    if (fd < 0) {
+    OpenFile* file = FileOf(handle);
+    if (!file) {
         return false;
     }
-    g_files[handle] = -1;
-    return close(fd) == 0;
+    bool closed;
+    if (!file->replacing) {
+        closed = close(file->fd) == 0;
+    } else if (file->failed) {
+        AbandonReplacement(&file->replacement);
+        closed = false;
+    } else {
+        int error;
+        closed = FinishReplacement(&file->replacement, &error);
+        if (!closed) {
+            Fail(FileAction::kSave, file->name, file->replacement.target, error);
+        }
+    }
+    *file = OpenFile{};
+    return closed;
 }
 
 bool DosRename(const char* from, const char* to) {
     YieldPoint();
     std::string host_from;
     std::string host_to;
-    return HostName(from, &host_from) && HostName(to, &host_to) &&
-           renameat(g_folder, host_from.c_str(), g_folder, host_to.c_str()) == 0;
+    if (!CheckedHostName(from, &host_from) || !CheckedHostName(to, &host_to)) {
+        return false;
+    }
+    if (renameat(g_folder, host_from.c_str(), g_folder, host_to.c_str()) != 0) {
+        g_last_error = DosErrorFor(errno);
+        return false;
+    }
+    return true;
 }
 
 bool DosDelete(const char* name) {
     YieldPoint();
     std::string host_name;
-    return HostName(name, &host_name) && unlinkat(g_folder, host_name.c_str(), 0) == 0;
+    if (!CheckedHostName(name, &host_name)) {
+        return false;
+    }
+    if (unlinkat(g_folder, host_name.c_str(), 0) != 0) {
+        g_last_error = DosErrorFor(errno);
+        return false;
+    }
+    return true;
 }
 
 void DosWriteStdout(const char* text, size_t length) {

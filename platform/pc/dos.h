@@ -10,16 +10,31 @@
 const char* DosGetEnvironment(const char* name);
 
 // Files in the current directory, by plain 8.3 names (kept upper-case, as DOS does; paths
-// and ".." are refused). Handles are small non-negative integers; -1 is failure.
+// and ".." are refused). Handles are small non-negative integers; -1 (or false) is failure,
+// and DosLastError tells which. Only regular files are opened: any other kind of file under
+// the name is refused as access denied, never read, written or waited on.
 constexpr uint8_t kDosAttributeHidden = 0x02;
-int DosOpen(const char* name, bool for_writing);                  // 3Dh
-int DosCreate(const char* name, uint8_t attributes);              // 3Ch: truncates an existing file
+int DosOpen(const char* name, bool for_writing);  // 3Dh
+// 3Ch: a new, empty file under `name`. It replaces the old file whole when it is closed;
+// until then, and for good when a write or the close fails, the old file keeps its bytes.
+// An existing file that cannot be both read and written is not replaced (access denied).
+int DosCreate(const char* name, uint8_t attributes);
 int DosRead(int handle, uint8_t* buffer, uint16_t count);         // 3Fh: bytes read, -1 on error
 int DosWrite(int handle, const uint8_t* buffer, uint16_t count);  // 40h: bytes written, -1
 bool DosCommit(int handle);                                       // 68h: flush to disk
 bool DosClose(int handle);                                        // 3Eh
 bool DosRename(const char* from, const char* to);                 // 56h: replaces an existing `to`
 bool DosDelete(const char* name);                                 // 41h
+
+// The DOS error code of the last failed file service (59h's extended error).
+constexpr uint16_t kDosErrorFileNotFound = 0x02;
+constexpr uint16_t kDosErrorPathNotFound = 0x03;
+constexpr uint16_t kDosErrorTooManyOpenFiles = 0x04;
+constexpr uint16_t kDosErrorAccessDenied = 0x05;
+constexpr uint16_t kDosErrorInvalidHandle = 0x06;
+constexpr uint16_t kDosErrorWriteFault = 0x1D;
+constexpr uint16_t kDosErrorDiskFull = 0x27;
+uint16_t DosLastError();
 
 // Standard output (handle 1).
 void DosWriteStdout(const char* text, size_t length);

@@ -1,6 +1,7 @@
 // The virtual PC as a whole: the machine clock, the device list and running a program.
 #include "platform/pc/host_api/machine.h"
 
+#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -45,7 +46,9 @@ constexpr uint32_t kBusCyclesPerSecond = 1000000;
 const Host* g_host = nullptr;
 MachineTime g_now = 0;
 uint32_t g_cycle_fraction = 0;  // clocks * 1,000,000 not yet added to g_now
-std::thread::id g_cpu_thread;
+// Written by the CPU thread when it starts the program, read by host threads asking whether
+// they are it.
+std::atomic<std::thread::id> g_cpu_thread;
 
 }  // namespace
 

@@ -3,6 +3,8 @@
 // commands. An output command takes its bytes through the card's DMA channel at the rate
 // the time constant gives, hands them to the mixer, and raises the card's interrupt when the
 // last byte has been played.
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/pc/host_api/machine_config.h"
@@ -32,6 +34,8 @@ constexpr uint8_t kCommandVersion = 0xE1;
 constexpr uint8_t kResetAnswer = 0xAA;
 constexpr uint8_t kVersionMajor = 3;
 constexpr uint8_t kVersionMinor = 2;
+// The card type its set-up gives in BLASTER's T letter.
+constexpr uint8_t kBlasterCardType = 3;
 // The DSP answers a reset this long after the reset line falls.
 constexpr MachineTime kResetAnswerDelay = 20 * kPitClock / 1000000;
 
@@ -274,3 +278,18 @@ MachineTime NextEvent() {
 }  // namespace
 
 extern const Device SoundBlasterDevice = {"sound blaster", Reset, Advance, NextEvent};
+
+std::string BlasterValue(const SoundCardSettings& card) {
+    char value[32];
+    std::snprintf(value, sizeof value, "A%X I%u D%u T%u", card.port, card.irq, card.dma,
+                  kBlasterCardType);
+    return value;
+}
+
+void AddCardToEnvironment(MachineConfig* config) {
+    if (!config->sound_card.present) return;
+    for (const auto& variable : config->environment) {
+        if (variable.first == "BLASTER") return;
+    }
+    config->environment.emplace_back("BLASTER", BlasterValue(config->sound_card));
+}

@@ -153,7 +153,6 @@ constexpr uint8_t kFormNoFile = 2;
 constexpr uint8_t kFormSealed = 3;
 constexpr uint8_t kSettingsInRange = 0x04;
 constexpr uint8_t kNamesEnded = 0x08;
-constexpr char kTempFileName[] = "KWADOX2.NEW";
 
 struct ScoreFileCase {
     bool exists;
@@ -671,7 +670,6 @@ std::string FeedScoreFile(const uint8_t* data, size_t size) {
         c.file = Slice(data, size, 1, std::min(size > 0 ? size - 1 : 0, kMaxScoreFileInput));
     }
     std::remove(kScoreFileName);
-    std::remove(kTempFileName);
     if (c.exists) WriteFile(kScoreFileName, c.file);
     RunOnMachine(ScoreFileProgram);
     const std::vector<uint8_t> saved = ReadFile(kScoreFileName);
@@ -753,8 +751,7 @@ std::string FeedGame(const uint8_t* data, size_t size) {
     std::string error;
     if (ParseScript(std::string(reinterpret_cast<const char*>(data), size), &script, &error)) {
         std::remove(kScoreFileName);
-        std::remove(kTempFileName);
-        const Script input = InputUpTo(script, MillisecondsToMachineTime(kLongestGameMs));
+            const Script input = InputUpTo(script, MillisecondsToMachineTime(kLongestGameMs));
         ApplyScriptSettings(input, &Config());
         ResetProgramState();
         ScriptOutcome outcome = {};

@@ -2,12 +2,19 @@
 // damaged form, and saves that fail half-way.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "lemmings/score_tables.h"
+#include "platform/pc/host_files.h"
 #include "tests/support/score_fixture.h"
 #include "tests/support/test_directory.h"
 #include "tests/support/test_machine.h"
@@ -68,6 +75,11 @@ ScoreFile Load(const ScoreFile& before) {
     return loaded;
 }
 
+// How many files the current directory holds.
+size_t FolderEntries() {
+    return size_t(std::distance(fs::directory_iterator("."), fs::directory_iterator()));
+}
+
 // Each test runs in a directory of its own, which is the program's current directory.
 using ScoreFileTest = TestDirectory;
 
@@ -80,7 +92,7 @@ TEST_F(ScoreFileTest, SaveWritesTheImageByteForByteAndLoadReadsItBack) {
     ASSERT_EQ(file.size(), 827u);
     EXPECT_EQ(file, SealedScoreFile(SampleImage()));
     EXPECT_EQ(image.checksum, FileChecksum(file.data()));
-    EXPECT_FALSE(fs::exists(kScoreFileTempName));
+    EXPECT_EQ(FolderEntries(), 1u) << "the new file was left beside the saved one";
 
     ScoreFile loaded = Load(ScoreFile{});
     EXPECT_EQ(Encoded(loaded), file);
@@ -171,24 +183,49 @@ TEST_F(ScoreFileTest, DamagedFilesGiveTheDefaults) {
     EXPECT_EQ(Encoded(Load(ScoreFile{})), good);
 }
 
-TEST_F(ScoreFileTest, ASaveThatCannotWriteLeavesTheOldFileWhole) {
+TEST_F(ScoreFileTest, ASaveThatFailsLeavesTheOldFileWholeAndTellsThePlayer) {
     Save(SampleImage());
     const std::vector<uint8_t> before = ReadFileBytes(kScoreFileName);
-
-    // The new file cannot be created beside the old one.
-    fs::create_directory(kScoreFileTempName);
     ScoreFile changed = SampleImage();
     changed.tables[0].rows[0] = ScoreRow("Lost", 1, 0, 0);
-    Save(changed);
-    EXPECT_EQ(ReadFileBytes(kScoreFileName), before);
-    fs::remove(kScoreFileTempName);
-
-    // The disk fills up while the new file is written.
-    fs::create_symlink("/dev/full", kScoreFileTempName);
-    Save(changed);
-    EXPECT_EQ(ReadFileBytes(kScoreFileName), before);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(kScoreFileTempName)));
-
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::function<void()> undo;
+        const char* reason;
+    };
+    const std::string temp = ReplacementPath(kScoreFileName);
+    // A file cannot grow past the limit (the signal that sends is ignored); the captured
+    // standard error stays below it.
+    const rlimit unlimited = [] {
+        rlimit limit;
+        getrlimit(RLIMIT_FSIZE, &limit);
+        return limit;
+    }();
+    const Case cases[] = {
+        {"no new file can be made", [&] { fs::create_directory(temp); },
+         [&] { fs::remove(temp); }, "File exists"},
+        {"the file system is full",
+         [&] {
+             signal(SIGXFSZ, SIG_IGN);
+             rlimit limit = unlimited;
+             limit.rlim_cur = kScoreFileSize / 2;
+             setrlimit(RLIMIT_FSIZE, &limit);
+         },
+         [&] { setrlimit(RLIMIT_FSIZE, &unlimited); }, "File too large"},
+    };
+    for (const Case& c : cases) {
+        c.arrange();
+        testing::internal::CaptureStderr();
+        Save(changed);
+        const std::string told = testing::internal::GetCapturedStderr();
+        c.undo();
+        EXPECT_EQ(ReadFileBytes(kScoreFileName), before) << c.name;
+        EXPECT_EQ(FolderEntries(), 1u) << c.name;
+        EXPECT_NE(told.find("KWADOX2.HST not saved: "), std::string::npos) << c.name << told;
+        EXPECT_NE(told.find(c.reason), std::string::npos) << c.name << told;
+        EXPECT_EQ(told.find('\n'), told.size() - 1) << c.name << ": told more than once";
+    }
     EXPECT_STREQ(Load(ScoreFile{}).tables[0].rows[0].name, "Kim");
 }
 
@@ -196,19 +233,98 @@ TEST_F(ScoreFileTest, AHalfWrittenNewFileFromAnEarlierCrashIsIgnoredAndReplaced)
     Save(SampleImage());
     std::vector<uint8_t> half = SealedScoreFile(SampleImage());
     half.resize(300);
-    WriteFileBytes(kScoreFileTempName, half);
+    const std::string temp = ReplacementPath(kScoreFileName);
+    WriteFileBytes(temp.c_str(), half);
 
     ScoreFile loaded = Load(ScoreFile{});
     EXPECT_STREQ(loaded.tables[0].rows[0].name, "Kim");
 
     loaded.tables[0].rows[0] = ScoreRow("Next", 7, 0, 0);
     Save(loaded);
-    EXPECT_FALSE(fs::exists(kScoreFileTempName));
+    EXPECT_FALSE(fs::exists(temp));
     EXPECT_STREQ(Load(ScoreFile{}).tables[0].rows[0].name, "Next");
 }
 
-TEST_F(ScoreFileTest, ADirectoryThatCannotBeWrittenIsSkippedSilently) {
-    fs::create_directory(kScoreFileTempName);
+TEST_F(ScoreFileTest, PlantedLinksWhereTheNewFileGoesAreNotFollowed) {
+    const std::vector<uint8_t> victim = {'m', 'i', 'n', 'e'};
+    WriteFileBytes("victim", victim);
+    fs::create_symlink("victim", "KWADOX2.NEW");
+    fs::create_symlink("victim", ReplacementPath(kScoreFileName));
     Save(SampleImage());
-    EXPECT_FALSE(fs::exists(kScoreFileName));
+    EXPECT_EQ(ReadFileBytes("victim"), victim);
+    EXPECT_TRUE(fs::is_symlink("KWADOX2.NEW"));
+    EXPECT_EQ(ReadFileBytes(kScoreFileName), SealedScoreFile(SampleImage()));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(ReplacementPath(kScoreFileName))));
+}
+
+TEST_F(ScoreFileTest, ALinkedFileIsSavedAtItsTargetAndStaysALink) {
+    fs::create_directories("synced/scores");
+    Save(SampleImage());
+    fs::rename(kScoreFileName, "synced/scores/kwadox2.hst");
+    fs::create_symlink("synced/scores/kwadox2.hst", kScoreFileName);
+
+    ScoreFile changed = Load(ScoreFile{});
+    EXPECT_STREQ(changed.tables[0].rows[0].name, "Kim");
+    changed.tables[0].rows[0] = ScoreRow("Linked", 99, 0, 0);
+    Save(changed);
+    EXPECT_TRUE(fs::is_symlink(kScoreFileName));
+    EXPECT_EQ(ReadFileBytes("synced/scores/kwadox2.hst"), SealedScoreFile(changed));
+    EXPECT_EQ(std::distance(fs::directory_iterator("synced/scores"), fs::directory_iterator()),
+              1);
+}
+
+TEST_F(ScoreFileTest, AFileThatIsNotARegularFileIsNeitherReadNorReplaced) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        fs::file_type type;
+    };
+    const Case cases[] = {
+        {"FIFO", [] { mkfifo(kScoreFileName, 0644); }, fs::file_type::fifo},
+        {"directory", [] { fs::create_directory(kScoreFileName); }, fs::file_type::directory},
+        {"link to a device", [] { fs::create_symlink("/dev/zero", kScoreFileName); },
+         fs::file_type::character},
+    };
+    for (const Case& c : cases) {
+        c.make();
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(IsDefault(Load(SampleImage()))) << c.name;
+        Save(SampleImage());
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(fs::status(kScoreFileName).type(), c.type) << c.name;
+        EXPECT_NE(told.find("cannot read KWADOX2.HST: not a regular file"), std::string::npos)
+            << c.name << told;
+        EXPECT_NE(told.find("KWADOX2.HST not saved: not a regular file"), std::string::npos)
+            << c.name << told;
+        fs::remove(kScoreFileName);
+    }
+}
+
+TEST_F(ScoreFileTest, AnUnreadableFileKeepsItsResults) {
+    if (geteuid() == 0) GTEST_SKIP() << "the superuser reads any file (a script test runs this "
+                                        "as another user)";
+    Save(SampleImage());
+    fs::permissions(kScoreFileName, fs::perms::none);
+    testing::internal::CaptureStderr();
+    ScoreFile loaded = Load(SampleImage());
+    EXPECT_TRUE(IsDefault(loaded));
+    loaded.tables[0].rows[0] = ScoreRow("Lost", 1, 0, 0);
+    Save(loaded);
+    const std::string told = testing::internal::GetCapturedStderr();
+    fs::permissions(kScoreFileName, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadFileBytes(kScoreFileName), SealedScoreFile(SampleImage()));
+    EXPECT_NE(told.find("KWADOX2.HST not saved: Permission denied"), std::string::npos) << told;
+}
+
+TEST_F(ScoreFileTest, ASaveIntoADeletedFolderIsReported) {
+    const fs::path folder = fs::current_path() / "gone";
+    fs::create_directory(folder);
+    fs::current_path(folder);
+    fs::remove(folder);
+    testing::internal::CaptureStderr();
+    Save(SampleImage());
+    const std::string told = testing::internal::GetCapturedStderr();
+    fs::current_path(directory_);
+    EXPECT_NE(told.find("KWADOX2.HST not saved: No such file or directory"), std::string::npos)
+        << told;
 }

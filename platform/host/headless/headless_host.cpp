@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/host/file_problem.h"
+
 namespace {
 
 const HeadlessRun* g_run = nullptr;
@@ -56,6 +58,10 @@ void WaitUntil(MachineTime deadline) {
 
 void DisplayChangedIgnored() {}
 
+void ReportFileProblem(const FileProblem& problem) {
+    PrintFileProblem("kwadox2-sim", problem);
+}
+
 }  // namespace
 
 HeadlessOutcome RunHeadless(int (*program)(), const HeadlessRun& run) {
@@ -69,7 +75,8 @@ HeadlessOutcome RunHeadless(int (*program)(), const HeadlessRun& run) {
     g_next = 0;
     g_clock = 0;
     g_stopped = false;
-    const Host host = {run.has_display, ClockNow, WaitUntil, DisplayChangedIgnored};
+    const Host host = {run.has_display, ClockNow, WaitUntil, DisplayChangedIgnored,
+                       ReportFileProblem};
     int status = RunProgram(&host, program);
     MoveClock(Now());
     if (run.on_wait) {

@@ -85,6 +85,9 @@ int main(int argc, char** argv) {
     ApplyScriptSettings(script, &Config());
     // The report the program prints is for this terminal; a script's env lines come first.
     ForwardHostLocale(&Config());
+    // The program reads its card's settings as on a PC the card is installed in; a BLASTER
+    // of this host's describes other hardware and is never passed on.
+    AddCardToEnvironment(&Config());
     ScriptOutcome outcome = RunScript(KwadoxMain, script, wav_path ? &wav : nullptr);
     if (wav_path && !wav.Close(&error)) {
         return Fail(std::string("cannot write ") + wav_path + ": " + error);

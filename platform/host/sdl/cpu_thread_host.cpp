@@ -46,11 +46,12 @@ void HostWaitUntil(MachineTime deadline) {
 
 }  // namespace
 
-const Host* StartCpuThreadHost(bool has_display, void (*display_changed)()) {
+const Host* StartCpuThreadHost(bool has_display, void (*display_changed)(),
+                               void (*file_problem)(const FileProblem&)) {
     std::lock_guard<std::mutex> lock(g_mutex);
     StartClock(&g_clock, SteadyNanoseconds(), 0);
     g_woken = false;
-    g_host = {has_display, HostNow, HostWaitUntil, display_changed};
+    g_host = {has_display, HostNow, HostWaitUntil, display_changed, file_problem};
     return &g_host;
 }
 

@@ -90,5 +90,6 @@ int main(int argc, char** argv) {
     if (!ChooseDosFolder(options, &config, &status)) return status;
     ApplyChoices(options, &config);
     ForwardHostLocale(&config);
+    AddCardToEnvironment(&config);
     return RunInWindow(options);
 }

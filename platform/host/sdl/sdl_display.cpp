@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/host/display_render.h"
 #include "platform/host/picture_layout.h"
@@ -10,6 +11,7 @@
 
 namespace {
 
+constexpr char kWindowTitle[] = "KWADOX2";
 constexpr PixelSize kScreen = {kGraphicsScreenWidth, kGraphicsScreenHeight};
 constexpr Uint64 kFramesPerSecond = 70;
 // The largest crisp image when the renderer does not say how large a texture may be.
@@ -156,7 +158,7 @@ SDL_Renderer* CreateRenderer() {
 bool OpenDisplay(const WindowSettings& settings) {
     const Uint32 flags =
         SDL_WINDOW_RESIZABLE | (settings.full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    g_window = SDL_CreateWindow("KWADOX2", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    g_window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 settings.width, settings.height, flags);
     if (g_window == nullptr) return false;
     g_window_settings = settings;
@@ -177,6 +179,11 @@ bool OpenDisplay(const WindowSettings& settings) {
     SDL_SetWindowMinimumSize(g_window, kScreen.w, kScreen.w * 3 / 4);
     SDL_ShowCursor(SDL_DISABLE);
     return true;
+}
+
+void ShowTitleNote(const char* note) {
+    if (g_window == nullptr) return;
+    SDL_SetWindowTitle(g_window, (std::string(kWindowTitle) + " - " + note).c_str());
 }
 
 void CloseDisplay() {

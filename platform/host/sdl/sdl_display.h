@@ -9,6 +9,9 @@
 bool OpenDisplay(const WindowSettings& settings);
 void CloseDisplay();
 
+// Adds a note for the player to the window's title ("KWADOX2 - note").
+void ShowTitleNote(const char* note);
+
 // The renderer lost its textures (SDL_RENDER_DEVICE_RESET): they are made anew.
 void ForgetDisplayTextures();
 

@@ -5,12 +5,16 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <string>
 #include <thread>
 
+#include "platform/host/file_problem.h"
 #include "platform/host/sdl/cpu_thread_host.h"
 #include "platform/host/sdl/display_pacer.h"
 #include "platform/host/sdl/gamepad_input.h"
 #include "platform/host/sdl/keyboard_input.h"
+#include "platform/host/sdl/quit_signals.h"
 #include "platform/host/sdl/redraw_requests.h"
 #include "platform/host/sdl/sdl_audio.h"
 #include "platform/host/sdl/sdl_display.h"
@@ -25,10 +29,49 @@ constexpr int kPointerButtons = 2;
 
 Uint32 g_redraw_event = 0;
 Uint32 g_ended_event = 0;
+Uint32 g_file_problem_event = 0;
 std::atomic<bool> g_program_ended{false};
 bool g_button_held[kPointerButtons] = {};
+// The last file problem, for the window's title: written on the CPU thread, shown by the
+// main thread.
+std::mutex g_file_problem_mutex;
+std::string g_file_problem;
 
 void NoDisplayChange() {}
+
+void PrintOnlyFileProblem(const FileProblem& problem) {
+    PrintFileProblem("kwadox2", problem);
+}
+
+// The player sees it on standard error and in the window's title until the program ends.
+void ShowFileProblem(const FileProblem& problem) {
+    PrintOnlyFileProblem(problem);
+    {
+        std::lock_guard<std::mutex> lock(g_file_problem_mutex);
+        g_file_problem = DescribeFileProblem(problem);
+    }
+    SDL_Event event = {};
+    event.type = g_file_problem_event;
+    SDL_PushEvent(&event);
+}
+
+void ShowLastFileProblem() {
+    std::lock_guard<std::mutex> lock(g_file_problem_mutex);
+    ShowTitleNote(g_file_problem.c_str());
+}
+
+// A quit signal in the window: the same request as its close button.
+void PushQuitRequest() {
+    SDL_Event event = {};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+}
+
+// A quit signal without a window: the program is asked to end straight away.
+void PostQuitRequest() {
+    PostQuit();
+    WakeCpuThread();
+}
 
 void SendKey(uint8_t scan_code, bool extended, bool pressed, uint8_t character) {
     PostKey(scan_code, extended, pressed, character);
@@ -127,6 +170,10 @@ void RequestQuit(EventLoop* loop) {
 // Dispatches one event; returns false when the program has ended.
 bool HandleEvent(const SDL_Event& event, EventLoop* loop) {
     if (event.type == g_ended_event || g_program_ended) return false;
+    if (event.type == g_file_problem_event) {
+        ShowLastFileProblem();
+        return true;
+    }
     if (event.type == g_redraw_event) {
         RedrawRequestTaken();
         if (ReadPublishedFrame(&loop->pacer, SDL_GetTicks64())) ReadDisplay(loop);
@@ -210,7 +257,10 @@ bool HasRealDisplay() {
 }
 
 int RunWithoutDisplay(int (*program)()) {
-    const int status = RunProgram(StartCpuThreadHost(false, NoDisplayChange), program);
+    StartQuitSignals(PostQuitRequest);
+    const int status =
+        RunProgram(StartCpuThreadHost(false, NoDisplayChange, PrintOnlyFileProblem), program);
+    StopQuitSignals();
     SDL_Quit();
     return status;
 }
@@ -218,25 +268,30 @@ int RunWithoutDisplay(int (*program)()) {
 }  // namespace
 
 int RunSdlProgram(int (*program)(), const WindowSettings& window, WindowSettings* shown) {
+    // Before SDL starts any thread: SDL's own handlers would leave SIGHUP out.
+    BlockQuitSignals();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(0) != 0) return RunWithoutDisplay(program);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return RunWithoutDisplay(program);
     if (!HasRealDisplay() || !OpenDisplay(window)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return RunWithoutDisplay(program);
     }
-    g_redraw_event = SDL_RegisterEvents(2);
+    g_redraw_event = SDL_RegisterEvents(3);
     if (g_redraw_event == static_cast<Uint32>(-1)) {
         CloseDisplay();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return RunWithoutDisplay(program);
     }
     g_ended_event = g_redraw_event + 1;
+    g_file_problem_event = g_redraw_event + 2;
     // Without gamepad support the game is played with the keyboard alone.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_StartTextInput();
     OpenAudio();
     StartRedrawRequests(g_redraw_event);
-    const Host* host = StartCpuThreadHost(true, RequestRedraw);
+    StartQuitSignals(PushQuitRequest);
+    const Host* host = StartCpuThreadHost(true, RequestRedraw, ShowFileProblem);
     int status = 0;
     std::thread cpu([host, program, &status] {
         status = RunProgram(host, program);
@@ -251,6 +306,7 @@ int RunSdlProgram(int (*program)(), const WindowSettings& window, WindowSettings
     CloseAudio();
     CloseDisplay();
     cpu.join();
+    StopQuitSignals();
     StopRedrawRequests();
     SDL_Quit();
     return status;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/host/file_problem.h"
 #include "platform/host/following_clock.h"
 #include "platform/pc/host_api/audio_sync.h"
 #include "platform/pc/host_api/machine.h"
@@ -74,6 +75,11 @@ void HostWaitUntil(MachineTime deadline) {
 // The page draws on its animation frames, reading the machine's memory directly.
 void DisplayChangedIgnored() {}
 
+// The page's console shows standard error.
+void ReportFileProblem(const FileProblem& problem) {
+    PrintFileProblem("kwadox2", problem);
+}
+
 }  // namespace
 
 int RunWebProgram(int (*program)()) {
@@ -81,10 +87,11 @@ int RunWebProgram(int (*program)()) {
     config.time_of_day_seconds = static_cast<uint32_t>(web_local_seconds_of_day()) % kSecondsPerDay;
     // The page reads the program's standard output as UTF-8.
     config.environment.emplace_back("LANG", "C.UTF-8");
+    AddCardToEnvironment(&config);
     SetAudioFollowsClock(true);
     StartClock(&g_clock, HostNanoseconds(), 0);
     g_woken = false;
-    const Host host = {true, HostNow, HostWaitUntil, DisplayChangedIgnored};
+    const Host host = {true, HostNow, HostWaitUntil, DisplayChangedIgnored, ReportFileProblem};
     const int status = RunProgram(&host, program);
     web_program_ended(status);
     return status;

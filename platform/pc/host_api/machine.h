@@ -37,6 +37,16 @@ struct Device {
     MachineTime (*next_event)();
 };
 
+// A file the DOS could not read or save in the host's folder. The program gets the DOS error
+// as DOS gives it; the player is told by the host, which words the message.
+enum class FileAction : uint8_t { kRead, kSave };
+struct FileProblem {
+    FileAction action;
+    const char* dos_name;   // the name the program used, "KWADOX2.HST"
+    const char* host_path;  // the file in the host's folder (a symbolic link's target)
+    int error;              // the host's errno, or 0: the file is not a regular file
+};
+
 // The host side of the machine: implemented by the SDL, headless and (later) web hosts.
 // Only these calls cross from the virtual PC to the host.
 struct Host {
@@ -52,6 +62,9 @@ struct Host {
     // The display contents changed (video memory, palette, mode or pointer). The host reads
     // them with TakeDisplaySnapshot when it next draws.
     void (*display_changed)();
+    // A file could not be read or saved (any file but a missing one that was only looked
+    // for). Called on the CPU thread, once for each failed read or save; must not block.
+    void (*file_problem)(const FileProblem& problem);
 };
 
 // Runs `program` as the machine's program on the calling thread (the CPU thread) with

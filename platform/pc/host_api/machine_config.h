@@ -29,3 +29,10 @@ struct MachineConfig {
 
 // The settings the next RunProgram uses; hosts and tests change them before it.
 MachineConfig& Config();
+
+// The BLASTER value that describes the sound card ("A220 I7 D1 T3"), as the card's set-up
+// writes it into the start-up settings of a PC it is installed in.
+std::string BlasterValue(const SoundCardSettings& card);
+// Adds BLASTER for the configured card to the environment, as that set-up leaves it: only
+// when a card is present and no BLASTER has been set (a script's own value comes first).
+void AddCardToEnvironment(MachineConfig* config);

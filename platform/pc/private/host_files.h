@@ -1,0 +1,38 @@
+// The DOS's files in the host's folder: only regular files are opened (a FIFO, a device or a
+// directory under a file's name is never read, written or waited on), and a file the program
+// creates replaces the old one whole, or not at all, when it is closed. Paths are relative to
+// the folder descriptor `folder` (AT_FDCWD: the process's current directory).
+#pragma once
+
+#include <string>
+
+// The path a symbolic link chain at `path` ends in (`path` itself when it is no link, also
+// when that end does not exist yet). False with *error (ELOOP, or lstat's errno).
+bool ResolveLinks(int folder, const std::string& path, std::string* target, int* error);
+
+// Opens the existing regular file at `path` (links followed) with `flags` (O_RDONLY or
+// O_RDWR) without ever blocking. -1 with *error: errno, or 0 when it is not a regular file.
+int OpenRegularFile(int folder, const std::string& path, int flags, int* error);
+
+// Where the new file for `target` is written: a hidden name beside it, unique to this process
+// (only the CPU thread writes files).
+std::string ReplacementPath(const std::string& target);
+
+// A new file being written in place of `target`.
+struct HostReplacement {
+    int folder = -1;  // not owned
+    int fd = -1;
+    std::string temp_path;
+    std::string target;
+};
+
+// Starts replacing the file at `path`; a symbolic link stays and its target is replaced. The
+// new file is one of our own beside the target (created exclusively, never through a link).
+// An existing target that cannot be both read and written, or is not a regular file, is never
+// replaced. False with *error (errno, or 0 for a file that is not a regular file).
+bool BeginReplacement(int folder, const std::string& path, HostReplacement* replacement, int* error);
+// Flushes the new file, renames it over the target and flushes the folder. On failure the new
+// file is removed and the target keeps its old bytes; false with *error.
+bool FinishReplacement(HostReplacement* replacement, int* error);
+// Removes the new file; the target stays as it was.
+void AbandonReplacement(HostReplacement* replacement);
