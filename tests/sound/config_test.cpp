@@ -2,11 +2,13 @@
 // check.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/dos_bios.h"
+#include "platform/host/host_locale.h"
 #include "platform/pc/dos.h"
 #include "platform/pc/host_api/machine_config.h"
 #include "platform/pc/memory.h"
@@ -66,6 +68,62 @@ TEST(Blaster, SettingsAreReadLetterByLetter) {
         EXPECT_EQ(parsed.settings.dma, c.dma) << shown;
         EXPECT_EQ(parsed.settings.cardType, c.type) << shown;
     }
+}
+
+// The environment a host gives the program: its locale, and BLASTER for the virtual card.
+void PrepareHostEnvironment() {
+    ForwardHostLocale(&Config());
+    AddCardToEnvironment(&Config());
+}
+
+TEST(Blaster, TheDosEnvironmentDescribesTheCardAndTheGameReadsItFromThere) {
+    struct Case {
+        SoundCardSettings card;
+        const char* value;
+    };
+    const std::vector<Case> cases = {
+        {{true, 0x220, 7, 1}, "A220 I7 D1 T3"},
+        {{true, 0x240, 5, 3}, "A240 I5 D3 T3"},
+        {{true, 0x280, 10, 0}, "A280 I10 D0 T3"},
+    };
+    // The host's own BLASTER describes other hardware: the program never sees it.
+    setenv("BLASTER", "A300 I2 D5 T6", 1);
+    for (const Case& c : cases) {
+        static Parsed parsed;
+        static std::string seen;
+        ResetTestConfig();
+        Config().sound_card = c.card;
+        PrepareHostEnvironment();
+        RunTestProgram([] {
+            seen = DosGetEnvironment("BLASTER");
+            SoundConfig = {0x999, 99, 99, 2};
+            parsed.found = ReadBlasterSettings();
+            parsed.settings = SoundConfig;
+            return 0;
+        });
+        EXPECT_EQ(seen, c.value);
+        EXPECT_TRUE(parsed.found) << c.value;
+        EXPECT_EQ(parsed.settings.port, c.card.port) << c.value;
+        EXPECT_EQ(parsed.settings.irq, c.card.irq) << c.value;
+        EXPECT_EQ(parsed.settings.dma, c.card.dma) << c.value;
+        EXPECT_EQ(parsed.settings.cardType, 3) << c.value;
+    }
+    unsetenv("BLASTER");
+    ResetTestConfig();
+}
+
+TEST(Blaster, NoCardLeavesNoValueAndAScriptsOwnValueIsKept) {
+    ResetTestConfig();
+    Config().sound_card.present = false;
+    AddCardToEnvironment(&Config());
+    EXPECT_TRUE(Config().environment.empty());
+
+    ResetTestConfig();
+    Config().environment = {{"BLASTER", "A240 I5 D1"}};
+    AddCardToEnvironment(&Config());
+    EXPECT_EQ(Config().environment, (std::vector<std::pair<std::string, std::string>>{
+                                        {"BLASTER", "A240 I5 D1"}}));
+    ResetTestConfig();
 }
 
 struct Detection {

@@ -1,6 +1,7 @@
 // The BIOS, VGA and DOS services: the tick count, the colour registers, the retrace, video
 // modes, the far heap, files and the multiplex answer.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -402,6 +403,52 @@ TEST_F(DosFiles, AFolderThatCannotBeOpenedHasNoFiles) {
     EXPECT_EQ(created, -1);
     EXPECT_EQ(opened, -1);
     EXPECT_FALSE(std::filesystem::exists("Y.HST"));
+TEST_F(DosFiles, FailuresGiveTheErrorsDosGives) {
+    mkfifo("PIPE.HST", 0644);
+    std::filesystem::create_directory("DIR.HST");
+    static std::vector<uint16_t> errors;
+    errors.clear();
+    RunTestProgram([] {
+        const auto open_error = [](const char* name) {
+            errors.push_back(DosOpen(name, false) < 0 ? DosLastError() : 0);
+        };
+        open_error("MISSING.HST");
+        open_error("SUB/X.HST");
+        open_error("PIPE.HST");
+        open_error("DIR.HST");
+        errors.push_back(DosCreate("DIR.HST", 0) < 0 ? DosLastError() : 0);
+        uint8_t byte = 0;
+        errors.push_back(DosRead(12, &byte, 1) < 0 ? DosLastError() : 0);
+        return 0;
+    });
+    EXPECT_EQ(errors, (std::vector<uint16_t>{kDosErrorFileNotFound, kDosErrorPathNotFound,
+                                             kDosErrorAccessDenied, kDosErrorAccessDenied,
+                                             kDosErrorAccessDenied, kDosErrorInvalidHandle}));
+}
+
+TEST_F(DosFiles, ACreatedFileTakesTheOldOnesPlaceOnlyWhenClosed) {
+    WriteFileBytes("DATA.BIN", {1, 2, 3});
+    std::filesystem::permissions("DATA.BIN", std::filesystem::perms::owner_read |
+                                                 std::filesystem::perms::owner_write);
+    static std::vector<uint8_t> before_close;
+    RunTestProgram([] {
+        const uint8_t data[2] = {9, 8};
+        int handle = DosCreate("DATA.BIN", 0);
+        DosWrite(handle, data, 2);
+        before_close = ReadFileBytes("DATA.BIN");
+        DosClose(handle);
+        // A program that ends with a new file open never finished it.
+        handle = DosCreate("DATA.BIN", 0);
+        DosWrite(handle, data, 1);
+        return 0;
+    });
+    EXPECT_EQ(before_close, (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(ReadFileBytes("DATA.BIN"), (std::vector<uint8_t>{9, 8}));
+    EXPECT_EQ(std::filesystem::status("DATA.BIN").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST(Dos, EnvironmentAndMultiplexFollowTheSettings) {
