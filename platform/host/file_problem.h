@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/pc/machine.h"
+#include "platform/pc/host_api/machine.h"
 
 // One line without the program's name: the DOS name, what failed, why, and where.
 std::string DescribeFileProblem(const FileProblem& problem);

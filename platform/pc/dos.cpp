@@ -187,8 +187,7 @@ int OpenExisting(const char* name, bool for_writing) {
         if (error == ENOENT) {
             g_last_error = kDosErrorFileNotFound;
         } else {
-            Fail(for_writing ? FileAction::kSave : FileAction::kRead, host_name, host_name,
-                 error);
+            Fail(for_writing ? FileAction::kSave : FileAction::kRead, host_name, host_name, error);
         }
         return -1;
     }
@@ -350,8 +349,8 @@ int DosWrite(int handle, const uint8_t* buffer, uint16_t count) {
     }
     // One report for the file: once a write failed, its save has failed.
     if (!file->failed) {
-        Fail(FileAction::kSave, file->name,
-             file->replacing ? file->replacement.target : file->name, errno);
+        Fail(FileAction::kSave, file->name, file->replacing ? file->replacement.target : file->name,
+             errno);
     }
     file->failed = true;
     return -1;

@@ -751,7 +751,7 @@ std::string FeedGame(const uint8_t* data, size_t size) {
     std::string error;
     if (ParseScript(std::string(reinterpret_cast<const char*>(data), size), &script, &error)) {
         std::remove(kScoreFileName);
-            const Script input = InputUpTo(script, MillisecondsToMachineTime(kLongestGameMs));
+        const Script input = InputUpTo(script, MillisecondsToMachineTime(kLongestGameMs));
         ApplyScriptSettings(input, &Config());
         ResetProgramState();
         ScriptOutcome outcome = {};

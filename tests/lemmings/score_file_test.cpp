@@ -1,7 +1,6 @@
 // Loading and saving the high-score file in the current directory: the round trip, every
 // damaged form, and saves that fail half-way.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -14,7 +13,7 @@
 #include <vector>
 
 #include "lemmings/score_tables.h"
-#include "platform/pc/host_files.h"
+#include "platform/pc/private/host_files.h"
 #include "tests/support/score_fixture.h"
 #include "tests/support/test_directory.h"
 #include "tests/support/test_machine.h"
@@ -203,8 +202,8 @@ TEST_F(ScoreFileTest, ASaveThatFailsLeavesTheOldFileWholeAndTellsThePlayer) {
         return limit;
     }();
     const Case cases[] = {
-        {"no new file can be made", [&] { fs::create_directory(temp); },
-         [&] { fs::remove(temp); }, "File exists"},
+        {"no new file can be made", [&] { fs::create_directory(temp); }, [&] { fs::remove(temp); },
+         "File exists"},
         {"the file system is full",
          [&] {
              signal(SIGXFSZ, SIG_IGN);
@@ -269,8 +268,7 @@ TEST_F(ScoreFileTest, ALinkedFileIsSavedAtItsTargetAndStaysALink) {
     Save(changed);
     EXPECT_TRUE(fs::is_symlink(kScoreFileName));
     EXPECT_EQ(ReadFileBytes("synced/scores/kwadox2.hst"), SealedScoreFile(changed));
-    EXPECT_EQ(std::distance(fs::directory_iterator("synced/scores"), fs::directory_iterator()),
-              1);
+    EXPECT_EQ(std::distance(fs::directory_iterator("synced/scores"), fs::directory_iterator()), 1);
 }
 
 TEST_F(ScoreFileTest, AFileThatIsNotARegularFileIsNeitherReadNorReplaced) {
@@ -301,8 +299,9 @@ TEST_F(ScoreFileTest, AFileThatIsNotARegularFileIsNeitherReadNorReplaced) {
 }
 
 TEST_F(ScoreFileTest, AnUnreadableFileKeepsItsResults) {
-    if (geteuid() == 0) GTEST_SKIP() << "the superuser reads any file (a script test runs this "
-                                        "as another user)";
+    if (geteuid() == 0)
+        GTEST_SKIP() << "the superuser reads any file (a script test runs this "
+                        "as another user)";
     Save(SampleImage());
     fs::permissions(kScoreFileName, fs::perms::none);
     testing::internal::CaptureStderr();

@@ -121,8 +121,8 @@ TEST(Blaster, NoCardLeavesNoValueAndAScriptsOwnValueIsKept) {
     ResetTestConfig();
     Config().environment = {{"BLASTER", "A240 I5 D1"}};
     AddCardToEnvironment(&Config());
-    EXPECT_EQ(Config().environment, (std::vector<std::pair<std::string, std::string>>{
-                                        {"BLASTER", "A240 I5 D1"}}));
+    EXPECT_EQ(Config().environment,
+              (std::vector<std::pair<std::string, std::string>>{{"BLASTER", "A240 I5 D1"}}));
     ResetTestConfig();
 }
 

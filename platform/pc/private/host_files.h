@@ -30,7 +30,8 @@ struct HostReplacement {
 // new file is one of our own beside the target (created exclusively, never through a link).
 // An existing target that cannot be both read and written, or is not a regular file, is never
 // replaced. False with *error (errno, or 0 for a file that is not a regular file).
-bool BeginReplacement(int folder, const std::string& path, HostReplacement* replacement, int* error);
+bool BeginReplacement(int folder, const std::string& path, HostReplacement* replacement,
+                      int* error);
 // Flushes the new file, renames it over the target and flushes the folder. On failure the new
 // file is removed and the target keeps its old bytes; false with *error.
 bool FinishReplacement(HostReplacement* replacement, int* error);

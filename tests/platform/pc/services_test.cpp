@@ -403,6 +403,8 @@ TEST_F(DosFiles, AFolderThatCannotBeOpenedHasNoFiles) {
     EXPECT_EQ(created, -1);
     EXPECT_EQ(opened, -1);
     EXPECT_FALSE(std::filesystem::exists("Y.HST"));
+}
+
 TEST_F(DosFiles, FailuresGiveTheErrorsDosGives) {
     mkfifo("PIPE.HST", 0644);
     std::filesystem::create_directory("DIR.HST");
@@ -428,8 +430,8 @@ TEST_F(DosFiles, FailuresGiveTheErrorsDosGives) {
 
 TEST_F(DosFiles, ACreatedFileTakesTheOldOnesPlaceOnlyWhenClosed) {
     WriteFileBytes("DATA.BIN", {1, 2, 3});
-    std::filesystem::permissions("DATA.BIN", std::filesystem::perms::owner_read |
-                                                 std::filesystem::perms::owner_write);
+    std::filesystem::permissions(
+        "DATA.BIN", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     static std::vector<uint8_t> before_close;
     RunTestProgram([] {
         const uint8_t data[2] = {9, 8};

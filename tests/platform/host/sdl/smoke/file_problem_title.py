@@ -41,8 +41,9 @@ def main(program):
         with tempfile.TemporaryDirectory() as folder:
             fifo = os.path.join(folder, "KWADOX2.HST")
             os.mkfifo(fifo)
-            game = subprocess.Popen([program], cwd=folder, env=env, stdin=subprocess.DEVNULL,
-                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            game = subprocess.Popen([program, "--dir", folder], env=env,
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE)
             try:
                 if not title_shown(env, game, timeout=20):
                     failure = f"no window titled '{NOTE}...' appeared"

@@ -34,7 +34,7 @@ def run(program, server):
     env = server.env()
     env["SDL_AUDIODRIVER"] = "dummy"
     with tempfile.TemporaryDirectory() as folder:
-        game = subprocess.Popen([program], cwd=folder, env=env, stdin=subprocess.DEVNULL,
+        game = subprocess.Popen([program, "--dir", folder], env=env, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         try:
             failure = window_smoke.check_window(game, env)
