@@ -2,7 +2,6 @@
 and in the window's title, and the program neither hangs on it nor replaces it."""
 
 import os
-import shutil
 import signal
 import stat
 import subprocess
@@ -27,40 +26,24 @@ def title_shown(env, game, timeout):
 
 
 def main(program):
-    server = xvfb.XServer()
-    if server.display is None:
-        print(f"SKIPPED: no X server for the window test ({server.error})")
-        return xvfb.SKIP
-    if shutil.which("xdotool") is None:
-        print("SKIPPED: reading the window's title needs xdotool")
-        return xvfb.SKIP
+    return xvfb.run_with_xdotool("reading the window's title",
+                                 lambda server: run(program, server))
+
+
+def run(program, server):
     env = server.env()
     env["SDL_AUDIODRIVER"] = "dummy"
-    failure = None
-    try:
-        with tempfile.TemporaryDirectory() as folder:
-            fifo = os.path.join(folder, "KWADOX2.HST")
-            os.mkfifo(fifo)
-            game = subprocess.Popen([program, "--dir", folder], env=env,
-                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                    stderr=subprocess.PIPE)
-            try:
-                if not title_shown(env, game, timeout=20):
-                    failure = f"no window titled '{NOTE}...' appeared"
-                game.send_signal(signal.SIGTERM)
-                status = game.wait(timeout=12)
-                if failure is None and status != 0:
-                    failure = f"the program ended with status {status}"
-                if failure is None and not stat.S_ISFIFO(os.lstat(fifo).st_mode):
-                    failure = "the FIFO was replaced"
-            except subprocess.TimeoutExpired:
-                failure = "the program did not end within 12 s"
-            finally:
-                if game.poll() is None:
-                    game.kill()
-                out, err = game.communicate()
-    finally:
-        server.stop()
+    with tempfile.TemporaryDirectory() as folder:
+        fifo = os.path.join(folder, "KWADOX2.HST")
+        os.mkfifo(fifo)
+        game = subprocess.Popen([program, "--dir", folder], env=env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            failure = check_run(game, env, fifo)
+        finally:
+            if game.poll() is None:
+                game.kill()
+            out, err = game.communicate()
     text = err.decode(errors="replace")
     if failure is None and "kwadox2: KWADOX2.HST not saved: not a regular file" not in text:
         failure = "standard error does not say why the file was not saved"
@@ -71,6 +54,21 @@ def main(program):
         return 1
     print("the file problem was shown in the title and on standard error")
     return 0
+
+
+def check_run(game, env, fifo):
+    if not title_shown(env, game, timeout=20):
+        return f"no window titled '{NOTE}...' appeared"
+    game.send_signal(signal.SIGTERM)
+    try:
+        status = game.wait(timeout=12)
+    except subprocess.TimeoutExpired:
+        return "the program did not end within 12 s"
+    if status != 0:
+        return f"the program ended with status {status}"
+    if not stat.S_ISFIFO(os.lstat(fifo).st_mode):
+        return "the FIFO was replaced"
+    return None
 
 
 if __name__ == "__main__":

@@ -3,7 +3,6 @@ normal shutdown, as closing the window does: after a name was typed in the menu,
 program exits with status 0 and the saved score file holds that name."""
 
 import os
-import shutil
 import signal
 import subprocess
 import sys
@@ -17,17 +16,8 @@ NAME_SIZE = 40
 
 
 def main(program):
-    server = xvfb.XServer()
-    if server.display is None:
-        print(f"SKIPPED: no X server for the window test ({server.error})")
-        return xvfb.SKIP
-    if shutil.which("xdotool") is None:
-        print("SKIPPED: typing a name needs xdotool")
-        return xvfb.SKIP
-    try:
-        return run(program, server)
-    finally:
-        server.stop()
+    return xvfb.run_with_xdotool("typing a name in the window",
+                                 lambda server: run(program, server))
 
 
 def run(program, server):

@@ -128,3 +128,19 @@ def parse_xwd(data):
         for (pixel,) in struct.iter_unpack(order + "I", row):
             colours.add(pixel & mask)
     return width, height, colours
+
+
+def run_with_xdotool(what, test):
+    """test(server) in a private X server: its status, or SKIP when there is no X server or
+    no xdotool to drive the window (`what` says what the test needed them for)."""
+    if shutil.which("xdotool") is None:
+        print(f"SKIPPED: {what} needs xdotool")
+        return SKIP
+    server = XServer()
+    if server.display is None:
+        print(f"SKIPPED: no X server for {what} ({server.error})")
+        return SKIP
+    try:
+        return test(server)
+    finally:
+        server.stop()
