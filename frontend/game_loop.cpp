@@ -24,25 +24,17 @@
 
 namespace {
 
-constexpr uint8_t kFadeSteps = 7;
 constexpr uint8_t kStartLives = 3;
-constexpr uint16_t kFmPort = 0x388;
 constexpr uint16_t kGameOverWaitTicks = 180;
-constexpr uint8_t kGameOverShadowColour = 22;
+constexpr uint8_t kGameOverShadowColour = RampGrey(6);
 
 // --- Set-up ------------------------------------------------------------------------------
 
 // Requests left over from before this game (a key still held when the last one ended) must
 // not move, drop or pause its first piece. The modifier keys keep their state.
 void ClearStaleRequests() {
-    ControlFlags.PauseRequest = 0;
-    ControlFlags.MoveLeft = 0;
-    ControlFlags.MoveRight = 0;
-    ControlFlags.RotateRequest = 0;
-    ControlFlags.DropHeld = 0;
-    ControlFlags.RestartRequest = 0;
-    ControlFlags.BossRequest = 0;
-    ControlFlags.SoundToggle = 0;
+    ClearRequests(kRequestPause | kRequestMoveLeft | kRequestMoveRight | kRequestRotate |
+                  kRequestDrop | kRequestRestart | kRequestBoss | kRequestSound);
 }
 
 bool IsTask(const GameState& game) {
@@ -125,7 +117,7 @@ void SetUpGame(GameState& game) {
     FadePalette(BlackPalette, GamePalette, kFadeSteps);
     AddStartingLemmings(game);
     ShowLemmingGauge();
-    ControlFlags.QuitRequest = 0;
+    ClearRequests(kRequestQuit);
 }
 
 // --- The falling piece ------------------------------------------------------------------
@@ -151,7 +143,7 @@ void NewPiece(GameState& game) {
     for (uint8_t i = 0; i < kPieceCells; ++i) {
         CurrentPiece.cells[i] = PieceShapes[CurrentPiece.kind][i];
     }
-    ControlFlags.DropHeld = 0;
+    ClearRequests(kRequestDrop);
     CurrentPiece.column = kSpawnColumn;
     CurrentPiece.row = kSpawnRow;
 }
@@ -193,7 +185,7 @@ void TryRotate(const GameState& game) {
     } else {
         RotatePiece(CurrentPiece.cells, kRotateBack);
     }
-    ControlFlags.RotateRequest = 0;
+    ClearRequests(kRequestRotate);
 }
 
 // --- Requests polled during a fall step -----------------------------------------------
@@ -212,18 +204,16 @@ void Pause(GameState& game) {
 [[noreturn]] void Restart() {
     AnimationEnabled = 0;
     FillRect(0, 0, kScreenWidth - 1, kScreenHeight - 1, 0);
-    DrawPicture(106, 63, 1, SignaturePicture);
+    DrawPicture(106, 63, kTransparent, SignaturePicture);
     PlaySampleAndWait(SampleFarewell);
     MusicRemoveTimer();
     FmInit(kFmPort);
     JumpToResetEntry();
 }
 
-// The one sound key switches the music and the effects together.
-void ToggleSound() {
-    SetMusicEnabled(MusicOn ? 0 : 1);
-    SoundEffectsOn = SoundEffectsOn ? 0 : 1;
-    ControlFlags.SoundToggle = 0;
+void ToggleSoundByKey() {
+    ToggleSound();
+    ClearRequests(kRequestSound);
 }
 
 void PollRequests(GameState& game) {
@@ -234,7 +224,7 @@ void PollRequests(GameState& game) {
     if (ControlFlags.QuitRequest) game.quit = true;
     if (ControlFlags.RestartRequest) Restart();
     if (ControlFlags.BossRequest) BossScreen();
-    if (ControlFlags.SoundToggle) ToggleSound();
+    if (ControlFlags.SoundToggle) ToggleSoundByKey();
 }
 
 // Polls the requests until the level's delay has passed, the drop key is held or the game
@@ -374,7 +364,7 @@ void PlayPiece(GameState& game) {
 void ShowGameOver() {
     CurtainWell();
     DrawSilhouette(123, 70, kGameOverShadowColour, GameOverPicture);
-    DrawPicture(120, 67, 1, GameOverPicture);
+    DrawPicture(120, 67, kTransparent, GameOverPicture);
     PlaySample(SampleGameOver);
 }
 

@@ -28,7 +28,6 @@ Button* ButtonList = nullptr;
 
 namespace {
 
-constexpr uint8_t kFadeSteps = 7;
 constexpr uint16_t kPressMs = 100;  // how long a button stays pressed
 
 // Character codes of the menu keys; a key without one comes as 0 and its scan code.
@@ -142,11 +141,6 @@ void ReadExtendedKey() {
         default:
             break;
     }
-}
-
-void ToggleSound() {
-    SetMusicEnabled(MusicOn ? 0 : 1);
-    SoundEffectsOn = SoundEffectsOn ? 0 : 1;
 }
 
 // The button's press, the click and the action, the release after a moment. A button that

@@ -20,6 +20,7 @@
 #include "lemmings/game_screen.h"
 #include "lemmings/lemmings.h"
 #include "platform/dos_bios.h"
+#include "platform/pc/cpu.h"
 #include "platform/pc/dos.h"
 #include "sound/fm_driver.h"
 #include "sound/music.h"
@@ -28,13 +29,8 @@
 
 namespace {
 
-constexpr uint16_t kFmPort = 0x388;
-constexpr uint8_t kTimerVector = 8;
 constexpr uint8_t kNoVgaStatus = 1;
 constexpr char kNoVgaMessage[] = "You need at least normal VGA card to run this game ...\n\r";
-
-// The card's settings when BLASTER is not set.
-constexpr SoundSettings kDefaultSoundSettings = {0x220, 7, 1, 3};
 
 // The mouse watches left and right presses and stays over the menu's left panel (driver
 // units: x counts half pixels).
@@ -67,7 +63,7 @@ bool StartOptionGiven(const char* word) {
 }
 
 void StartSoundCard() {
-    if (!ReadBlasterSettings()) SoundConfig = kDefaultSoundSettings;
+    if (!ReadBlasterSettings()) SoundConfig = kSettingsWithoutBlaster;
     SoundCardPresent = ResetDsp() ? 1 : 0;
     const bool allocated = AllocateTransferBuffer();
     SoundCardPresent = allocated && SoundCardPresent ? 1 : 0;

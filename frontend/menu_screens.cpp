@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "assets/palette.h"
 #include "assets/pictures.h"
 #include "game/playfield.h"
 #include "game/random.h"
@@ -13,21 +14,8 @@ const char* const GameModeNames[kGameModeCount] = {"Kill", "Alive", "Task"};
 
 namespace {
 
-constexpr uint8_t kWhite = 15;
-constexpr uint8_t kDarkGrey = 8;
-constexpr uint8_t kPanelGrey = 7;
-constexpr uint8_t kBlack = 16;
-constexpr uint8_t kNearBlack = 17;
-constexpr uint8_t kGrey26 = 26;
-constexpr uint8_t kGrey29 = 29;
-constexpr uint8_t kGrey30 = 30;
-constexpr uint8_t kLightRed = 12;
-constexpr uint8_t kYellow = 14;
-constexpr uint8_t kLightBlue = 9;
-constexpr uint8_t kRed = 40;
-constexpr uint8_t kFirstRowColour = 44;  // rows 0..4 in 44..48, yellow to green
+constexpr uint8_t kFirstRowColour = kHueYellow;  // rows 0..4 in 44..48, yellow to green
 
-constexpr uint8_t kTransparent = 1;
 constexpr int16_t kSpacing = 1;
 constexpr uint8_t kLemmingPictureCount = 16;
 constexpr int16_t kCursorGap = 8;  // from the name field's left edge to the cursor, past the name
@@ -70,8 +58,8 @@ void DrawRightAligned(int16_t right, int16_t y, const char* text, uint8_t colour
 }
 
 void DrawTableRow(ScoreEntry& row, uint8_t index, bool highlighted) {
-    const uint8_t body = highlighted ? kLightRed : uint8_t(kFirstRowColour + index);
-    const uint8_t counts = highlighted ? kDarkGrey : kGrey29;
+    const uint8_t body = highlighted ? kColourLightRed : uint8_t(kFirstRowColour + index);
+    const uint8_t counts = highlighted ? kColourDarkGrey : RampGrey(13);
     const int16_t y = int16_t(kRowY + kRowStep * index);
     DrawTextUpTo(kRowNameX, y, row.name, body, 0, &GlobalFont, kSpacing, kTableNamesRight);
 
@@ -80,7 +68,8 @@ void DrawTableRow(ScoreEntry& row, uint8_t index, bool highlighted) {
     DrawRightAligned(kRowRight, y, text, body, 0);
     std::snprintf(text, sizeof text, "%d killed lemmings , %d lines.", int{int16_t(row.killed)},
                   int{int16_t(row.lines)});
-    DrawRightAligned(kRowRight, int16_t(kRowCountsY + kRowStep * index), text, counts, kPanelGrey);
+    DrawRightAligned(kRowRight, int16_t(kRowCountsY + kRowStep * index), text, counts,
+                     kColourLightGrey);
 }
 
 }  // namespace
@@ -90,17 +79,18 @@ void BuildHighScoreHeading(GameMode mode, char* heading) {
 }
 
 void DrawMenuBackground() {
-    FillRect(0, 0, 319, 199, kWhite);
-    FillRect(1, 1, 319, 199, kDarkGrey);
-    FillRect(1, 1, 318, 198, kPanelGrey);
-    DrawSilhouette(14, 194, kNearBlack, CreditsPicture);
-    DrawSilhouette(13, 194, kGrey30, CreditsPicture);
+    FillRect(0, 0, 319, 199, kColourWhite);
+    FillRect(1, 1, 319, 199, kColourDarkGrey);
+    FillRect(1, 1, 318, 198, kColourLightGrey);
+    DrawSilhouette(14, 194, RampGrey(1), CreditsPicture);
+    DrawSilhouette(13, 194, RampGrey(14), CreditsPicture);
     DrawPicture(209, 3, kTransparent, SidePanelPicture);
-    FillRect(220, 13, 223, 114, kBlack);
+    FillRect(220, 13, 223, 114, kRampBlack);
 }
 
 void DrawName(const char* name) {
-    DrawTextUpTo(kNameX, kNameY, name, kYellow, kLightBlue, &GlobalFont, kSpacing, kNameFieldRight);
+    DrawTextUpTo(kNameX, kNameY, name, kColourYellow, kColourLightBlue, &GlobalFont, kSpacing,
+                 kNameFieldRight);
 }
 
 void DrawNameCursor(uint16_t width) {
@@ -117,44 +107,45 @@ void EraseNameField(int32_t x1, int32_t x2) {
 }
 
 void DrawMenuPanel(const ScoreFile& file, const char* name) {
-    DrawHLine(0, 0, 205, kWhite);
+    DrawHLine(0, 0, 205, kColourWhite);
     DrawPicture(2, 2, kTransparent, MenuPanelPicture);
     DrawName(name);
     DrawNameCursor(TextWidth(name, &GlobalFont));
     for (uint8_t t = 0; t < kGameModeCount; ++t) {
         DrawTextUpTo(kBestNameX, int16_t(kBestNameY + kBestNameStep * t),
-                     file.tables[t].rows[0].name, kWhite, kDarkGrey, &GlobalFont, kSpacing,
-                     kBestNamesRight);
+                     file.tables[t].rows[0].name, kColourWhite, kColourDarkGrey, &GlobalFont,
+                     kSpacing, kBestNamesRight);
     }
 }
 
 void DrawHighScores(ScoreFile& file, GameMode mode, uint8_t highlight) {
-    FillRect(1, 1, 208, 192, kPanelGrey);
-    DrawHLine(0, 0, 205, kWhite);
+    FillRect(1, 1, 208, 192, kColourLightGrey);
+    DrawHLine(0, 0, 205, kColourWhite);
     DrawPicture(15, 7, kTransparent, HighScoresTitlePicture);
     char heading[kHeadingSize];
     BuildHighScoreHeading(mode, heading);
-    DrawCentred(kHeadingCentre, kHeadingY, heading, kGrey29, kGrey26);
+    DrawCentred(kHeadingCentre, kHeadingY, heading, RampGrey(13), RampGrey(10));
     for (uint8_t i = 0; i < kTableRows; ++i) {
         DrawTableRow(file.tables[mode].rows[i], i, i == highlight);
     }
 }
 
 void ShowModeChoice(GameMode mode) {
-    FillRect(8, 113, 46, 122, kPanelGrey);
-    DrawCentred(kModeCentre, kChoiceY, GameModeNames[mode], kWhite, kDarkGrey);
+    FillRect(8, 113, 46, 122, kColourLightGrey);
+    DrawCentred(kModeCentre, kChoiceY, GameModeNames[mode], kColourWhite, kColourDarkGrey);
 }
 
 void ShowLevelChoice(uint8_t index) {
-    FillRect(69, 113, 148, 122, kPanelGrey);
-    DrawCentred(kLevelCentre, kChoiceY, LevelNames[index], kWhite, kDarkGrey);
+    FillRect(69, 113, 148, 122, kColourLightGrey);
+    DrawCentred(kLevelCentre, kChoiceY, LevelNames[index], kColourWhite, kColourDarkGrey);
 }
 
 void ShowHeightGauge(uint8_t height) {
     if (height < kHighestStartHeight) {
-        FillRect(kGaugeLeft, kGaugeTop, kGaugeRight, int16_t(kGaugeBottom - height), kBlack);
+        FillRect(kGaugeLeft, kGaugeTop, kGaugeRight, int16_t(kGaugeBottom - height), kRampBlack);
     }
     if (height > 0) {
-        FillRect(kGaugeLeft, int16_t(kGaugeBottom + 1 - height), kGaugeRight, kGaugeBottom, kRed);
+        FillRect(kGaugeLeft, int16_t(kGaugeBottom + 1 - height), kGaugeRight, kGaugeBottom,
+                 kHueRed);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "assets/palette.h"
 #include "game/game_mode.h"
 #include "lemmings/score_tables.h"
 
@@ -19,7 +20,7 @@ constexpr int16_t kNameX = 7;
 constexpr int16_t kNameY = 139;
 constexpr int16_t kNameBottom = kNameY + 7;
 constexpr int16_t kNameFieldRight = 162;
-constexpr uint8_t kNameFieldColour = 16;
+constexpr uint8_t kNameFieldColour = kRampBlack;
 // The best player of each kind of game stands beside its label, clear of the podium at x 172.
 constexpr int16_t kBestNamesRight = 171;
 // The names of the high-score display end at the left panel's edge, before the side panel.

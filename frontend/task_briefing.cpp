@@ -1,14 +1,15 @@
 #include "frontend/task_briefing.h"
 
+#include "assets/palette.h"
 #include "frontend/task_mode.h"
 #include "gfx/text.h"
 
 namespace {
 
-constexpr uint8_t kTitleColour = 4;    // red
-constexpr uint8_t kGoalColour = 0;     // black
-constexpr uint8_t kBonusColour = 4;    // red
-constexpr uint8_t kShadowColour = 14;  // yellow
+constexpr uint8_t kTitleColour = kColourRed;
+constexpr uint8_t kGoalColour = kColourBlack;
+constexpr uint8_t kBonusColour = kColourRed;
+constexpr uint8_t kShadowColour = kColourYellow;
 constexpr int16_t kSpacing = 1;
 // "Task " and up to two digits.
 constexpr uint8_t kTitleSize = 8;

@@ -1,5 +1,6 @@
 #include "frontend/task_mode.h"
 
+#include "assets/palette.h"
 #include "assets/pictures.h"
 #include "assets/samples.h"
 #include "assets/tasks.h"
@@ -20,7 +21,6 @@ constexpr uint8_t kLowNibble = 0x0F;
 constexpr uint8_t kLastCubeColour = 7;
 // Lemmings of a layout stand two pixels right of their cell's left edge.
 constexpr uint8_t kLemmingCellInset = 2;
-constexpr uint8_t kBlackColour = 16;
 // The box of the goal icons, blanked when a task fails.
 constexpr int16_t kIconAreaLeft = 8;
 constexpr int16_t kIconAreaTop = 98;
@@ -101,8 +101,8 @@ uint8_t PlaceLayoutCell(Playfield& board, uint8_t column, uint8_t row, uint8_t v
     }
     if (value >= kLayoutFirstRock) {
         PlayfieldCell(board, column, row) = CellRock;
-        DrawPicture(int16_t(kWellLeft + kCellWidth * column), int16_t(kCellHeight * row), 1,
-                    RockPicture);
+        DrawPicture(int16_t(kWellLeft + kCellWidth * column), int16_t(kCellHeight * row),
+                    kTransparent, RockPicture);
         return 0;
     }
     return PlaceLemmings(board, column, row, uint8_t(value - kLayoutFirstLemmings));
@@ -111,7 +111,7 @@ uint8_t PlaceLayoutCell(Playfield& board, uint8_t column, uint8_t row, uint8_t v
 // --- Goals and their icons -------------------------------------------------------------
 
 void EraseIcon(int16_t x, int16_t y, const uint8_t* picture) {
-    DrawSilhouette(x, y, kBlackColour, picture);
+    DrawSilhouette(x, y, kRampBlack, picture);
 }
 
 void SetUpGoals(GameState& game) {
@@ -120,27 +120,24 @@ void SetUpGoals(GameState& game) {
     game.taskGoals = AnyNonZero(game.taskCounters) ? GoalQuota : 0;
     if (game.taskCounters[kCounterKind] == kCountedRocks) {
         game.taskGoals |= GoalRocks;
-        DrawPicture(kRockIconX, kRockIconY, 1, RockPicture);
+        DrawPicture(kRockIconX, kRockIconY, kTransparent, RockPicture);
     } else if (game.taskCounters[kCounterKind] == kCountedSurvive) {
         game.taskGoals |= GoalSurvive;
     }
     if (goalByte & kGoalByteKill) {
         game.taskGoals |= GoalKill;
-        DrawPicture(kLemmingIconX, kLemmingIconY, 1, LemmingPictures[0]);
+        DrawPicture(kLemmingIconX, kLemmingIconY, kTransparent, LemmingPictures[0]);
     }
     if (goalByte & kGoalByteSave) {
         game.taskGoals |= GoalSave;
-        DrawPicture(kLemmingIconX, kLemmingIconY, 1, SaveIcon);
+        DrawPicture(kLemmingIconX, kLemmingIconY, kTransparent, SaveIcon);
     }
 }
 
 // The briefing ends with any of the game's own keys; Esc here only ends the briefing.
 void ClearBriefingKeys() {
-    ControlFlags.QuitRequest = 0;
-    ControlFlags.MoveLeft = 0;
-    ControlFlags.MoveRight = 0;
-    ControlFlags.RotateRequest = 0;
-    ControlFlags.DropHeld = 0;
+    ClearRequests(kRequestQuit | kRequestMoveLeft | kRequestMoveRight | kRequestRotate |
+                  kRequestDrop);
 }
 
 bool BriefingKeySeen() {

@@ -15,9 +15,6 @@ uint16_t LastFrameTick = 0;
 
 namespace {
 
-constexpr uint8_t kTransparent = 1;
-constexpr uint8_t kOpaque = 0;
-constexpr uint8_t kFadeSteps = 7;
 constexpr uint16_t kTitleTicks = 545;  // the title ends once more ticks than this have passed
 constexpr uint8_t kAngleStep = 2;      // 10 degrees a tick: a full turn in 36 ticks
 constexpr uint8_t kFullTurn = 72;      // in steps of 5 degrees

@@ -7,6 +7,26 @@
 ControlFlagSet ControlFlags = {};
 InterruptHandler OldKeyboardVector = nullptr;
 
+void ClearRequests(uint16_t requests) {
+    const struct {
+        uint16_t bit;
+        volatile uint8_t* flag;
+    } flags[] = {
+        {kRequestQuit, &ControlFlags.QuitRequest},
+        {kRequestPause, &ControlFlags.PauseRequest},
+        {kRequestMoveLeft, &ControlFlags.MoveLeft},
+        {kRequestMoveRight, &ControlFlags.MoveRight},
+        {kRequestRotate, &ControlFlags.RotateRequest},
+        {kRequestDrop, &ControlFlags.DropHeld},
+        {kRequestRestart, &ControlFlags.RestartRequest},
+        {kRequestBoss, &ControlFlags.BossRequest},
+        {kRequestSound, &ControlFlags.SoundToggle},
+    };
+    for (const auto& entry : flags) {
+        if (requests & entry.bit) *entry.flag = 0;
+    }
+}
+
 namespace {
 
 void EscMake() {

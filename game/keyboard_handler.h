@@ -23,6 +23,21 @@ struct ControlFlagSet {
 
 extern ControlFlagSet ControlFlags;
 
+// The request flags by bit, for ClearRequests (ModifierState is the keys' state, not a
+// request, and is never cleared).
+constexpr uint16_t kRequestQuit = 0x001;
+constexpr uint16_t kRequestPause = 0x002;
+constexpr uint16_t kRequestMoveLeft = 0x004;
+constexpr uint16_t kRequestMoveRight = 0x008;
+constexpr uint16_t kRequestRotate = 0x010;
+constexpr uint16_t kRequestDrop = 0x020;
+constexpr uint16_t kRequestRestart = 0x040;
+constexpr uint16_t kRequestBoss = 0x080;
+constexpr uint16_t kRequestSound = 0x100;
+
+// Clears the given requests: the main flow's one way of taking them.
+void ClearRequests(uint16_t requests);
+
 constexpr uint8_t kModifierCtrl = 0x01;
 constexpr uint8_t kModifierAlt = 0x02;
 

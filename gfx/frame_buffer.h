@@ -37,6 +37,9 @@ void ScrollRectDown(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t dy);
 void ShiftRectDownRight(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void ShiftRectUpLeft(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void GrabPicture(int16_t x, int16_t y, int16_t w, int16_t h, uint8_t* destination);
+// With kTransparent, pixels of colour 0 leave the screen as it is; with kOpaque they are drawn.
+constexpr uint8_t kOpaque = 0;
+constexpr uint8_t kTransparent = 1;
 void DrawPicture(int16_t x, int16_t y, uint8_t transparent, const uint8_t* picture);
 void DrawSilhouette(int16_t x, int16_t y, uint8_t colour, const uint8_t* picture);
 // A glyph's pixels from column x on, none of them right of `lastX`.

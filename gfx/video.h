@@ -11,3 +11,5 @@ void EnterGraphicsMode();
 void LeaveGraphicsMode();
 void EnterTextMode();
 void FadePalette(const uint8_t* from, const uint8_t* to, uint8_t steps);
+// The steps of the program's fades to and from black.
+constexpr uint8_t kFadeSteps = 7;

@@ -15,9 +15,6 @@ InterruptHandler OldTimerVector = nullptr;
 
 namespace {
 
-constexpr uint8_t kTransparent = 1;
-constexpr uint8_t kOpaque = 0;
-
 // A different flame picture from the last one.
 void FlickerFlame() {
     FlameFrame = uint8_t((FlameFrame + RandomBelow(kFlameFrames - 1) + 1) % kFlameFrames);

@@ -23,8 +23,7 @@ void CopyBytes(uint8_t* destination, const uint8_t* source, uint32_t count) {
 // neither eat the Esc (a pause takes it) nor act on the game once it is back.
 void WaitForEsc() {
     while (!ControlFlags.QuitRequest) {
-        ControlFlags.PauseRequest = 0;
-        ControlFlags.SoundToggle = 0;
+        ClearRequests(kRequestPause | kRequestSound);
         WaitForInterrupt();
     }
 }
@@ -54,6 +53,5 @@ void BossScreen() {
         ShowTextPage(copy, musicWasOn);
         FarFree(copy);
     }
-    ControlFlags.BossRequest = 0;
-    ControlFlags.QuitRequest = 0;
+    ClearRequests(kRequestBoss | kRequestQuit);
 }

@@ -1,5 +1,6 @@
 #include "lemmings/full_rows.h"
 
+#include "assets/palette.h"
 #include "gfx/frame_buffer.h"
 #include "lemmings/lemmings.h"
 
@@ -23,13 +24,12 @@ void RemoveRow(Playfield& board, uint8_t row) {
     LemmingCount = 0;
     DropRowsAbove(board, row);
     ScrollRectDown(kWellLeft, 0, kWellRight, int16_t(kCellHeight * row - 1), kCellHeight);
-    FillRect(kWellLeft, 0, kWellRight, kCellHeight - 1, 16);
+    FillRect(kWellLeft, 0, kWellRight, kCellHeight - 1, kRampBlack);
     LowerLemmingsAbove(row);
     LemmingCount = savedLemmingCount;
 }
 
 constexpr int32_t kOneRowPoints = 1745;
-constexpr uint8_t kMostRowsPerLock = 4;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "assets/palette.h"
 #include "assets/pictures.h"
 #include "gfx/frame_buffer.h"
 #include "gfx/text.h"
@@ -16,19 +17,11 @@ const char* const LevelNames[kLevelNameCount] = {
 
 namespace {
 
-// Game palette colours of the screen.
-constexpr uint8_t kBlack = 0;
-constexpr uint8_t kBlue = 1;
-constexpr uint8_t kRed = 4;
-constexpr uint8_t kLightGrey = 7;
-constexpr uint8_t kDarkGrey = 8;
-constexpr uint8_t kYellow = 14;
-constexpr uint8_t kWhite = 15;
-constexpr uint8_t kOtherBlack = 16;
-constexpr uint8_t kTombstoneGrey = 25;
-constexpr uint8_t kCurtainFrame = 27;
-constexpr uint8_t kCurtainFace = 28;
-constexpr uint8_t kGaugeRed = 40;
+// Colours of the screen's parts.
+constexpr uint8_t kTombstoneGrey = RampGrey(9);
+constexpr uint8_t kCurtainFrame = RampGrey(11);
+constexpr uint8_t kCurtainFace = RampGrey(12);
+constexpr uint8_t kGaugeRed = kHueRed;
 
 // Value texts end at x 106: they start at this edge minus their width.
 constexpr int16_t kValueRightEdge = 107;
@@ -57,51 +50,51 @@ void Text(int16_t x, int16_t y, const char* text, uint8_t colour1, uint8_t colou
 void ShowRightAligned(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t background, int16_t y,
                       const char* text, uint8_t shadow) {
     FillRect(x1, y1, x2, y2, background);
-    Text(int16_t(kValueRightEdge - Width(text)), y, text, kWhite, shadow, 1);
+    Text(int16_t(kValueRightEdge - Width(text)), y, text, kColourWhite, shadow, 1);
 }
 
 void DrawBoxes() {
-    FillRect(1, 1, 208, 192, kLightGrey);
-    FillRect(kWellLeft, 0, kWellRight, kWellBottom, kBlack);
-    DrawVLine(kWellLeft - 1, 0, kWellBottom + 1, kDarkGrey);
-    DrawHLine(kWellLeft, kWellBottom + 1, kWellRight, kWhite);
-    DrawVLine(kWellRight + 1, 0, kWellBottom + 1, kWhite);
+    FillRect(1, 1, 208, 192, kColourLightGrey);
+    FillRect(kWellLeft, 0, kWellRight, kWellBottom, kColourBlack);
+    DrawVLine(kWellLeft - 1, 0, kWellBottom + 1, kColourDarkGrey);
+    DrawHLine(kWellLeft, kWellBottom + 1, kWellRight, kColourWhite);
+    DrawVLine(kWellRight + 1, 0, kWellBottom + 1, kColourWhite);
 
-    FillRect(4, 34, 45, 66, kDarkGrey);  // next box
-    FillRect(5, 35, 45, 66, kWhite);
-    FillRect(5, 35, 44, 65, kBlack);
-    FillRect(4, 2, 110, 32, kDarkGrey);  // score box
-    FillRect(5, 3, 109, 32, kWhite);
-    FillRect(5, 3, 109, 31, kLightGrey);
-    FillRect(4, 68, 110, 139, kDarkGrey);  // stats box
-    FillRect(5, 69, 110, 139, kWhite);
-    FillRect(5, 69, 109, 138, kBlack);
-    FillRect(4, 141, 110, 192, kWhite);  // help box
-    FillRect(5, 142, 110, 192, kDarkGrey);
-    FillRect(5, 142, 109, 191, kLightGrey);
+    FillRect(4, 34, 45, 66, kColourDarkGrey);  // next box
+    FillRect(5, 35, 45, 66, kColourWhite);
+    FillRect(5, 35, 44, 65, kColourBlack);
+    FillRect(4, 2, 110, 32, kColourDarkGrey);  // score box
+    FillRect(5, 3, 109, 32, kColourWhite);
+    FillRect(5, 3, 109, 31, kColourLightGrey);
+    FillRect(4, 68, 110, 139, kColourDarkGrey);  // stats box
+    FillRect(5, 69, 110, 139, kColourWhite);
+    FillRect(5, 69, 109, 138, kColourBlack);
+    FillRect(4, 141, 110, 192, kColourWhite);  // help box
+    FillRect(5, 142, 110, 192, kColourDarkGrey);
+    FillRect(5, 142, 109, 191, kColourLightGrey);
 }
 
 void DrawLabels() {
-    DrawPicture(6, 143, 1, HelpPicture);
-    Text(7, 5, "Score :", kYellow, kBlack, 1);
-    Text(7, 14, "Lines  :", kYellow, kBlack, 1);
-    Text(7, 23, "Level  :", kYellow, kBlack, 1);
-    Text(52, 152, "Move piece", kWhite, kBlack, 1);
-    Text(52, 162, "Drop piece", kWhite, kBlack, 1);
-    Text(52, 172, "Rotate", kWhite, kBlack, 1);
-    Text(52, 182, "Quit game", kWhite, kBlack, 1);
-    DrawPicture(47, 34, 1, NextSignPicture);
+    DrawPicture(6, 143, kTransparent, HelpPicture);
+    Text(7, 5, "Score :", kColourYellow, kColourBlack, 1);
+    Text(7, 14, "Lines  :", kColourYellow, kColourBlack, 1);
+    Text(7, 23, "Level  :", kColourYellow, kColourBlack, 1);
+    Text(52, 152, "Move piece", kColourWhite, kColourBlack, 1);
+    Text(52, 162, "Drop piece", kColourWhite, kColourBlack, 1);
+    Text(52, 172, "Rotate", kColourWhite, kColourBlack, 1);
+    Text(52, 182, "Quit game", kColourWhite, kColourBlack, 1);
+    DrawPicture(47, 34, kTransparent, NextSignPicture);
 }
 
 void DrawTaskPanel() {
     PanelWalkerFrame = 1;
-    Text(55, 87, "1", kYellow, kBlue, 0);
-    Text(55, 97, "2", kYellow, kBlue, 0);
-    Text(55, 107, "3", kYellow, kBlue, 0);
-    Text(55, 117, "4", kYellow, kBlue, 0);
-    Text(8, 74, "Lives", kYellow, kBlue, 1);
-    Text(8, 86, "Quota", kYellow, kBlue, 1);
-    Text(8, 128, "Cubes left", kYellow, kBlue, 1);
+    Text(55, 87, "1", kColourYellow, kColourBlue, 0);
+    Text(55, 97, "2", kColourYellow, kColourBlue, 0);
+    Text(55, 107, "3", kColourYellow, kColourBlue, 0);
+    Text(55, 117, "4", kColourYellow, kColourBlue, 0);
+    Text(8, 74, "Lives", kColourYellow, kColourBlue, 1);
+    Text(8, 86, "Quota", kColourYellow, kColourBlue, 1);
+    Text(8, 128, "Cubes left", kColourYellow, kColourBlue, 1);
 }
 
 // The thermometer tube of the side panel.
@@ -121,30 +114,32 @@ void DrawGameScreen(GameMode mode) {
 }
 
 void ShowScore(int32_t score) {
-    ShowRightAligned(47, 5, 107, 12, kLightGrey, 5, FormatNumber(score).text, kDarkGrey);
+    ShowRightAligned(47, 5, 107, 12, kColourLightGrey, 5, FormatNumber(score).text,
+                     kColourDarkGrey);
 }
 
 void ShowLines(uint16_t lines) {
-    ShowRightAligned(47, 14, 107, 21, kLightGrey, 14, FormatNumber(lines).text, kDarkGrey);
+    ShowRightAligned(47, 14, 107, 21, kColourLightGrey, 14, FormatNumber(lines).text,
+                     kColourDarkGrey);
 }
 
 void ShowLevel(uint8_t level, GameMode mode, uint8_t taskNumber) {
     const NumberText task = FormatNumber(taskNumber);
     const char* text = mode == kGameTask ? task.text : LevelNames[level];
-    ShowRightAligned(44, 23, 107, 31, kLightGrey, 23, text, kDarkGrey);
+    ShowRightAligned(44, 23, 107, 31, kColourLightGrey, 23, text, kColourDarkGrey);
 }
 
 void ShowDeadLemmings(uint16_t count) {
     const NumberText number = FormatNumber(count);
     FillRect(260, 154, 293, 166, kTombstoneGrey);
-    Text(int16_t(276 - Width(number.text) / 2), 158, number.text, kWhite, kDarkGrey, 1);
+    Text(int16_t(276 - Width(number.text) / 2), 158, number.text, kColourWhite, kColourDarkGrey, 1);
 }
 
 void ShowLemmingGauge() {
     const int16_t n = LemmingCount;
     if (n != kMaxLemmings) {
         const int16_t emptyBottom = int16_t(kGaugeTop + (kMaxLemmings - n) * kGaugeSpan / 20);
-        FillRect(kGaugeLeft, kGaugeTop, kGaugeRight, emptyBottom, kOtherBlack);
+        FillRect(kGaugeLeft, kGaugeTop, kGaugeRight, emptyBottom, kRampBlack);
     }
     if (n != 0) {
         const int16_t redTop = int16_t(kGaugeBottom - n * kGaugeSpan / 20);
@@ -155,7 +150,7 @@ void ShowLemmingGauge() {
 void ShowPieceStats(uint8_t kind, uint16_t count, uint16_t divisor) {
     const int16_t top = int16_t(kStatsTop + kBarPitch * kind);
     const int16_t bottom = int16_t(top + kBarPitch - 1);
-    FillRect(kStatsLeft, top, kStatsRight, bottom, kBlack);
+    FillRect(kStatsLeft, top, kStatsRight, bottom, kColourBlack);
     if (count == 0 || divisor == 0) return;
     const int16_t w = int16_t(uint32_t{count} * kBarFullWidth / divisor);
     FillRect(kStatsLeft, top, int16_t(kStatsLeft + w), bottom, uint8_t(kind + 1));
@@ -169,19 +164,19 @@ void ShowAllPieceStats(const PieceStats& stats) {
 }
 
 void ShowLives(uint8_t lives) {
-    ShowRightAligned(84, 74, 107, 80, kBlack, 74, FormatNumber(lives).text, kRed);
+    ShowRightAligned(84, 74, 107, 80, kColourBlack, 74, FormatNumber(lives).text, kColourRed);
 }
 
 void ShowCubesLeft(uint8_t cubes) {
-    ShowRightAligned(84, 128, 107, 136, kBlack, 128, FormatNumber(cubes).text, kRed);
+    ShowRightAligned(84, 128, 107, 136, kColourBlack, 128, FormatNumber(cubes).text, kColourRed);
 }
 
 void ShowQuota(const uint8_t* counts) {
-    FillRect(84, 87, 107, 125, kBlack);
+    FillRect(84, 87, 107, 125, kColourBlack);
     for (uint8_t i = 0; i < 4; ++i) {
         const NumberText number = FormatNumber(counts[i]);
         Text(int16_t(kValueRightEdge - Width(number.text)), int16_t(87 + 10 * i), number.text,
-             kWhite, kRed, 1);
+             kColourWhite, kColourRed, 1);
     }
 }
 

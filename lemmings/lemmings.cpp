@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "assets/palette.h"
 #include "assets/pictures.h"
 #include "assets/samples.h"
 #include "game/random.h"
@@ -18,9 +19,7 @@ uint8_t* SplatBackground = nullptr;
 
 namespace {
 
-constexpr uint8_t kTransparent = 1;
-constexpr uint8_t kOpaque = 0;
-constexpr uint8_t kEraseColour = 16;  // black, like the empty well
+constexpr uint8_t kEraseColour = kRampBlack;  // like the empty well
 constexpr uint8_t kWellBackground = 0;
 constexpr uint8_t kRowMask = 31;        // the row of a pixel is taken modulo 32
 constexpr uint8_t kFloorStandRow = 23;  // a lemming here stands on the floor row

@@ -145,7 +145,7 @@ struct FmState {
     bool struck;  // a note has started since the last reset: the chip may be sounding
 };
 
-FmState Fm = {0x388,          {}, {},    {},    {},    {},   {}, false,
+FmState Fm = {kFmPort,        {}, {},    {},    {},    {},   {}, false,
               kMelodicVoices, 0,  false, false, false, 0x20, 1,  false};
 
 uint8_t Flag(uint8_t value) {

@@ -7,6 +7,9 @@
 // entry of the next block up is stored as 0xFC00 + its value, so it reads as negative.
 extern const int16_t FnumTable[12][16];
 
+// The FM chip's address port; its data port follows it.
+constexpr uint16_t kFmPort = 0x388;
+
 bool FmInit(uint16_t port);
 bool FmDetect();
 void FmWriteReg(uint8_t reg, uint8_t value);

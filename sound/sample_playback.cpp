@@ -33,7 +33,6 @@ constexpr uint8_t kDspHaltDma = 0xD0;
 constexpr uint8_t kDspSpeakerOn = 0xD1;
 constexpr uint8_t kDspSpeakerOff = 0xD3;
 
-constexpr uint16_t kCardType2 = 2;
 constexpr uint8_t kMixerRegister = 0x0E;
 constexpr uint8_t kMixerValue = 0x11;
 
@@ -274,7 +273,7 @@ void InstallSoundIrq(InterruptHandler handler) {
 }
 
 void RemoveSoundIrq() {
-    if (SoundConfig.cardType == kCardType2) {
+    if (SoundConfig.cardType == kCardTypePro) {
         PortOut(DspPort(kMixerIndexOffset), kMixerRegister);
         PortOut(DspPort(kMixerDataOffset), kMixerValue);
     }

@@ -6,16 +6,13 @@
 #include "platform/pc/dos.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/ports.h"
+#include "sound/music.h"
 
-SoundSettings SoundConfig = {0x220, 7, 1, 2};
+SoundSettings SoundConfig = {kDefaultSoundPort, kDefaultSoundIrq, kDefaultSoundDma, kCardTypePro};
 uint8_t SoundCardPresent = 0;
 uint8_t SoundEffectsOn = 1;
 
 namespace {
-
-constexpr uint16_t kDefaultPort = 0x220;
-constexpr uint16_t kDefaultIrq = 7;
-constexpr uint16_t kDefaultDma = 1;
 
 constexpr uint16_t kDspResetOffset = 0x06;
 constexpr uint16_t kDspReadDataOffset = 0x0A;
@@ -114,10 +111,15 @@ bool SettingsUsable() {
 
 }  // namespace
 
+void ToggleSound() {
+    SetMusicEnabled(MusicOn ? 0 : 1);
+    SoundEffectsOn = SoundEffectsOn ? 0 : 1;
+}
+
 bool ReadBlasterSettings() {
-    SoundConfig.port = kDefaultPort;
-    SoundConfig.irq = kDefaultIrq;
-    SoundConfig.dma = kDefaultDma;
+    SoundConfig.port = kDefaultSoundPort;
+    SoundConfig.irq = kDefaultSoundIrq;
+    SoundConfig.dma = kDefaultSoundDma;
     const char* value = DosGetEnvironment("BLASTER");
     if (value == nullptr) return false;
     // Tokens are separated by runs of spaces and tabs; the value itself is left untouched.

@@ -10,9 +10,23 @@ struct SoundSettings {
     uint16_t cardType;
 };
 
+// The card's settings before BLASTER is read: port 220h, interrupt line 7, DMA channel 1.
+// The card type is 2 (a Pro) when BLASTER has no T letter, 3 when BLASTER is not set.
+constexpr uint16_t kDefaultSoundPort = 0x220;
+constexpr uint16_t kDefaultSoundIrq = 7;
+constexpr uint16_t kDefaultSoundDma = 1;
+constexpr uint16_t kCardTypePro = 2;
+constexpr uint16_t kCardTypeWithoutBlaster = 3;
+// What the start-up takes when BLASTER is not set.
+constexpr SoundSettings kSettingsWithoutBlaster = {kDefaultSoundPort, kDefaultSoundIrq,
+                                                   kDefaultSoundDma, kCardTypeWithoutBlaster};
+
 extern SoundSettings SoundConfig;
 extern uint8_t SoundCardPresent;
 extern uint8_t SoundEffectsOn;
+
+// The player's one sound key: switches the music and the effects together.
+void ToggleSound();
 
 bool ReadBlasterSettings();
 bool ResetDsp();

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uint8_t kTimerVector = 8;
 constexpr uint16_t kPitCommandPort = 0x43;
 constexpr uint16_t kPitChannel0Port = 0x40;
 // Channel 0, low byte then high byte, mode 3 (square wave), binary counting.

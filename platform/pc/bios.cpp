@@ -34,7 +34,6 @@ constexpr uint8_t kShiftAlt = 0x08;
 constexpr uint32_t kTicksPerDay = 0x1800B0;
 constexpr uint32_t kSecondsPerDay = 86400;
 
-constexpr uint8_t kTimerVector = 0x08;
 constexpr uint8_t kKeyboardVector = 0x09;
 constexpr uint8_t kUserTickVector = 0x1C;
 constexpr uint8_t kSlaveVectorBase = 0x70;

@@ -25,6 +25,9 @@ void RestoreInterrupts(bool enabled);
 // pass. Returns with interrupts in the state they had on entry.
 void WaitForInterrupt();
 
+// The timer's interrupt vector (line 0 of the first interrupt controller, IRQ 0).
+constexpr uint8_t kTimerVector = 0x08;
+
 // The raw interrupt vector table (0..255). DOS's get/set vector services sit on top.
 InterruptHandler ReadVectorTable(uint8_t vector);
 void WriteVectorTable(uint8_t vector, InterruptHandler handler);

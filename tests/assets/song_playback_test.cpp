@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr uint16_t kFmPort = 0x388;
 constexpr int kVoices = 9;
 // Channels from this one up are not played by the sequencer.
 constexpr uint8_t kUnplayedChannel = 15;

@@ -11,11 +11,10 @@
 #include "gfx/frame_buffer.h"
 #include "lemmings/lemmings.h"
 #include "platform/dos_bios.h"
+#include "platform/pc/cpu.h"
 #include "tests/lemmings/well_fixture.h"
 
 namespace {
-
-constexpr uint8_t kTimerVector = 8;
 
 // What the handler behind the tick saw on one timer interrupt.
 struct TickSeen {

@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr uint8_t kTimerVector = 8;
 constexpr uint8_t kScanEsc = 0x01;
 
 struct GameSettings {

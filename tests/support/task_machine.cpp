@@ -16,6 +16,7 @@
 #include "lemmings/game_screen.h"
 #include "lemmings/lemmings.h"
 #include "platform/dos_bios.h"
+#include "platform/pc/cpu.h"
 
 namespace {
 
@@ -31,8 +32,6 @@ int GameScreenProgram() {
     FreeFont(&GlobalFont);
     return 0;
 }
-
-constexpr uint8_t kTimerVector = 8;
 
 struct WholeGame {
     GameMode mode;

@@ -3,17 +3,16 @@
 #include <algorithm>
 
 #include "frontend/task_mode.h"
+#include "game/score_events.h"
+#include "lemmings/full_rows.h"
+#include "lemmings/lemmings.h"
 
 namespace task_check {
 
 namespace {
 
 constexpr uint8_t kLowestLayoutRow = kLayoutTopRow + kLayoutRows - 1;
-constexpr uint8_t kNewLemmingRange = 86;
-constexpr uint8_t kFrames = 16;
-constexpr uint8_t kLinesPerLevel = 11;
-constexpr uint8_t kTopLevel = 9;
-constexpr uint8_t kMostRowsPerLock = 4;
+constexpr uint8_t kNewLemmingRange = kLemmingRightmostX - kLemmingLeftmostX + 1;
 
 // A well-mixed 64-bit hash of the seed, the lemming's number and which of its numbers.
 uint64_t Mix(uint64_t seed, uint64_t serial, uint64_t which) {
@@ -87,7 +86,7 @@ void CountRows(TaskState& state, const LockOutcome& outcome) {
 }  // namespace
 
 uint8_t LemmingFrame(uint64_t seed, uint16_t serial) {
-    return uint8_t(Mix(seed, serial, 0) % kFrames);
+    return uint8_t(Mix(seed, serial, 0) % kLemmingFrames);
 }
 
 uint8_t NewLemmingX(uint64_t seed, uint16_t serial) {
@@ -148,7 +147,7 @@ LockOutcome PlayLock(TaskState& state, const Placement& place) {
     ClearRows(state, outcome);
     if (outcome.rows > 0) CountRows(state, outcome);
     const uint16_t taskLines = state.lines;
-    if (kLinesPerLevel * (state.level + 1) < taskLines && state.level < kTopLevel) ++state.level;
+    if (LevelRises(state.level, taskLines)) ++state.level;
     return outcome;
 }
 
