@@ -8,6 +8,7 @@
 #include "frontend/game_loop.h"
 #include "frontend/menu_screens.h"
 #include "game/held_keys.h"
+#include "game/keyboard_handler.h"
 #include "gfx/frame_buffer.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
@@ -30,13 +31,12 @@ namespace {
 
 constexpr uint16_t kPressMs = 100;  // how long a button stays pressed
 
-// Character codes of the menu keys; a key without one comes as 0 and its scan code.
+// Character codes of the menu keys; a key without one has character 0.
 constexpr uint8_t kExtendedKey = 0;
 constexpr uint8_t kBackspaceKey = 8;
 constexpr uint8_t kTabKey = 9;
 constexpr uint8_t kEnterKey = 13;
 constexpr uint8_t kEscKey = 27;
-constexpr uint8_t kSoundKey = '`';
 constexpr uint8_t kUpScanCode = 0x48;
 constexpr uint8_t kDownScanCode = 0x50;
 constexpr uint8_t kLeftScanCode = 0x4B;
@@ -124,8 +124,8 @@ void SwitchScreens() {
     if (ShowingHighScores) ShowPointer(false);
 }
 
-void ReadExtendedKey() {
-    switch (ReadKey()) {
+void ReadExtendedKey(uint8_t scanCode) {
+    switch (scanCode) {
         case kUpScanCode:
             MenuAction = kActionHeightUp;
             break;
@@ -169,11 +169,19 @@ void CreateMenuButtons() {
     }
 }
 
+// The key with its scan code, as the game reads the sound key: by its place, so that it works
+// on a layout where it types another character or none.
 void ReadMenuKey() {
-    const uint8_t c = ReadKey();
+    const uint16_t key = ReadKeyWithScanCode();
+    const uint8_t scanCode = uint8_t(key >> 8);
+    const uint8_t c = uint8_t(key);
+    if (scanCode == kSoundKeyScanCode) {
+        ToggleSound();
+        return;
+    }
     switch (c) {
         case kExtendedKey:
-            ReadExtendedKey();
+            ReadExtendedKey(scanCode);
             break;
         case kTabKey:
             MenuAction = kActionNextMode;
@@ -186,9 +194,6 @@ void ReadMenuKey() {
             break;
         case kBackspaceKey:
             DeleteNameCharacter();
-            break;
-        case kSoundKey:
-            ToggleSound();
             break;
         default:
             AddNameCharacter(c);

@@ -124,12 +124,13 @@ struct KeyAction {
 // Set-1 make codes, then break codes (make code + 80h), in the order they are searched.
 // The E0h prefix of the grey keys is not in the table, so those keys act like the others.
 constexpr KeyAction kKeyTable[] = {
-    {0x01, EscMake},    {0x0E, BackspaceMake}, {0x0F, TabMake},   {0x1C, RotateMake},
-    {0x1D, CtrlMake},   {0x29, GraveMake},     {0x38, AltMake},   {0x39, DropMake},
-    {0x48, RotateMake}, {0x4B, LeftMake},      {0x4D, RightMake}, {0x50, DropMake},
-    {0x53, DelMake},    {0x9C, RotateBreak},   {0x9D, CtrlBreak}, {0xB8, AltBreak},
-    {0xB9, DropBreak},  {0xC8, RotateBreak},   {0xCB, LeftBreak}, {0xCD, RightBreak},
-    {0xD0, DropBreak},
+    {0x01, EscMake},    {0x0E, BackspaceMake}, {0x0F, TabMake},
+    {0x1C, RotateMake}, {0x1D, CtrlMake},      {kSoundKeyScanCode, GraveMake},
+    {0x38, AltMake},    {0x39, DropMake},      {0x48, RotateMake},
+    {0x4B, LeftMake},   {0x4D, RightMake},     {0x50, DropMake},
+    {0x53, DelMake},    {0x9C, RotateBreak},   {0x9D, CtrlBreak},
+    {0xB8, AltBreak},   {0xB9, DropBreak},     {0xC8, RotateBreak},
+    {0xCB, LeftBreak},  {0xCD, RightBreak},    {0xD0, DropBreak},
 };
 
 void ApplyScanCode(uint8_t scanCode) {

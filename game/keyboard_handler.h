@@ -38,6 +38,10 @@ constexpr uint16_t kRequestSound = 0x100;
 // Clears the given requests: the main flow's one way of taking them.
 void ClearRequests(uint16_t requests);
 
+// The sound key is known by its place, the key left of 1, whatever the keyboard's layout
+// prints on it (a grave accent, or a dead key that types nothing).
+constexpr uint8_t kSoundKeyScanCode = 0x29;
+
 constexpr uint8_t kModifierCtrl = 0x01;
 constexpr uint8_t kModifierAlt = 0x02;
 

@@ -40,6 +40,10 @@ uint8_t ReadKey() {
     return DosReadCharacter();
 }
 
+uint16_t ReadKeyWithScanCode() {
+    return BiosReadKey();
+}
+
 void DelayMs(uint16_t milliseconds) {
     BiosWait(milliseconds);
 }

@@ -16,6 +16,10 @@ uint16_t TicksBetween(uint16_t then, uint16_t now);
 
 bool KeyWaiting();
 uint8_t ReadKey();
+// The next key whole, as the BIOS keeps it: (scan code << 8) | character, the character 0 for
+// a key without one; waits when no key is there. For keys known by their place, whatever
+// the keyboard's layout types with them. Not for the second half of a key ReadKey began.
+uint16_t ReadKeyWithScanCode();
 void DelayMs(uint16_t milliseconds);
 
 // A block of n bytes (up to 101,000) from the far heap, or null.

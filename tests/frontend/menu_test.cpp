@@ -9,6 +9,7 @@
 #include "frontend/menu_screens.h"
 #include "gfx/frame_buffer.h"
 #include "gfx/mouse.h"
+#include "platform/pc/host_api/host_io.h"
 #include "platform/pc/host_api/machine_config.h"
 #include "platform/pc/memory.h"
 #include "sound/music.h"
@@ -253,4 +254,39 @@ TEST_F(MenuTest, TheGraveKeySwitchesMusicAndEffectsTogether) {
     RunTestProgram(MenuProgram, events);
     EXPECT_EQ(states, (std::vector<int>{3, 0, 3}));
     EXPECT_EQ(std::string(ScoreImage.playerName), "") << "the grave accent is not a letter";
+}
+
+// The menu knows the sound key by its place, scan code 29h, as the game does: on a German
+// layout it is a dead key that gives no character, on others it types another one. A grave
+// accent typed on another key is no sound key.
+TEST_F(MenuTest, TheSoundKeyIsTheKeyLeftOfOneOnEveryLayout) {
+    struct Case {
+        const char* layout;
+        uint8_t scanCode;
+        uint8_t character;
+        int toggles;
+    };
+    const Case cases[] = {
+        {"dead key", 0x29, 0, 2},
+        {"circumflex", 0x29, '^', 2},
+        {"semicolon", 0x29, ';', 2},
+        {"grave accent on the key left of Backspace", 0x0D, '`', 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        static std::vector<int> states;
+        states.clear();
+        std::vector<ScriptEvent> events;
+        for (uint32_t at : {400u, 700u}) {
+            events.push_back(At(at, [c] { PostKey(c.scanCode, false, true, c.character); }));
+            events.push_back(At(at + 30, [c] { PostKey(c.scanCode, false, false, 0); }));
+            events.push_back(At(at + 200, [] { states.push_back(MusicOn * 2 + SoundEffectsOn); }));
+        }
+        Press(events, 1000, "Esc");
+        RunTestProgram(MenuProgram, events);
+        const std::vector<int> toggled = {0, 3}, kept = {3, 3};
+        EXPECT_EQ(states, c.toggles ? toggled : kept);
+        MusicOn = 1;
+        SoundEffectsOn = 1;
+    }
 }
