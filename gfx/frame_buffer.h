@@ -1,5 +1,6 @@
 // The frame buffer primitives: everything is drawn straight into the visible 320 x 200
-// screen of one colour index per byte. No routine clips; callers stay on the screen.
+// screen of one colour index per byte. Every routine clips to the screen: what falls outside
+// it is not drawn, and GrabPicture takes it as colour 0.
 #pragma once
 
 #include <cstdint>

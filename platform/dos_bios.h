@@ -22,6 +22,7 @@ uint8_t ReadKey();
 uint16_t ReadKeyWithScanCode();
 void DelayMs(uint16_t milliseconds);
 
-// A block of n bytes (up to 101,000) from the far heap, or null.
+// A block of n bytes from the far heap, or null: the heap is the conventional memory from
+// segment 1000h to the 640 KB line (576 KB), and no larger than the machine's heap limit.
 uint8_t* FarAlloc(uint32_t bytes);
 void FarFree(uint8_t* block);

@@ -47,7 +47,7 @@ struct FileProblem {
     int error;              // the host's errno, or 0: the file is not a regular file
 };
 
-// The host side of the machine: implemented by the SDL, headless and (later) web hosts.
+// The host side of the machine: implemented by the SDL, headless and web hosts.
 // Only these calls cross from the virtual PC to the host.
 struct Host {
     // Whether a display exists. Without one the video BIOS reports no VGA card.
