@@ -23,6 +23,11 @@ class FollowingClockTest : public ::testing::Test {
         polled_ = ns;
         return At(ns);
     }
+    // The first reading at `ns` after a stall without any; polling goes on from there.
+    MachineTime ResumeAt(int64_t ns) {
+        polled_ = ns;
+        return At(ns);
+    }
     // A sleep until `deadline` that the host ends at `ns`: true if it reached the deadline.
     bool Sleep(MachineTime deadline, int64_t ns) {
         polled_ = ns;
@@ -94,7 +99,7 @@ TEST_F(FollowingClockTest, ALongStallIsSkipped) {
     const MachineTime before = PollTo(100 * kUs);
     // Ten minutes without a reading: at most kMaxLag of it is caught up.
     const int64_t resumed = 100 * kUs + 10 * 60 * 1000 * kMs;
-    At(resumed);
+    ResumeAt(resumed);
     EXPECT_LE(PollTo(resumed + 400 * kMs), before + kMaxLag + MillisecondsToMachineTime(400));
     EXPECT_GE(PollTo(resumed + 400 * kMs), before + kMaxLag);
     // A stall during a sleep: it ends at its deadline and the rest is skipped alike.
