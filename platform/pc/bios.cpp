@@ -280,7 +280,7 @@ bool HasVga() {
 
 }  // namespace
 
-extern const Device BiosDevice = {"BIOS", Reset, nullptr, nullptr};
+extern const Device BiosDevice = {"bios", Reset, nullptr, nullptr};
 
 DisplayCombination VideoGetDisplayCombination() {
     YieldPoint();

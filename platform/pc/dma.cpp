@@ -1,5 +1,5 @@
-// The 8237 DMA controllers: the first at ports 00h-0Fh (channels 0-3, bytes), the second at
-// C0h-DFh with its registers on even ports (channels 4-7, words), and the page registers at
+// The 8237 DMA g_controllers: the first at ports 00h-0Fh (g_channels 0-3, bytes), the second at
+// C0h-DFh with its registers on even ports (g_channels 4-7, words), and the page registers at
 // 81h-8Fh. What a device takes through a channel is accounted when the transfer ends or is
 // cut short, so the address, count and terminal-count bits read back as the 8237's would.
 #include "platform/pc/private/dma.h"
@@ -38,19 +38,19 @@ struct Controller {
     uint8_t command;
 };
 
-Channel channels[kDmaChannels];
-Controller controllers[2];
-uint8_t page_latches[kLastPagePort - kFirstPagePort + 1];
-DmaMaskListener mask_listener = nullptr;
+Channel g_channels[kDmaChannels];
+Controller g_controllers[2];
+uint8_t g_page_latches[kLastPagePort - kFirstPagePort + 1];
+DmaMaskListener g_mask_listener = nullptr;
 
 bool IsWordChannel(uint8_t channel) {
     return channel >= 4;
 }
 Controller& ControllerOf(uint8_t channel) {
-    return controllers[channel / 4];
+    return g_controllers[channel / 4];
 }
 uint8_t& PageOf(uint8_t channel) {
-    return page_latches[kPagePortOfChannel[channel] - kFirstPagePort];
+    return g_page_latches[kPagePortOfChannel[channel] - kFirstPagePort];
 }
 
 uint32_t PhysicalOf(uint8_t channel, uint16_t address) {
@@ -69,7 +69,7 @@ uint16_t Step(const Channel& c, uint16_t address, uint32_t units) {
 // count passes below 0; auto-initialise reloads the base registers, otherwise the channel
 // masks itself there.
 void Consume(uint8_t channel, uint32_t units) {
-    Channel& c = channels[channel];
+    Channel& c = g_channels[channel];
     if (units <= c.count) {
         c.address = Step(c, c.address, units);
         c.count = static_cast<uint16_t>(c.count - units);
@@ -92,28 +92,29 @@ uint32_t UnitsOf(uint8_t channel, uint32_t bytes) {
 }
 
 void FinishTransfer(uint8_t channel, uint32_t bytes) {
-    channels[channel].busy = false;
+    g_channels[channel].busy = false;
     Consume(channel, UnitsOf(channel, bytes));
 }
 
 // Accounts every device transfer that has ended by `now`.
 void Settle(MachineTime now) {
     for (uint8_t ch = 0; ch < kDmaChannels; ++ch) {
-        if (channels[ch].busy && channels[ch].end <= now) FinishTransfer(ch, channels[ch].bytes);
+        if (g_channels[ch].busy && g_channels[ch].end <= now)
+            FinishTransfer(ch, g_channels[ch].bytes);
     }
 }
 
 void SetMask(uint8_t channel, bool masked) {
-    bool was = channels[channel].masked;
-    channels[channel].masked = masked;
-    if (was != masked && mask_listener) mask_listener(channel, masked);
+    bool was = g_channels[channel].masked;
+    g_channels[channel].masked = masked;
+    if (was != masked && g_mask_listener) g_mask_listener(channel, masked);
 }
 
 uint8_t ReadRegister(uint8_t controller, uint8_t reg) {
     Settle(Now());
-    Controller& k = controllers[controller];
+    Controller& k = g_controllers[controller];
     if (reg < 8) {
-        const Channel& c = channels[controller * 4 + reg / 2];
+        const Channel& c = g_channels[controller * 4 + reg / 2];
         uint16_t value = reg % 2 ? c.count : c.address;
         bool high = k.flip_flop;
         k.flip_flop = !k.flip_flop;
@@ -122,7 +123,7 @@ uint8_t ReadRegister(uint8_t controller, uint8_t reg) {
     if (reg == 8) {
         uint8_t requests = 0;
         for (uint8_t i = 0; i < 4; ++i) {
-            if (channels[controller * 4 + i].busy) requests |= static_cast<uint8_t>(0x10 << i);
+            if (g_channels[controller * 4 + i].busy) requests |= static_cast<uint8_t>(0x10 << i);
         }
         uint8_t status = static_cast<uint8_t>(k.terminal_count | requests);
         k.terminal_count = 0;
@@ -131,7 +132,7 @@ uint8_t ReadRegister(uint8_t controller, uint8_t reg) {
     if (reg == 15) {
         uint8_t mask = 0xF0;
         for (uint8_t i = 0; i < 4; ++i) {
-            if (channels[controller * 4 + i].masked) mask |= static_cast<uint8_t>(1 << i);
+            if (g_channels[controller * 4 + i].masked) mask |= static_cast<uint8_t>(1 << i);
         }
         return mask;
     }
@@ -139,8 +140,8 @@ uint8_t ReadRegister(uint8_t controller, uint8_t reg) {
 }
 
 void WriteAddressOrCount(uint8_t controller, uint8_t reg, uint8_t value) {
-    Controller& k = controllers[controller];
-    Channel& c = channels[controller * 4 + reg / 2];
+    Controller& k = g_controllers[controller];
+    Channel& c = g_channels[controller * 4 + reg / 2];
     uint16_t& base = reg % 2 ? c.base_count : c.base_address;
     base = k.flip_flop ? static_cast<uint16_t>((base & 0x00FF) | (value << 8))
                        : static_cast<uint16_t>((base & 0xFF00) | value);
@@ -150,7 +151,7 @@ void WriteAddressOrCount(uint8_t controller, uint8_t reg, uint8_t value) {
 
 void WriteRegister(uint8_t controller, uint8_t reg, uint8_t value) {
     Settle(Now());
-    Controller& k = controllers[controller];
+    Controller& k = g_controllers[controller];
     uint8_t first = static_cast<uint8_t>(controller * 4);
     switch (reg) {
         case 8:
@@ -160,7 +161,7 @@ void WriteRegister(uint8_t controller, uint8_t reg, uint8_t value) {
             SetMask(static_cast<uint8_t>(first + (value & 3)), value & 4);
             break;
         case 11:
-            channels[first + (value & 3)].mode = value;
+            g_channels[first + (value & 3)].mode = value;
             break;
         case 12:
             k.flip_flop = false;
@@ -198,18 +199,18 @@ void WriteSecond(uint16_t port, uint8_t value) {
     WriteRegister(1, static_cast<uint8_t>((port - 0xC0) >> 1), value);
 }
 uint8_t ReadPage(uint16_t port) {
-    return page_latches[port - kFirstPagePort];
+    return g_page_latches[port - kFirstPagePort];
 }
 void WritePage(uint16_t port, uint8_t value) {
-    page_latches[port - kFirstPagePort] = value;
+    g_page_latches[port - kFirstPagePort] = value;
 }
 
 void Reset() {
-    for (Channel& c : channels) c = Channel{};
-    for (Channel& c : channels) c.masked = true;
-    channels[kCascadeChannel].masked = false;  // the BIOS enables the cascade at power-on
-    for (Controller& k : controllers) k = Controller{};
-    for (uint8_t& latch : page_latches) latch = 0;
+    for (Channel& c : g_channels) c = Channel{};
+    for (Channel& c : g_channels) c.masked = true;
+    g_channels[kCascadeChannel].masked = false;  // the BIOS enables the cascade at power-on
+    for (Controller& k : g_controllers) k = Controller{};
+    for (uint8_t& latch : g_page_latches) latch = 0;
     MapPorts(0x00, 0x0F, ReadFirst, WriteFirst);
     MapPorts(0xC0, 0xDF, ReadSecond, WriteSecond);
     MapPorts(kFirstPagePort, kLastPagePort, ReadPage, WritePage);
@@ -217,7 +218,7 @@ void Reset() {
 
 MachineTime NextEvent() {
     MachineTime next = kNever;
-    for (const Channel& c : channels) {
+    for (const Channel& c : g_channels) {
         if (c.busy && c.end < next) next = c.end;
     }
     return next;
@@ -229,12 +230,12 @@ extern const Device DmaDevice = {"dma", Reset, Settle, NextEvent};
 
 bool DmaChannelMasked(uint8_t channel) {
     if (channel >= kDmaChannels) return true;
-    return channels[channel].masked || (channel < 4 && channels[kCascadeChannel].masked);
+    return g_channels[channel].masked || (channel < 4 && g_channels[kCascadeChannel].masked);
 }
 
 uint32_t DmaPeek(uint8_t channel, uint8_t* out, uint32_t max) {
     if (DmaChannelMasked(channel)) return 0;
-    Channel c = channels[channel];
+    Channel c = g_channels[channel];
     uint32_t unit_bytes = IsWordChannel(channel) ? 2 : 1;
     uint32_t n = 0;
     while (n < max) {
@@ -253,7 +254,7 @@ uint32_t DmaPeek(uint8_t channel, uint8_t* out, uint32_t max) {
 
 void DmaBeginDeviceTransfer(uint8_t channel, uint32_t bytes, MachineTime start, MachineTime end) {
     if (channel >= kDmaChannels) return;
-    Channel& c = channels[channel];
+    Channel& c = g_channels[channel];
     c.busy = true;
     c.bytes = bytes;
     c.start = start;
@@ -261,8 +262,8 @@ void DmaBeginDeviceTransfer(uint8_t channel, uint32_t bytes, MachineTime start, 
 }
 
 void DmaEndDeviceTransfer(uint8_t channel) {
-    if (channel >= kDmaChannels || !channels[channel].busy) return;
-    const Channel& c = channels[channel];
+    if (channel >= kDmaChannels || !g_channels[channel].busy) return;
+    const Channel& c = g_channels[channel];
     MachineTime now = Now();
     uint32_t taken = c.bytes;
     if (now < c.end) {
@@ -273,5 +274,5 @@ void DmaEndDeviceTransfer(uint8_t channel) {
 }
 
 void DmaSetMaskListener(DmaMaskListener listener) {
-    mask_listener = listener;
+    g_mask_listener = listener;
 }

@@ -260,7 +260,7 @@ void Reset() {
 
 }  // namespace
 
-extern const Device DosDevice = {"DOS", Reset, nullptr, nullptr};
+extern const Device DosDevice = {"dos", Reset, nullptr, nullptr};
 
 void DosCloseAllFiles() {
     for (int handle = kFirstFileHandle; handle < kHandleCount; ++handle) {

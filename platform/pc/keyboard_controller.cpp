@@ -255,7 +255,7 @@ MachineTime NextEvent() {
 
 }  // namespace
 
-extern const Device KeyboardControllerDevice = {"keyboard", Reset, Advance, NextEvent};
+extern const Device KeyboardControllerDevice = {"keyboard_controller", Reset, Advance, NextEvent};
 
 uint8_t KeyboardDataCharacter() {
     return g_data_character;

@@ -1,4 +1,4 @@
-// The audio output: a queue of timestamped device events filled on the CPU thread, played
+// The audio output: a g_queue of timestamped device events filled on the CPU thread, played
 // back by RenderAudio on the host's audio thread (or in step with the virtual clock). The FM
 // chip is Nuked OPL3 through AdPlug's CNemuopl; the DSP's bytes are resampled from the card's
 // rate by linear interpolation. Both are mixed to 16-bit stereo through a soft limiter, so
@@ -31,7 +31,7 @@ struct AudioEvent {
 };
 
 // Events this far behind the newest one are dropped: nobody is rendering (a headless run
-// without audio capture, a host without a sound device), and the queue stays small.
+// without audio capture, a host without a sound device), and the g_queue stays small.
 constexpr uint64_t kMaxQueuedFrames = uint64_t{kAudioRate} * 10;
 constexpr uint64_t kLatencyFrames = uint64_t{kAudioRate} * kAudioLatencyMs / 1000;
 constexpr uint64_t kResyncFrames = kAudioRate / 10;
@@ -50,49 +50,49 @@ uint64_t FrameOf(MachineTime t) {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// Shared between the CPU thread and the audio thread, under `queue_mutex`.
-std::mutex queue_mutex;
-std::deque<AudioEvent> queue;
-uint64_t cursor = 0;        // the frame the next RenderAudio starts at
-bool reset_pending = true;  // the machine was reset: the renderer starts afresh
+// Shared between the CPU thread and the audio thread, under `g_queue_mutex`.
+std::mutex g_queue_mutex;
+std::deque<AudioEvent> g_queue;
+uint64_t g_cursor = 0;        // the frame the next RenderAudio starts at
+bool g_reset_pending = true;  // the machine was reset: the renderer starts afresh
 // Clock-following: machine time as last seen on the CPU thread, and whether the render
 // position has been put in place behind it since the last reset.
-bool published = false;
-MachineTime published_time = 0;
-SteadyClock::time_point published_at;
-bool anchored = false;
+bool g_published = false;
+MachineTime g_published_time = 0;
+SteadyClock::time_point g_published_at;
+bool g_anchored = false;
 
-std::atomic<bool> follows_clock{false};
+std::atomic<bool> g_follows_clock{false};
 
 void Publish(MachineTime now) {
-    if (!published || now > published_time) published_time = now;
-    published_at = SteadyClock::now();
-    published = true;
+    if (!g_published || now > g_published_time) g_published_time = now;
+    g_published_at = SteadyClock::now();
+    g_published = true;
 }
 
 void Push(MachineTime when, AudioEvent event) {
-    std::lock_guard<std::mutex> lock(queue_mutex);
-    if (follows_clock) Publish(when);
+    std::lock_guard<std::mutex> lock(g_queue_mutex);
+    if (g_follows_clock) Publish(when);
     event.frame = FrameOf(when);
-    while (!queue.empty() && event.frame - queue.front().frame > kMaxQueuedFrames) {
-        queue.pop_front();
+    while (!g_queue.empty() && event.frame - g_queue.front().frame > kMaxQueuedFrames) {
+        g_queue.pop_front();
     }
-    queue.push_back(std::move(event));
+    g_queue.push_back(std::move(event));
 }
 
 // Clock-following: where the render position should be now, a fixed latency behind the
 // machine time extrapolated from its last sighting on the CPU thread.
 void FollowClock() {
-    if (!published) return;
+    if (!g_published) return;
     auto elapsed =
-        std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now() - published_at);
+        std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now() - g_published_at);
     MachineTime estimate =
-        published_time + static_cast<MachineTime>(elapsed.count()) * kPitClock / 1000000;
+        g_published_time + static_cast<MachineTime>(elapsed.count()) * kPitClock / 1000000;
     uint64_t now_frame = FrameOf(estimate);
     uint64_t target = now_frame > kLatencyFrames ? now_frame - kLatencyFrames : 0;
-    uint64_t drift = target > cursor ? target - cursor : cursor - target;
-    if (!anchored || drift > kResyncFrames) cursor = target;
-    anchored = true;
+    uint64_t drift = target > g_cursor ? target - g_cursor : g_cursor - target;
+    if (!g_anchored || drift > kResyncFrames) g_cursor = target;
+    g_anchored = true;
 }
 
 struct PcmVoice {
@@ -205,17 +205,17 @@ void Synthesize(Renderer& r, int16_t* stereo, int frames) {
 }
 
 void Reset() {
-    std::lock_guard<std::mutex> lock(queue_mutex);
-    queue.clear();
-    reset_pending = true;
-    cursor = FrameOf(Now());
-    published = false;
-    anchored = false;
+    std::lock_guard<std::mutex> lock(g_queue_mutex);
+    g_queue.clear();
+    g_reset_pending = true;
+    g_cursor = FrameOf(Now());
+    g_published = false;
+    g_anchored = false;
 }
 
 void Advance(MachineTime now) {
-    if (!follows_clock) return;
-    std::lock_guard<std::mutex> lock(queue_mutex);
+    if (!g_follows_clock) return;
+    std::lock_guard<std::mutex> lock(g_queue_mutex);
     Publish(now);
 }
 
@@ -245,15 +245,15 @@ void PostSpeaker(MachineTime when, bool on) {
 }
 
 void SetAudioFollowsClock(bool follows) {
-    std::lock_guard<std::mutex> lock(queue_mutex);
-    follows_clock = follows;
-    anchored = false;
+    std::lock_guard<std::mutex> lock(g_queue_mutex);
+    g_follows_clock = follows;
+    g_anchored = false;
 }
 
 int64_t AudioFramesDue(MachineTime now) {
-    std::lock_guard<std::mutex> lock(queue_mutex);
+    std::lock_guard<std::mutex> lock(g_queue_mutex);
     uint64_t frame = FrameOf(now);
-    return frame > cursor ? static_cast<int64_t>(frame - cursor) : 0;
+    return frame > g_cursor ? static_cast<int64_t>(frame - g_cursor) : 0;
 }
 
 void RenderAudio(int16_t* stereo, int frames) {
@@ -262,15 +262,15 @@ void RenderAudio(int16_t* stereo, int frames) {
     uint64_t start = 0;
     bool afresh = false;
     {
-        std::lock_guard<std::mutex> lock(queue_mutex);
-        afresh = reset_pending;
-        reset_pending = false;
-        if (follows_clock) FollowClock();
-        start = cursor;
-        cursor += static_cast<uint64_t>(frames);
-        while (!queue.empty() && queue.front().frame < cursor) {
-            r.due.push_back(std::move(queue.front()));
-            queue.pop_front();
+        std::lock_guard<std::mutex> lock(g_queue_mutex);
+        afresh = g_reset_pending;
+        g_reset_pending = false;
+        if (g_follows_clock) FollowClock();
+        start = g_cursor;
+        g_cursor += static_cast<uint64_t>(frames);
+        while (!g_queue.empty() && g_queue.front().frame < g_cursor) {
+            r.due.push_back(std::move(g_queue.front()));
+            g_queue.pop_front();
         }
     }
     if (afresh) StartAfresh(r);

@@ -1,6 +1,6 @@
 // The FM chip's bus side: the address latch, the data port whose writes go to the mixer with
 // their machine time, and what the synthesis emulator lacks, the status port with the two
-// timers (timer 1 counts in 80 us steps, timer 2 in 320 us steps) run on machine time.
+// g_timers (timer 1 counts in 80 us steps, timer 2 in 320 us steps) run on machine time.
 #include "platform/pc/private/devices.h"
 #include "platform/pc/private/mixer.h"
 
@@ -32,8 +32,8 @@ struct Timer {
     MachineTime settled;  // overflows up to here have been looked at
 };
 
-Timer timers[2];
-uint8_t address_latch = 0;
+Timer g_timers[2];
+uint8_t g_address_latch = 0;
 
 uint64_t OverflowsBy(const Timer& t, MachineTime time) {
     if (time <= t.started) return 0;
@@ -51,7 +51,7 @@ void Settle(Timer& t, MachineTime now) {
 }
 
 void SettleAll(MachineTime now) {
-    for (Timer& t : timers) Settle(t, now);
+    for (Timer& t : g_timers) Settle(t, now);
 }
 
 MachineTime NextOverflow(const Timer& t) {
@@ -64,10 +64,10 @@ void WriteControl(uint8_t value) {
     MachineTime now = Now();
     SettleAll(now);
     if (value & kControlResetFlags) {
-        for (Timer& t : timers) t.flag = false;
+        for (Timer& t : g_timers) t.flag = false;
         return;
     }
-    for (Timer& t : timers) {
+    for (Timer& t : g_timers) {
         t.masked = value & t.mask_bit;
         bool start = value & t.start_bit;
         if (start && !t.running) {
@@ -83,7 +83,7 @@ uint8_t ReadStatus(uint16_t port) {
     if (port != kAddressPort) return 0xFF;
     SettleAll(Now());
     uint8_t status = kStatusChipId;
-    for (const Timer& t : timers) {
+    for (const Timer& t : g_timers) {
         if (t.flag) status |= t.status_bit | kStatusInterrupt;
     }
     return status;
@@ -91,25 +91,25 @@ uint8_t ReadStatus(uint16_t port) {
 
 void WritePort(uint16_t port, uint8_t value) {
     if (port == kAddressPort) {
-        address_latch = value;
+        g_address_latch = value;
         return;
     }
-    if (address_latch == kTimer1Preset) timers[0].preset = value;
-    if (address_latch == kTimer2Preset) timers[1].preset = value;
-    if (address_latch == kTimerControl) WriteControl(value);
-    PostFmWrite(Now(), address_latch, value);
+    if (g_address_latch == kTimer1Preset) g_timers[0].preset = value;
+    if (g_address_latch == kTimer2Preset) g_timers[1].preset = value;
+    if (g_address_latch == kTimerControl) WriteControl(value);
+    PostFmWrite(Now(), g_address_latch, value);
 }
 
 void Reset() {
-    timers[0] = Timer{80, 0x40, 0x01, 0x40, 0, false, false, false, 0, 256 * 80, 0};
-    timers[1] = Timer{320, 0x20, 0x02, 0x20, 0, false, false, false, 0, 256 * 320, 0};
-    address_latch = 0;
+    g_timers[0] = Timer{80, 0x40, 0x01, 0x40, 0, false, false, false, 0, 256 * 80, 0};
+    g_timers[1] = Timer{320, 0x20, 0x02, 0x20, 0, false, false, false, 0, 256 * 320, 0};
+    g_address_latch = 0;
     MapPorts(kAddressPort, kDataPort, ReadStatus, WritePort);
 }
 
 MachineTime NextEvent() {
-    MachineTime a = NextOverflow(timers[0]);
-    MachineTime b = NextOverflow(timers[1]);
+    MachineTime a = NextOverflow(g_timers[0]);
+    MachineTime b = NextOverflow(g_timers[1]);
     return a < b ? a : b;
 }
 

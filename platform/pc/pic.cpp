@@ -140,7 +140,7 @@ void Reset() {
 
 }  // namespace
 
-extern const Device PicDevice = {"8259 PIC", Reset, nullptr, nullptr};
+extern const Device PicDevice = {"pic", Reset, nullptr, nullptr};
 
 void RaiseIrq(uint8_t line) {
     if (line < 8) {

@@ -140,4 +140,4 @@ MachineTime NextEvent() {
 
 }  // namespace
 
-extern const Device PitDevice = {"8254 PIT", Reset, Advance, NextEvent};
+extern const Device PitDevice = {"pit", Reset, Advance, NextEvent};

@@ -71,67 +71,67 @@ struct Dsp {
     uint8_t mixer[256];
 };
 
-Dsp dsp;
+Dsp g_dsp;
 
 void PushRead(uint8_t value) {
-    if (dsp.read_count < kReadBufferSize) dsp.read_buffer[dsp.read_count++] = value;
+    if (g_dsp.read_count < kReadBufferSize) g_dsp.read_buffer[g_dsp.read_count++] = value;
 }
 
 bool Ready() {
-    return !dsp.in_reset && Now() >= dsp.ready_at;
+    return !g_dsp.in_reset && Now() >= g_dsp.ready_at;
 }
 
 void Complete() {
-    dsp.transfer = Transfer::kIdle;
-    dsp.high_speed = false;
-    if (dsp.delivered < dsp.length || dsp.irq_asserted || dsp.card.irq > 15) return;
-    dsp.irq_asserted = true;
+    g_dsp.transfer = Transfer::kIdle;
+    g_dsp.high_speed = false;
+    if (g_dsp.delivered < g_dsp.length || g_dsp.irq_asserted || g_dsp.card.irq > 15) return;
+    g_dsp.irq_asserted = true;
     // On the AT bus the line of IRQ 2 is wired to the second controller's line 9.
-    RaiseIrq(dsp.card.irq == kCascadedLine ? kRedirectedLine : dsp.card.irq);
+    RaiseIrq(g_dsp.card.irq == kCascadedLine ? kRedirectedLine : g_dsp.card.irq);
 }
 
 void Advance(MachineTime now) {
-    if (dsp.transfer == Transfer::kRunning && now >= dsp.end) Complete();
+    if (g_dsp.transfer == Transfer::kRunning && now >= g_dsp.end) Complete();
 }
 
 // Cuts the transfer off where it is: no interrupt.
 void Stop() {
-    if (dsp.transfer == Transfer::kRunning) {
+    if (g_dsp.transfer == Transfer::kRunning) {
         PostPcmStop(Now());
-        DmaEndDeviceTransfer(dsp.card.dma);
+        DmaEndDeviceTransfer(g_dsp.card.dma);
     }
-    dsp.transfer = Transfer::kIdle;
-    dsp.high_speed = false;
+    g_dsp.transfer = Transfer::kIdle;
+    g_dsp.high_speed = false;
 }
 
 void Begin() {
     MachineTime now = Now();
-    std::vector<uint8_t> bytes(dsp.length);
-    dsp.delivered = DmaPeek(dsp.card.dma, bytes.data(), dsp.length);
-    bytes.resize(dsp.delivered);
-    uint32_t period_us = 256u - dsp.time_constant;
-    uint64_t duration_us = uint64_t{dsp.delivered} * period_us;
-    dsp.end = now + (duration_us * kPitClock + 999999) / 1000000;
-    dsp.transfer = Transfer::kRunning;
+    std::vector<uint8_t> bytes(g_dsp.length);
+    g_dsp.delivered = DmaPeek(g_dsp.card.dma, bytes.data(), g_dsp.length);
+    bytes.resize(g_dsp.delivered);
+    uint32_t period_us = 256u - g_dsp.time_constant;
+    uint64_t duration_us = uint64_t{g_dsp.delivered} * period_us;
+    g_dsp.end = now + (duration_us * kPitClock + 999999) / 1000000;
+    g_dsp.transfer = Transfer::kRunning;
     PostPcmStart(now, std::move(bytes), period_us);
-    DmaBeginDeviceTransfer(dsp.card.dma, dsp.delivered, now, dsp.end);
+    DmaBeginDeviceTransfer(g_dsp.card.dma, g_dsp.delivered, now, g_dsp.end);
 }
 
 void Start(uint32_t length, bool high_speed) {
     Stop();
-    dsp.length = length;
-    dsp.high_speed = high_speed;
-    dsp.transfer = Transfer::kWaitingForDma;
-    if (!DmaChannelMasked(dsp.card.dma)) Begin();
+    g_dsp.length = length;
+    g_dsp.high_speed = high_speed;
+    g_dsp.transfer = Transfer::kWaitingForDma;
+    if (!DmaChannelMasked(g_dsp.card.dma)) Begin();
 }
 
 // A transfer whose channel the program masks is dropped: its requests go unanswered and the
 // DSP takes commands again. A transfer waiting for its channel starts when it is unmasked.
 void OnDmaMask(uint8_t channel, bool masked) {
-    if (channel != dsp.card.dma) return;
+    if (channel != g_dsp.card.dma) return;
     Advance(Now());
-    if (masked && dsp.transfer == Transfer::kRunning) Stop();
-    if (!masked && dsp.transfer == Transfer::kWaitingForDma) Begin();
+    if (masked && g_dsp.transfer == Transfer::kRunning) Stop();
+    if (!masked && g_dsp.transfer == Transfer::kWaitingForDma) Begin();
 }
 
 uint8_t ParameterCount(uint8_t command) {
@@ -147,26 +147,26 @@ uint8_t ParameterCount(uint8_t command) {
 }
 
 void Execute() {
-    uint16_t word = static_cast<uint16_t>(dsp.params[0] | dsp.params[1] << 8);
-    switch (dsp.command) {
+    uint16_t word = static_cast<uint16_t>(g_dsp.params[0] | g_dsp.params[1] << 8);
+    switch (g_dsp.command) {
         case kCommandTimeConstant:
-            dsp.time_constant = dsp.params[0];
+            g_dsp.time_constant = g_dsp.params[0];
             break;
         case kCommandSingleCycleOutput:
             Start(uint32_t{word} + 1, false);
             break;
         case kCommandBlockSize:
-            dsp.block_size = word;
+            g_dsp.block_size = word;
             break;
         case kCommandHighSpeedOutput:
-            Start(uint32_t{dsp.block_size} + 1, true);
+            Start(uint32_t{g_dsp.block_size} + 1, true);
             break;
         case kCommandHalt:
             Stop();
             break;
         case kCommandSpeakerOn:
         case kCommandSpeakerOff:
-            PostSpeaker(Now(), dsp.command == kCommandSpeakerOn);
+            PostSpeaker(Now(), g_dsp.command == kCommandSpeakerOn);
             break;
         case kCommandVersion:
             PushRead(kVersionMajor);
@@ -180,59 +180,59 @@ void Execute() {
 void WriteCommand(uint8_t value) {
     if (!Ready()) return;
     // In high-speed mode the DSP takes no commands until the block ends.
-    if (dsp.high_speed && dsp.transfer != Transfer::kIdle) return;
-    if (dsp.params_got < dsp.params_needed) {
-        dsp.params[dsp.params_got++] = value;
-        if (dsp.params_got == dsp.params_needed) Execute();
+    if (g_dsp.high_speed && g_dsp.transfer != Transfer::kIdle) return;
+    if (g_dsp.params_got < g_dsp.params_needed) {
+        g_dsp.params[g_dsp.params_got++] = value;
+        if (g_dsp.params_got == g_dsp.params_needed) Execute();
         return;
     }
-    dsp.command = value;
-    dsp.params_needed = ParameterCount(value);
-    dsp.params_got = 0;
-    if (dsp.params_needed == 0) Execute();
+    g_dsp.command = value;
+    g_dsp.params_needed = ParameterCount(value);
+    g_dsp.params_got = 0;
+    if (g_dsp.params_needed == 0) Execute();
 }
 
 void WriteReset(uint8_t value) {
     if (value & 1) {
         Stop();
         PostSpeaker(Now(), false);
-        dsp.in_reset = true;
-        dsp.read_count = 0;
-        dsp.params_needed = 0;
-        dsp.params_got = 0;
+        g_dsp.in_reset = true;
+        g_dsp.read_count = 0;
+        g_dsp.params_needed = 0;
+        g_dsp.params_got = 0;
         return;
     }
-    if (!dsp.in_reset) return;
-    dsp.in_reset = false;
-    dsp.ready_at = Now() + kResetAnswerDelay;
+    if (!g_dsp.in_reset) return;
+    g_dsp.in_reset = false;
+    g_dsp.ready_at = Now() + kResetAnswerDelay;
     PushRead(kResetAnswer);
 }
 
 uint8_t ReadData() {
-    if (!Ready() || dsp.read_count == 0) return dsp.last_read;
-    dsp.last_read = dsp.read_buffer[0];
-    for (uint8_t i = 1; i < dsp.read_count; ++i) dsp.read_buffer[i - 1] = dsp.read_buffer[i];
-    --dsp.read_count;
-    return dsp.last_read;
+    if (!Ready() || g_dsp.read_count == 0) return g_dsp.last_read;
+    g_dsp.last_read = g_dsp.read_buffer[0];
+    for (uint8_t i = 1; i < g_dsp.read_count; ++i) g_dsp.read_buffer[i - 1] = g_dsp.read_buffer[i];
+    --g_dsp.read_count;
+    return g_dsp.last_read;
 }
 
 bool OwnsPort(uint16_t port) {
-    return dsp.card.present && port >= dsp.card.port && port - dsp.card.port <= kLastPort;
+    return g_dsp.card.present && port >= g_dsp.card.port && port - g_dsp.card.port <= kLastPort;
 }
 
 uint8_t ReadPort(uint16_t port) {
     if (!OwnsPort(port)) return 0xFF;
     Advance(Now());
-    switch (port - dsp.card.port) {
+    switch (port - g_dsp.card.port) {
         case kMixerDataPort:
-            return dsp.mixer[dsp.mixer_index];
+            return g_dsp.mixer[g_dsp.mixer_index];
         case kReadDataPort:
             return ReadData();
         case kWritePort:
             return Ready() ? kReady : kBusy;
         case kReadStatusPort:
-            dsp.irq_asserted = false;
-            return Ready() && dsp.read_count > 0 ? 0xFF : 0x7F;
+            g_dsp.irq_asserted = false;
+            return Ready() && g_dsp.read_count > 0 ? 0xFF : 0x7F;
         default:
             return 0xFF;
     }
@@ -241,12 +241,12 @@ uint8_t ReadPort(uint16_t port) {
 void WritePort(uint16_t port, uint8_t value) {
     if (!OwnsPort(port)) return;
     Advance(Now());
-    switch (port - dsp.card.port) {
+    switch (port - g_dsp.card.port) {
         case kMixerIndexPort:
-            dsp.mixer_index = value;
+            g_dsp.mixer_index = value;
             break;
         case kMixerDataPort:
-            dsp.mixer[dsp.mixer_index] = value;
+            g_dsp.mixer[g_dsp.mixer_index] = value;
             break;
         case kResetPort:
             WriteReset(value);
@@ -260,24 +260,24 @@ void WritePort(uint16_t port, uint8_t value) {
 }
 
 void Reset() {
-    dsp = Dsp{};
-    dsp.card = Config().sound_card;
+    g_dsp = Dsp{};
+    g_dsp.card = Config().sound_card;
     DmaSetMaskListener(OnDmaMask);
-    if (dsp.card.present && dsp.card.port <= 0xFFFF - kLastPort) {
-        MapPorts(dsp.card.port, static_cast<uint16_t>(dsp.card.port + kLastPort), ReadPort,
+    if (g_dsp.card.present && g_dsp.card.port <= 0xFFFF - kLastPort) {
+        MapPorts(g_dsp.card.port, static_cast<uint16_t>(g_dsp.card.port + kLastPort), ReadPort,
                  WritePort);
     }
 }
 
 MachineTime NextEvent() {
-    if (dsp.transfer == Transfer::kRunning) return dsp.end;
-    if (!dsp.in_reset && Now() < dsp.ready_at) return dsp.ready_at;
+    if (g_dsp.transfer == Transfer::kRunning) return g_dsp.end;
+    if (!g_dsp.in_reset && Now() < g_dsp.ready_at) return g_dsp.ready_at;
     return kNever;
 }
 
 }  // namespace
 
-extern const Device SoundBlasterDevice = {"sound blaster", Reset, Advance, NextEvent};
+extern const Device SoundBlasterDevice = {"sb_dsp", Reset, Advance, NextEvent};
 
 std::string BlasterValue(const SoundCardSettings& card) {
     char value[32];

@@ -200,7 +200,7 @@ MachineTime NextEvent() {
 
 }  // namespace
 
-extern const Device VgaDevice = {"VGA", Reset, Advance, NextEvent};
+extern const Device VgaDevice = {"vga", Reset, Advance, NextEvent};
 
 void VgaLoadDefaultPalette() {
     std::memcpy(g_dac, kDefaultPalette, sizeof g_dac);

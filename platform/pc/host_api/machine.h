@@ -31,7 +31,7 @@ MachineTime Now();
 //  next_event: the earliest machine time at which the device changes on its own (an IRQ,
 //              a retrace edge, the end of a transfer, an FM timer flag), or kNever
 struct Device {
-    const char* name;
+    const char* name;  // its module's name: the .cpp file in platform/pc/ that holds it
     void (*reset)();
     void (*advance)(MachineTime now);
     MachineTime (*next_event)();
