@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing: the native
-# build's, and the web page's (emscripten, and Chromium with Node.js for the page's test),
-# the latter without their recommendations.
+# build's (with the tools that build and check the Debian package and its desktop files), and
+# the web page's (emscripten, and Chromium with Node.js for the page's test), the latter without
+# their recommendations.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libsdl2-dev libadplug-dev libpng-dev zlib1g-dev
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-apps x11-xkb-utils xdotool
-          python3 libtsan2)
-web_packages=(emscripten dpkg-dev chromium)
+          python3 libtsan2 dpkg-dev desktop-file-utils appstream man-db)
+web_packages=(emscripten chromium)
 # A Node.js from elsewhere (with its own npm) is kept; Debian's comes only where none is.
 command -v npm >/dev/null || web_packages+=(nodejs npm)
 

@@ -1,7 +1,8 @@
 """Reading and writing PNG files with the standard library only.
 
 Reads 8-bit (and 1/2/4-bit) indexed-colour PNGs, the form our pictures are kept in, and writes
-indexed or RGB PNGs (the pictures themselves, contact sheets and screen mock-ups).
+indexed, RGB or RGBA PNGs (the pictures themselves, contact sheets, screen mock-ups and the
+program's icons).
 """
 
 import struct
@@ -142,5 +143,15 @@ def write_rgb(path, rows):
     width = len(rows[0]) if rows else 0
     raw_rows = [bytes(c for rgb in row for c in rgb) for row in rows]
     data = _encode(width, height, 2, raw_rows, [])
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def write_rgba(path, rows):
+    """Writes rows of (r, g, b, a) tuples in 0..255."""
+    height = len(rows)
+    width = len(rows[0]) if rows else 0
+    raw_rows = [bytes(c for rgba in row for c in rgba) for row in rows]
+    data = _encode(width, height, 6, raw_rows, [])
     with open(path, "wb") as f:
         f.write(data)
