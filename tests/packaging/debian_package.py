@@ -18,7 +18,7 @@ import install_layout  # noqa: E402
 import xvfb  # noqa: E402
 from player_home import PlayerHome  # noqa: E402
 
-SKIP = 77
+SKIP = xvfb.SKIP
 TITLE = "KWADOX2"
 SCORE_FILE = "KWADOX2.HST"
 SCORE_FILE_SIZE = 827
@@ -122,46 +122,44 @@ def run_unpacked(program, server):
     return failures
 
 
-def main(cpack, build_folder, source_folder, app_id, version):
-    for tool in ("dpkg-deb", "dpkg-shlibdeps", "xdotool", *install_layout.TOOLS):
-        if shutil.which(tool) is None:
-            print(f"SKIPPED: {tool} is not installed (tools/install-deps.sh adds it)")
-            return SKIP
-    server = xvfb.XServer()
-    if server.display is None:
-        print(f"SKIPPED: no X server ({server.error})")
-        return SKIP
+def check(cpack, build_folder, source_folder, app_id, version, server):
     failures = []
-    try:
-        with tempfile.TemporaryDirectory() as work:
-            package, failure = build_package(cpack, build_folder, work)
-            if failure:
-                print("FAILED:", failure)
-                return 1
-            failures += check_control(package, version)
-            expected = {os.path.join("usr", f)
-                        for f in install_layout.expected_files(app_id, source_folder)}
-            listed = listed_files(package)
-            if listed != expected:
-                failures.append(f"package: missing {sorted(expected - listed)}, "
-                                f"unexpected {sorted(listed - expected)}")
-            unpacked = os.path.join(work, "unpacked")
-            subprocess.run(["dpkg-deb", "-x", package, unpacked], check=True, timeout=60)
-            failures += install_layout.check_files(os.path.join(unpacked, "usr"), app_id,
-                                                   source_folder)
-            program = os.path.join(unpacked, "usr", "bin", "kwadox2")
-            shown = subprocess.run([program, "--version"], capture_output=True, text=True,
-                                   timeout=30).stdout
-            if shown != f"kwadox2 {version}\n":
-                failures.append(f"the unpacked kwadox2 --version says {shown!r}")
-            failures += run_unpacked(program, server)
-    finally:
-        server.stop()
+    with tempfile.TemporaryDirectory() as work:
+        package, failure = build_package(cpack, build_folder, work)
+        if failure:
+            print("FAILED:", failure)
+            return 1
+        failures += check_control(package, version)
+        expected = {os.path.join("usr", f)
+                    for f in install_layout.expected_files(app_id, source_folder)}
+        listed = listed_files(package)
+        if listed != expected:
+            failures.append(f"package: missing {sorted(expected - listed)}, "
+                            f"unexpected {sorted(listed - expected)}")
+        unpacked = os.path.join(work, "unpacked")
+        subprocess.run(["dpkg-deb", "-x", package, unpacked], check=True, timeout=60)
+        failures += install_layout.check_files(os.path.join(unpacked, "usr"), app_id,
+                                               source_folder)
+        program = os.path.join(unpacked, "usr", "bin", "kwadox2")
+        shown = subprocess.run([program, "--version"], capture_output=True, text=True,
+                               timeout=30).stdout
+        if shown != f"kwadox2 {version}\n":
+            failures.append(f"the unpacked kwadox2 --version says {shown!r}")
+        failures += run_unpacked(program, server)
     for failure in failures:
         print("FAILED:", failure)
     if not failures:
         print("the Debian package holds the install tree, and its game runs and keeps its scores")
     return 1 if failures else 0
+
+
+def main(*arguments):
+    for tool in ("dpkg-deb", "dpkg-shlibdeps", *install_layout.TOOLS):
+        if shutil.which(tool) is None:
+            print(f"SKIPPED: {tool} is not installed (tools/install-deps.sh adds it)")
+            return SKIP
+    return xvfb.run_with_xdotool("playing the unpacked package",
+                                 lambda server: check(*arguments, server))
 
 
 if __name__ == "__main__":

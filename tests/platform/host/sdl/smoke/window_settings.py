@@ -37,7 +37,7 @@ def one_run(program, arguments, home, env, expected, resize_to=None):
     """Starts the game, checks its window's size, optionally resizes it, and closes it."""
     game = subprocess.Popen([program, *arguments], cwd=home.start, env=env,
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.PIPE)
+                            stderr=subprocess.DEVNULL)
     try:
         if not xvfb.wait_for_window(env, TITLE, game, timeout=20):
             return f"no window appeared (status {game.poll()})"
@@ -69,41 +69,39 @@ def settings_text(home):
         return f"({error})"
 
 
-def main(program):
-    if shutil.which("xdotool") is None or shutil.which("xwininfo") is None:
-        print("SKIPPED: xdotool or xwininfo is not installed")
-        return xvfb.SKIP
-    server = xvfb.XServer()
-    if server.display is None:
-        print(f"SKIPPED: no X server for the window test ({server.error})")
-        return xvfb.SKIP
+def check(program, server):
     failures = []
-    try:
-        with PlayerHome() as home:
-            env = home.env(server.env())
-            env["SDL_AUDIODRIVER"] = "dummy"
-            steps = [
-                (["--scale", "2"], (640, 480), None, "width=640\nheight=480\nfullscreen=0\n"),
-                ([], (640, 480), (800, 600), "width=800\nheight=600\nfullscreen=0\n"),
-                ([], (800, 600), None, "width=800\nheight=600\nfullscreen=0\n"),
-            ]
-            for arguments, expected, resize_to, remembered in steps:
-                what = f"kwadox2 {' '.join(arguments)}".strip()
-                failure = one_run(program, arguments, home, env, expected, resize_to)
-                if failure is None and remembered not in settings_text(home):
-                    failure = f"the settings file holds {settings_text(home)!r}"
-                if failure:
-                    failures.append(f"{what}: {failure}")
-                    break
-            if os.listdir(home.start):
-                failures.append(f"files in the start folder: {os.listdir(home.start)}")
-    finally:
-        server.stop()
+    with PlayerHome() as home:
+        env = home.env(server.env())
+        env["SDL_AUDIODRIVER"] = "dummy"
+        steps = [
+            (["--scale", "2"], (640, 480), None, "width=640\nheight=480\nfullscreen=0\n"),
+            ([], (640, 480), (800, 600), "width=800\nheight=600\nfullscreen=0\n"),
+            ([], (800, 600), None, "width=800\nheight=600\nfullscreen=0\n"),
+        ]
+        for arguments, expected, resize_to, remembered in steps:
+            what = f"kwadox2 {' '.join(arguments)}".strip()
+            failure = one_run(program, arguments, home, env, expected, resize_to)
+            if failure is None and remembered not in settings_text(home):
+                failure = f"the settings file holds {settings_text(home)!r}"
+            if failure:
+                failures.append(f"{what}: {failure}")
+                break
+        if os.listdir(home.start):
+            failures.append(f"files in the start folder: {os.listdir(home.start)}")
     for failure in failures:
         print("FAILED:", failure)
     if not failures:
         print("the window's size was remembered and restored")
     return 1 if failures else 0
+
+
+def main(program):
+    if shutil.which("xwininfo") is None:
+        print("SKIPPED: xwininfo is not installed")
+        return xvfb.SKIP
+    return xvfb.run_with_xdotool("the window's settings",
+                                 lambda server: check(program, server))
 
 
 if __name__ == "__main__":
