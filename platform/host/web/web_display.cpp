@@ -45,6 +45,11 @@ EM_JS(void, web_present,
           }
       });
 
+// Tells the page whether the display shows text (true) or graphics.
+EM_JS(void, web_text_mode, (bool text), {
+    if (Module.kwadoxTextMode) Module.kwadoxTextMode(text);
+});
+
 bool SamePointer(const DisplaySnapshot& a, const DisplaySnapshot& b) {
     if (a.pointer_visible != b.pointer_visible) return false;
     if (!a.pointer_visible) return true;
@@ -102,6 +107,9 @@ EMSCRIPTEN_KEEPALIVE void WebDrawFrame() {
     if (g_shown_valid && !g_layout_changed && SameDisplay(g_latest, g_shown) &&
         (!cursor_matters || cursor == g_shown_cursor)) {
         return;
+    }
+    if (!g_shown_valid || g_latest.mode != g_shown.mode) {
+        web_text_mode(g_latest.mode == DisplayMode::kText);
     }
     g_shown = g_latest;
     g_shown_valid = true;

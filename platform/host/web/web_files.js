@@ -1,13 +1,18 @@
 // The program's files in the page: the current directory is kept in the browser's IndexedDB
-// (loaded before the program starts, saved whenever the program has written, renamed or
-// deleted a file there), and the program's standard output is kept for the page to show.
-// Runs inside the generated module, before its runtime starts.
+// and the program's standard output is kept for the page to show. Runs inside the generated
+// module, before its runtime starts.
+//
+// The page loads the stored files with Module.kwadoxStorage.load(done) just before the
+// program starts, in the one tab that holds the game (see kwadox2-one-tab.js): a tab that
+// loaded them earlier could hold tables another tab has changed since. From then on every
+// file the program writes, renames or deletes there is saved, until stop(done) ends saving for
+// good (the game moved to another tab); done runs once what was written is stored.
 Module['preRun'] = [].concat(Module['preRun'] || [], function () {
     var directory = '/kwadox2';
     // Access modes of a stream's flags: any but read-only may have changed the file.
     var accessModeMask = 3;
-    var storage = { loaded: false, saves: 0, saving: false, error: null };
     var output = [];
+    var storage = { loaded: false, saves: 0, saving: false, error: null };
     Module['kwadoxStorage'] = storage;
     Module['kwadoxStdout'] = output;
 
@@ -17,10 +22,18 @@ Module['preRun'] = [].concat(Module['preRun'] || [], function () {
 
     var syncing = false;
     var again = false;
-    // Loading writes the stored files into the directory; that is no change to save.
-    var loading = true;
+    // Saving starts once the stored files are loaded (writing them in is no change) and ends
+    // when the page stops it.
+    var saving = false;
+    var whenSaved = [];
+    function saved() {
+        storage.saving = false;
+        var callbacks = whenSaved;
+        whenSaved = [];
+        callbacks.forEach(function (callback) { callback(); });
+    }
     function save() {
-        if (loading) return;
+        if (!saving) return;
         if (syncing) {
             again = true;
             return;
@@ -35,7 +48,7 @@ Module['preRun'] = [].concat(Module['preRun'] || [], function () {
                 again = false;
                 save();
             } else {
-                storage.saving = false;
+                saved();
             }
         });
     }
@@ -64,14 +77,23 @@ Module['preRun'] = [].concat(Module['preRun'] || [], function () {
         return result;
     };
 
+    storage.load = function (done) {
+        FS.syncfs(true, function (error) {
+            storage.loaded = !error;
+            if (error) storage.error = String(error);
+            saving = true;
+            done();
+        });
+    };
+    storage.stop = function (done) {
+        whenSaved.push(function () {
+            saving = false;
+            done();
+        });
+        if (!syncing) saved();
+    };
+
     FS.mkdir(directory);
     FS.mount(IDBFS, {}, directory);
     FS.chdir(directory);
-    addRunDependency('kwadox-files');
-    FS.syncfs(true, function (error) {
-        loading = false;
-        storage.loaded = !error;
-        if (error) storage.error = String(error);
-        removeRunDependency('kwadox-files');
-    });
 });

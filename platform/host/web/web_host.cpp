@@ -17,6 +17,8 @@ constexpr uint32_t kSecondsPerDay = 24 * 3600;
 
 FollowingClock g_clock;
 bool g_woken = false;
+// While the page is hidden or frozen the machine stands still at its next wait.
+bool g_paused = false;
 
 // Sleeps for `ms` milliseconds (for ever when negative) or until host input calls the page's
 // wake function, whichever comes first. The page's event handlers, animation frames and audio
@@ -62,6 +64,10 @@ MachineTime HostNow() {
 
 void HostWaitUntil(MachineTime deadline) {
     for (;;) {
+        if (g_paused) {
+            web_sleep(-1.0);
+            continue;
+        }
         const int64_t now_ns = HostNanoseconds();
         int64_t wake_ns;
         if (ClockSleepOver(&g_clock, now_ns, deadline, g_woken, &wake_ns)) break;
@@ -96,6 +102,19 @@ int RunWebProgram(int (*program)()) {
     web_program_ended(status);
     return status;
 }
+
+extern "C" {
+
+// The page was hidden (true) or shown again (false). Machine time does not pass in between:
+// on resuming, the clock goes on from the machine time it had stopped at.
+EMSCRIPTEN_KEEPALIVE void WebSetPaused(bool paused) {
+    if (paused == g_paused) return;
+    g_paused = paused;
+    if (!paused) StartClock(&g_clock, HostNanoseconds(), g_clock.last);
+    web_wake();
+}
+
+}  // extern "C"
 
 void WakeProgram() {
     g_woken = true;

@@ -1,306 +1,556 @@
-// The page around the game: starts it on the first key press or click (with sound, which
-// browsers allow only after one), hands keys and the mouse to it, draws its frames, plays its
-// sound through Web Audio and shows its exit report. window.kwadox tells how the page is doing.
-'use strict';
+// The page around the game: loads the program with visible progress, starts it on the first
+// key press, click or tap (with sound, which browsers allow only after one), hands keys, the
+// mouse and the touch controls to it, draws its frames, stands it still while the page is
+// hidden, lets one tab at a time play, hides itself behind the boss page and shows the exit
+// report. window.kwadox tells how the page is doing.
+import { OneTab } from './kwadox2-one-tab.js';
+import { Sound } from './kwadox2-sound.js';
+import { TouchControls, isTouchDevice } from './kwadox2-touch.js';
 
-(function () {
-  const screen = document.getElementById('screen');
-  const canvas = document.getElementById('canvas');
-  const startPanel = document.getElementById('start');
-  const status = document.getElementById('status');
-  const fullScreenButton = document.getElementById('fullscreen');
-  const report = document.getElementById('report');
-  const reportText = document.getElementById('report-text');
-  const context = canvas.getContext('2d', { alpha: false });
-  // The picture at the machine's own resolution, enlarged from here into the canvas.
-  const source = document.createElement('canvas');
-  const sourceContext = source.getContext('2d');
-  let sourceImage = null;
+const element = (id) => document.getElementById(id);
+const screen = element('screen');
+const canvas = element('canvas');
+const status = element('status');
+const loadingPanel = element('loading');
+const loadingText = element('loading-text');
+const progress = element('progress');
+const startPanel = element('start');
+const elsewhere = element('elsewhere');
+const elsewhereText = element('elsewhere-text');
+const takeOverButton = element('take-over');
+const soundNotice = element('sound-notice');
+const muteButton = element('mute');
+const volumeInput = element('volume');
+const keysPanel = element('keys');
+const keysButton = element('keys-button');
+const reportText = element('report-text');
+const againButton = element('again');
+const icon = element('icon');
 
-  const audioRate = 44100;
-  const audioBufferFrames = 1024;
-  const keyTextLimit = 32;
+const context = canvas.getContext('2d', { alpha: false });
+// The picture at the machine's own resolution, enlarged from here into the canvas.
+const source = document.createElement('canvas');
+const sourceContext = source.getContext('2d');
+let sourceImage = null;
 
-  const page = {
-    state: 'loading',  // loading, ready, running, ended
-    readyMs: null,  // when the program was loaded, from the start of the page
-    startMs: null,  // when the player started it
-    firstFrameMs: null,  // when its first frame was drawn
-    frames: 0,
-    exitStatus: null,
-    audio: { state: 'off', callbacks: 0, frames: 0, peak: 0 },
-    storage: null,
-  };
-  window.kwadox = page;
+const keyTextLimit = 32;
+const programFiles = ['kwadox2.js', 'kwadox2.wasm'];
+// A tab the game moved away from asks, once reloaded, for it back at its first key press.
+const takeOverKey = 'kwadox2.take-over';
+// What the tab shows while the boss page is up: the file the text page views.
+const bossTitle = 'virlist.txt';
+const pageTitle = document.title;
+const pageIcon = icon.href;
+// Keys the game reads with Ctrl or Alt held; every other Ctrl, Alt or Meta shortcut is the
+// browser's.
+const modifierCodes = new Set(['ControlLeft', 'ControlRight', 'AltLeft', 'AltRight',
+                               'ShiftLeft', 'ShiftRight', 'MetaLeft', 'MetaRight']);
+const restartCodes = new Set(['Delete', 'NumpadDecimal']);
+// Device keyboards give some keys without their code.
+const codesForKeys = { Enter: 'Enter', Backspace: 'Backspace', Escape: 'Escape', Tab: 'Tab' };
 
-  let keyText = 0;  // a buffer in the program's memory for a key's name
-  let audioContext = null;
-  let startWanted = false;
+const page = {
+  // loading, ready, elsewhere (another tab has the game), starting, running, moved (to
+  // another tab), ended
+  state: 'loading',
+  readyMs: null,  // when the program was loaded, from the start of the page
+  startMs: null,  // when the player started it
+  firstFrameMs: null,  // when its first frame was drawn
+  frames: 0,
+  loaded: 0,  // bytes of the program loaded
+  total: 0,  // bytes of the program to load, 0 while unknown
+  keyTaken: false,  // a key or tap during loading starts the game once loaded
+  paused: false,  // hidden or frozen: the machine stands still
+  boss: false,
+  exitStatus: null,
+  audio: null,
+  storage: null,
+};
+window.kwadox = page;
 
-  function setStatus(text) {
-    status.textContent = text;
+let keyText = 0;  // a buffer in the program's memory for a key's name
+let sawGraphics = false;
+let frozen = false;
+
+function setStatus(text) {
+  status.textContent = text;
+}
+
+function showPanel(panel) {
+  for (const each of [loadingPanel, startPanel, elsewhere]) each.hidden = each !== panel;
+}
+
+// --- Display ---------------------------------------------------------------------------
+
+function placeCanvas(x, y, width, height) {
+  canvas.style.left = x + 'px';
+  canvas.style.top = y + 'px';
+  canvas.style.width = width + 'px';
+  canvas.style.height = height + 'px';
+}
+
+function present(rgba, width, height, crispWidth, crispHeight, pointerShown) {
+  if (source.width !== width || source.height !== height || sourceImage === null) {
+    source.width = width;
+    source.height = height;
+    sourceImage = sourceContext.createImageData(width, height);
   }
-
-  // --- Display ---------------------------------------------------------------------------
-
-  function placeCanvas(x, y, width, height) {
-    canvas.style.left = x + 'px';
-    canvas.style.top = y + 'px';
-    canvas.style.width = width + 'px';
-    canvas.style.height = height + 'px';
+  sourceImage.data.set(rgba);
+  sourceContext.putImageData(sourceImage, 0, 0);
+  if (canvas.width !== crispWidth || canvas.height !== crispHeight) {
+    canvas.width = crispWidth;
+    canvas.height = crispHeight;
   }
+  context.imageSmoothingEnabled = false;
+  context.drawImage(source, 0, 0, crispWidth, crispHeight);
+  canvas.style.cursor = pointerShown ? 'none' : 'default';
+  page.frames++;
+  if (page.firstFrameMs === null) page.firstFrameMs = performance.now();
+}
 
-  function present(rgba, width, height, crispWidth, crispHeight, pointerShown) {
-    if (source.width !== width || source.height !== height || sourceImage === null) {
-      source.width = width;
-      source.height = height;
-      sourceImage = sourceContext.createImageData(width, height);
-    }
-    sourceImage.data.set(rgba);
-    sourceContext.putImageData(sourceImage, 0, 0);
-    if (canvas.width !== crispWidth || canvas.height !== crispHeight) {
-      canvas.width = crispWidth;
-      canvas.height = crispHeight;
-    }
-    context.imageSmoothingEnabled = false;
-    context.drawImage(source, 0, 0, crispWidth, crispHeight);
-    canvas.style.cursor = pointerShown ? 'none' : 'default';
-    page.frames++;
-    if (page.firstFrameMs === null) page.firstFrameMs = performance.now();
+function layOut() {
+  if (page.state === 'loading') return;
+  const box = screen.getBoundingClientRect();
+  Module._WebSetOutputSize(Math.floor(box.width), Math.floor(box.height),
+                           window.devicePixelRatio || 1);
+}
+
+function drawFrames() {
+  if (page.state !== 'running') return;
+  Module._WebDrawFrame();
+  requestAnimationFrame(drawFrames);
+}
+
+// The boss page is the text page the game shows on Tab during a game; the page around it
+// then tells nothing of the game.
+function textMode(text) {
+  if (!text) sawGraphics = true;
+  setBoss(text && sawGraphics && page.state === 'running');
+}
+
+function setBoss(boss) {
+  if (page.boss === boss) return;
+  page.boss = boss;
+  document.body.classList.toggle('boss', boss);
+  document.title = boss ? bossTitle : pageTitle;
+  icon.href = boss ? 'data:,' : pageIcon;
+}
+
+// --- Sound -----------------------------------------------------------------------------
+
+function renderAudio(frames) {
+  if (page.state !== 'running' || page.paused) return null;
+  const at = Module._WebRenderAudio(frames) >> 2;
+  const heap = Module.HEAPF32;
+  return { left: heap.slice(at, at + frames), right: heap.slice(at + frames, at + 2 * frames) };
+}
+
+const soundNotices = {
+  unsupported: 'This browser has no Web Audio: the game plays without sound.',
+  refused: 'The browser has not let the page play sound: the game plays without it.',
+  failed: 'The page\'s sound could not start: the game plays without it.',
+};
+
+function soundChanged() {
+  const notice = soundNotices[sound.state];
+  soundNotice.hidden = !notice;
+  if (notice) element('sound-notice-text').textContent = notice;
+  page.audio.state = sound.state;
+}
+
+const sound = new Sound(renderAudio, soundChanged);
+page.audio = sound.stats;
+page.audio.state = sound.state;
+volumeInput.value = String(sound.volume);
+muteButton.setAttribute('aria-pressed', String(sound.muted));
+
+// --- Starting, moving to another tab, ending -------------------------------------------
+
+const oneTab = new OneTab(handOver);
+
+function requestStart() {
+  if (sound.state === 'off') sound.start();
+  if (page.state === 'loading') {
+    page.keyTaken = true;
+    element('key-taken').hidden = false;
+    setStatus('Your key was taken: the game starts as soon as it has loaded.');
+    return;
   }
-
-  function layOut() {
-    if (page.state === 'loading') return;
-    const box = screen.getBoundingClientRect();
-    Module._WebSetOutputSize(Math.floor(box.width), Math.floor(box.height),
-                             window.devicePixelRatio || 1);
+  if (page.state !== 'ready') return;
+  if (sessionStorage.getItem(takeOverKey)) {
+    sessionStorage.removeItem(takeOverKey);
+    takeOver();
+    return;
   }
-
-  function drawFrames() {
-    if (page.state !== 'running') return;
-    Module._WebDrawFrame();
-    requestAnimationFrame(drawFrames);
-  }
-
-  // --- Sound -----------------------------------------------------------------------------
-
-  function fillAudio(event) {
-    const out = event.outputBuffer;
-    const left = out.getChannelData(0);
-    const right = out.getChannelData(1);
-    const frames = out.length;
-    const stats = page.audio;
-    stats.callbacks++;
-    if (page.state !== 'running') {
-      left.fill(0);
-      right.fill(0);
-      return;
+  page.state = 'starting';
+  oneTab.hold().then((held) => {
+    if (held) {
+      begin();
+    } else {
+      page.state = 'elsewhere';
+      elsewhereText.textContent = 'KWADOX2 is open in another tab of this browser. Playing ' +
+                                  'here stops it there; its tables are kept.';
+      takeOverButton.textContent = 'Play here';
+      showPanel(elsewhere);
+      setStatus('The game is open in another tab.');
+      takeOverButton.focus();
     }
-    const at = Module._WebRenderAudio(frames) >> 2;
-    const heap = Module.HEAPF32;
-    left.set(heap.subarray(at, at + frames));
-    right.set(heap.subarray(at + frames, at + 2 * frames));
-    stats.frames += frames;
-    for (let i = 0; i < frames; i++) {
-      const level = Math.max(Math.abs(left[i]), Math.abs(right[i]));
-      if (level > stats.peak) stats.peak = level;
-    }
-  }
+  });
+}
 
-  // Called in the handler of the player's first key press or click.
-  function startAudio() {
-    const AudioContextClass = window.AudioContext || window.webkitAudioContext;
-    if (!AudioContextClass) {
-      page.audio.state = 'unsupported';
-      return;
-    }
-    try {
-      audioContext = new AudioContextClass({ sampleRate: audioRate, latencyHint: 'interactive' });
-    } catch (error) {
-      page.audio.state = 'unavailable';
-      return;
-    }
-    const node = audioContext.createScriptProcessor(audioBufferFrames, 0, 2);
-    node.onaudioprocess = fillAudio;
-    node.connect(audioContext.destination);
-    audioContext.resume();
-    page.audio.state = 'on';
-  }
+function takeOver() {
+  page.state = 'starting';
+  elsewhereText.textContent = 'Taking the game over from the other tab\u2026';
+  takeOverButton.hidden = true;
+  showPanel(elsewhere);
+  oneTab.takeOver().then(begin);
+}
 
-  // --- Starting and ending ---------------------------------------------------------------
-
-  function start() {
-    if (page.state !== 'ready') {
-      startWanted = page.state === 'loading';
-      return;
-    }
-    startPanel.hidden = true;
+// This tab holds the game: the stored files are loaded and the program starts.
+function begin() {
+  page.state = 'starting';
+  Module.kwadoxStorage.load(() => {
+    showPanel(null);
     page.state = 'running';
     page.startMs = performance.now();
-    setStatus('Playing. F11: full screen.');
+    const error = Module.kwadoxStorage.error;
+    setStatus(error ? 'Playing. This browser does not keep the tables: ' + error : 'Playing.');
     requestAnimationFrame(drawFrames);
     Module.callMain([]);
-  }
+  });
+}
 
-  function requestStart() {
-    if (audioContext === null) startAudio();
-    start();
-  }
-
-  // The program's standard output: UTF-8 (the host sets its locale so) with DOS line ends.
-  function decodeOutput(bytes) {
-    return new TextDecoder('utf-8').decode(new Uint8Array(bytes)).replace(/\r/g, '');
-  }
-
-  function programEnded(exitStatus) {
-    Module._WebDrawFrame();
-    page.state = 'ended';
-    page.exitStatus = exitStatus;
+// Another tab takes the game: it stands still here, and what it wrote is stored first.
+function handOver(done) {
+  const running = page.state === 'running';
+  if (running) {
     Module._WebReleaseAll();
-    if (audioContext) audioContext.suspend();
-    const text = decodeOutput(Module.kwadoxStdout).replace(/\s+$/, '');
-    reportText.textContent = text || 'The program printed nothing.';
-    report.hidden = false;
-    setStatus('The game has ended.');
+    Module._WebSetPaused(true);
+    sound.stop();
+    setBoss(false);
+    page.state = 'moved';
+    elsewhereText.textContent = 'The game has moved to another tab. Playing here again ' +
+                                'reloads the page; the tables are kept.';
+    takeOverButton.textContent = 'Play here';
+    takeOverButton.hidden = false;
+    showPanel(elsewhere);
+    setStatus('The game has moved to another tab.');
   }
+  Module.kwadoxStorage.stop(done);
+}
 
-  // --- Input -----------------------------------------------------------------------------
+// The program's standard output: UTF-8 (the host sets its locale so) with DOS line ends.
+function decodeOutput(bytes) {
+  return new TextDecoder('utf-8').decode(new Uint8Array(bytes)).replace(/\r/g, '');
+}
 
-  function isWindowKey(event) {
-    return event.code === 'F11' ||
-           ((event.code === 'Enter' || event.code === 'NumpadEnter') && event.altKey);
+function programEnded(exitStatus) {
+  Module._WebDrawFrame();
+  page.state = 'ended';
+  page.exitStatus = exitStatus;
+  Module._WebReleaseAll();
+  sound.stop();
+  setBoss(false);
+  Module.kwadoxStorage.stop(() => oneTab.release());
+  const text = decodeOutput(Module.kwadoxStdout).replace(/\s+$/, '');
+  reportText.textContent = text || 'The program printed nothing.';
+  document.body.classList.add('ended');
+  element('report').hidden = false;
+  setStatus('The game has ended.');
+  againButton.focus();
+}
+
+// --- Hidden and frozen pages -----------------------------------------------------------
+
+// While the page is hidden or frozen the machine's clock stands still, its keys are up and
+// its sound is paused; it goes on exactly where it was when the page shows again.
+function visibilityChanged() {
+  const paused = document.visibilityState === 'hidden' || frozen;
+  if (paused === page.paused) return;
+  page.paused = paused;
+  if (page.state !== 'running') return;
+  if (paused) {
+    Module._WebReleaseAll();
+    touch.releaseAll();
   }
+  Module._WebSetPaused(paused);
+  sound.pause(paused);
+}
 
-  // Keys the browser keeps: reload, developer tools, the system key's shortcuts.
-  function isBrowserKey(event) {
-    return event.code === 'F5' || event.code === 'F12' || event.metaKey;
+document.addEventListener('visibilitychange', visibilityChanged);
+document.addEventListener('freeze', () => {
+  frozen = true;
+  visibilityChanged();
+});
+document.addEventListener('resume', () => {
+  frozen = false;
+  visibilityChanged();
+});
+
+// --- Input -----------------------------------------------------------------------------
+
+// Hands a key (its KeyboardEvent.code) to the running program; `repeat` for the browser's own
+// repeats of a held key, `codePoint` the character it typed (0 for none).
+function sendKey(code, pressed, repeat, codePoint) {
+  if (page.state !== 'running') return;
+  if (keyText === 0) keyText = Module._malloc(keyTextLimit);
+  Module.stringToUTF8(code, keyText, keyTextLimit);
+  Module._WebKey(keyText, pressed, repeat, pressed ? codePoint : 0);
+}
+
+function pressKey(code, pressed, codePoint) {
+  sendKey(code, pressed, false, codePoint);
+}
+
+const touch = new TouchControls(pressKey);
+if (isTouchDevice()) touch.show();
+
+function isWindowKey(event) {
+  return event.code === 'F11' ||
+         ((event.code === 'Enter' || event.code === 'NumpadEnter') && event.altKey);
+}
+
+// Keys the browser keeps: reload and developer tools, and every shortcut with Ctrl, Alt or
+// Meta but the game's own (Ctrl and Alt themselves, Ctrl+Alt+Del). AltGr types characters.
+function isBrowserKey(event) {
+  if (event.code === 'F5' || event.code === 'F12' || event.metaKey) return true;
+  if (!event.ctrlKey && !event.altKey) return false;
+  if (event.getModifierState('AltGraph') || modifierCodes.has(event.code)) return false;
+  return !(event.ctrlKey && event.altKey && restartCodes.has(event.code));
+}
+
+// The character a key press typed, as a Unicode code point (0 for none).
+function typedCodePoint(event) {
+  if ((event.ctrlKey && !event.altKey) || event.metaKey) return 0;
+  const characters = Array.from(event.key);
+  return characters.length === 1 ? characters[0].codePointAt(0) : 0;
+}
+
+function keyCode(event) {
+  return event.code && event.code !== 'Unidentified' ? event.code : codesForKeys[event.key];
+}
+
+function toggleFullScreen() {
+  if (document.fullscreenElement) {
+    document.exitFullscreen();
+  } else if (screen.requestFullscreen) {
+    screen.requestFullscreen().catch(() => {});
   }
+}
 
-  // The character a key press typed, as a Unicode code point (0 for none).
-  function typedCodePoint(event) {
-    if ((event.ctrlKey && !event.altKey) || event.metaKey) return 0;
-    const characters = Array.from(event.key);
-    return characters.length === 1 ? characters[0].codePointAt(0) : 0;
-  }
+// Keys that belong to the page's own panels rather than the game: the open list of keys,
+// and the buttons of the panels shown instead of the game.
+function isPageKey(event) {
+  return keysPanel.classList.contains('open') || page.state === 'elsewhere' ||
+         page.state === 'moved' || page.state === 'ended' || page.state === 'starting';
+}
 
-  function sendKey(event, pressed) {
-    if (keyText === 0) keyText = Module._malloc(keyTextLimit);
-    Module.stringToUTF8(event.code, keyText, keyTextLimit);
-    Module._WebKey(keyText, pressed, event.repeat, pressed ? typedCodePoint(event) : 0);
-  }
-
-  function toggleFullScreen() {
-    if (document.fullscreenElement) {
-      document.exitFullscreen();
-    } else if (screen.requestFullscreen) {
-      screen.requestFullscreen().catch(function () {});
-    }
-  }
-
-  window.addEventListener('keydown', function (event) {
-    if (isWindowKey(event)) {
-      event.preventDefault();
-      if (!event.repeat) toggleFullScreen();
-      return;
-    }
-    if (isBrowserKey(event) || page.state === 'ended') return;
+window.addEventListener('keydown', (event) => {
+  if (isWindowKey(event)) {
     event.preventDefault();
-    if (page.state === 'running') {
-      sendKey(event, true);
-    } else if (!event.repeat) {
-      requestStart();
-    }
-  });
-
-  window.addEventListener('keyup', function (event) {
-    if (page.state !== 'running' || isWindowKey(event) || isBrowserKey(event)) return;
-    event.preventDefault();
-    sendKey(event, false);
-  });
-
-  function screenPoint(event) {
-    const box = screen.getBoundingClientRect();
-    return [Math.floor(event.clientX - box.left), Math.floor(event.clientY - box.top)];
+    if (!event.repeat) toggleFullScreen();
+    return;
   }
-
-  function pointerButton(event) {
-    return event.button === 0 ? 0 : event.button === 2 ? 1 : -1;
+  if (isBrowserKey(event) || isPageKey(event)) {
+    if (event.code === 'Escape') closeKeys();
+    return;
   }
-
-  screen.addEventListener('mousemove', function (event) {
-    if (page.state !== 'running') return;
-    const [x, y] = screenPoint(event);
-    Module._WebPointerMotion(x, y);
-  });
-  screen.addEventListener('mousedown', function (event) {
-    event.preventDefault();
-    if (page.state !== 'running') {
-      if (event.button === 0) requestStart();
-      return;
-    }
-    const [x, y] = screenPoint(event);
-    Module._WebPointerButton(pointerButton(event), true, x, y);
-  });
-  window.addEventListener('mouseup', function (event) {
-    if (page.state !== 'running') return;
-    const [x, y] = screenPoint(event);
-    Module._WebPointerButton(pointerButton(event), false, x, y);
-  });
-  screen.addEventListener('contextmenu', function (event) {
-    event.preventDefault();
-  });
-
-  function releaseAll() {
-    if (page.state === 'running') Module._WebReleaseAll();
+  // A device keyboard's composition goes to the touch controls' text field.
+  const code = keyCode(event);
+  if (event.isComposing || !code) return;
+  event.preventDefault();
+  if (page.state === 'running') {
+    sendKey(code, true, event.repeat, typedCodePoint(event));
+  } else if (!event.repeat) {
+    requestStart();
   }
-  window.addEventListener('blur', releaseAll);
-  // A hidden page gets its timers late and seldom, which would garble the music: it is silent
-  // until it is shown again.
-  document.addEventListener('visibilitychange', function () {
-    if (document.hidden) releaseAll();
-    if (audioContext === null || page.state !== 'running') return;
-    if (document.hidden) {
-      audioContext.suspend();
-    } else {
-      audioContext.resume();
-    }
-  });
+});
 
-  fullScreenButton.addEventListener('click', function () {
-    fullScreenButton.blur();
-    toggleFullScreen();
-  });
-  document.getElementById('again').addEventListener('click', function () {
+window.addEventListener('keyup', (event) => {
+  if (page.state !== 'running' || isWindowKey(event) || isBrowserKey(event)) return;
+  const code = keyCode(event);
+  if (!code) return;
+  event.preventDefault();
+  pressKey(code, false, 0);
+});
+
+function screenPoint(event) {
+  const box = screen.getBoundingClientRect();
+  return [Math.floor(event.clientX - box.left), Math.floor(event.clientY - box.top)];
+}
+
+function pointerButton(event) {
+  return event.button === 0 ? 0 : event.button === 2 ? 1 : -1;
+}
+
+// The mouse, a pen or a finger on the screen is the machine's mouse; a tap on the boss page
+// is the Esc that ends it, as touch screens have no keyboard.
+screen.addEventListener('pointerdown', (event) => {
+  if (page.state === 'loading') {
+    requestStart();
+    return;
+  }
+  if (page.state !== 'running' || event.target !== canvas && event.target !== screen) return;
+  event.preventDefault();
+  if (page.boss && event.pointerType === 'touch') {
+    touch.tap('Escape', 0);
+    return;
+  }
+  screen.setPointerCapture(event.pointerId);
+  const [x, y] = screenPoint(event);
+  Module._WebPointerMotion(x, y);
+  Module._WebPointerButton(pointerButton(event), true, x, y);
+});
+screen.addEventListener('pointermove', (event) => {
+  if (page.state !== 'running') return;
+  const [x, y] = screenPoint(event);
+  Module._WebPointerMotion(x, y);
+});
+screen.addEventListener('pointerup', (event) => {
+  if (page.state !== 'running') return;
+  const [x, y] = screenPoint(event);
+  Module._WebPointerButton(pointerButton(event), false, x, y);
+});
+screen.addEventListener('contextmenu', (event) => event.preventDefault());
+startPanel.addEventListener('click', requestStart);
+
+function releaseAll() {
+  if (page.state === 'running') Module._WebReleaseAll();
+  touch.releaseAll();
+}
+window.addEventListener('blur', releaseAll);
+
+// --- The page's controls ---------------------------------------------------------------
+
+function openKeys(open) {
+  keysPanel.classList.toggle('open', open);
+  keysButton.setAttribute('aria-expanded', String(open));
+  if (open) {
+    element('keys-close').focus();
+  } else {
+    keysButton.blur();
+  }
+}
+
+function closeKeys() {
+  if (keysPanel.classList.contains('open')) openKeys(false);
+}
+
+keysButton.addEventListener('click', () => openKeys(!keysPanel.classList.contains('open')));
+element('keys-close').addEventListener('click', () => openKeys(false));
+element('fullscreen').addEventListener('click', (event) => {
+  event.currentTarget.blur();
+  toggleFullScreen();
+});
+muteButton.addEventListener('click', () => {
+  sound.setMuted(!sound.muted);
+  muteButton.setAttribute('aria-pressed', String(sound.muted));
+  muteButton.blur();
+});
+volumeInput.addEventListener('input', () => sound.setVolume(Number(volumeInput.value)));
+volumeInput.addEventListener('change', () => volumeInput.blur());
+element('sound-retry').addEventListener('click', (event) => {
+  event.currentTarget.blur();
+  sound.start();
+});
+takeOverButton.addEventListener('click', () => {
+  if (page.state === 'moved') {
+    sessionStorage.setItem(takeOverKey, '1');
     location.reload();
-  });
-  new ResizeObserver(layOut).observe(screen);
+  } else if (page.state === 'elsewhere') {
+    takeOver();
+  }
+});
+againButton.addEventListener('click', () => location.reload());
+new ResizeObserver(layOut).observe(screen);
 
-  // --- The module ------------------------------------------------------------------------
+// --- Loading ---------------------------------------------------------------------------
 
+function showProgress() {
+  const kilobytes = (bytes) => Math.round(bytes / 1024);
+  if (page.total > 0) {
+    progress.max = page.total;
+    progress.value = Math.min(page.loaded, page.total);
+    loadingText.textContent = `Loading the game\u2026 ${Math.floor(
+        (100 * progress.value) / page.total)}% (${kilobytes(page.loaded)} of ` +
+        `${kilobytes(page.total)} KB)`;
+  } else {
+    loadingText.textContent = `Loading the game\u2026 ${kilobytes(page.loaded)} KB`;
+  }
+}
+
+// Fetches a file of the program, counting its bytes into the progress shown.
+async function fetchCounted(file, sizes) {
+  const response = await fetch(file);
+  if (!response.ok) throw new Error(`${file}: ${response.status} ${response.statusText}`);
+  const length = Number(response.headers.get('Content-Length'));
+  const compressed = response.headers.get('Content-Encoding');
+  sizes.set(file, length > 0 && !compressed ? length : 0);
+  page.total = [...sizes.values()].every((size) => size > 0) && sizes.size === programFiles.length
+      ? [...sizes.values()].reduce((sum, size) => sum + size, 0) : 0;
+  const reader = response.body.getReader();
+  const chunks = [];
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    chunks.push(value);
+    page.loaded += value.length;
+    showProgress();
+  }
+  return new Blob(chunks);
+}
+
+function loadProgram() {
+  const sizes = new Map();
+  const [script, wasm] = programFiles.map((file) => fetchCounted(file, sizes));
   window.Module = {
     noInitialRun: true,
-    printErr: function (text) { console.warn(text); },
+    printErr: (text) => console.warn(text),
+    locateFile: (path) => new URL(path, document.baseURI).href,
+    instantiateWasm: (imports, receive) => {
+      wasm.then((blob) => blob.arrayBuffer())
+          .then((bytes) => WebAssembly.instantiate(bytes, imports))
+          .then((result) => receive(result.instance, result.module))
+          .catch(loadFailed);
+      return {};
+    },
     kwadoxPlaceCanvas: placeCanvas,
     kwadoxPresent: present,
     kwadoxProgramEnded: programEnded,
-    onRuntimeInitialized: function () {
-      page.state = 'ready';
-      page.readyMs = performance.now();
-      page.storage = Module.kwadoxStorage;
-      layOut();
-      if (page.storage && page.storage.error) {
-        setStatus('Ready. This browser does not keep the tables: ' + page.storage.error);
-      } else {
-        setStatus('Ready.');
-      }
-      if (startWanted) {
-        start();
-      } else {
-        startPanel.hidden = false;
-      }
-    },
-    onAbort: function (what) {
-      setStatus('The game stopped with an error: ' + what);
-    },
+    kwadoxTextMode: textMode,
+    onRuntimeInitialized: programLoaded,
+    onAbort: (what) => setStatus('The game stopped with an error: ' + what),
   };
-})();
+  script.then((blob) => {
+    const element = document.createElement('script');
+    element.src = URL.createObjectURL(blob);
+    document.body.append(element);
+  }).catch(loadFailed);
+}
+
+function loadFailed(error) {
+  loadingText.textContent = 'The game could not be loaded: ' + error.message;
+  progress.hidden = true;
+  setStatus('The game could not be loaded. Reloading the page tries again.');
+}
+
+function programLoaded() {
+  page.state = 'ready';
+  page.readyMs = performance.now();
+  page.storage = Module.kwadoxStorage;
+  layOut();
+  setStatus('Ready.');
+  // Registered once the program is here, so that filling its cache does not slow loading.
+  if ('serviceWorker' in navigator) {
+    navigator.serviceWorker.register('kwadox2-service-worker.js').catch(() => {});
+  }
+  if (page.keyTaken) {
+    requestStart();
+  } else {
+    showPanel(startPanel);
+    startPanel.focus();
+  }
+}
+
+showProgress();
+loadProgram();

@@ -44,6 +44,8 @@ const CONTENT_TYPES = {
   '.js': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
+  '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json',
 };
 
 let failures = 0;
@@ -70,7 +72,8 @@ function serve(folder) {
         return;
       }
       const type = CONTENT_TYPES[path.extname(file)] || 'application/octet-stream';
-      response.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store' });
+      response.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store',
+                                'Content-Length': data.length });
       response.end(data);
     });
   });

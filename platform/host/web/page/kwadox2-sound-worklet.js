@@ -1,0 +1,56 @@
+// The game's sound on the audio thread: plays the blocks of stereo frames the page renders
+// and sends it, and tells the page how many frames it has played so that the page can keep
+// a short queue filled. Silence when the queue runs dry.
+'use strict';
+
+// Every this many frames played the page hears how far playing has come.
+const REPORT_FRAMES = 256;
+
+class KwadoxSound extends AudioWorkletProcessor {
+  constructor() {
+    super();
+    this.blocks = [];  // [left, right] Float32Array pairs, oldest first
+    this.offset = 0;  // frames of the oldest block already played
+    this.played = 0;  // frames played from blocks since the start
+    this.reported = 0;
+    this.starved = false;
+    this.port.onmessage = (event) => {
+      if (event.data.flush) {
+        this.blocks = [];
+        this.offset = 0;
+      } else {
+        this.blocks.push([event.data.left, event.data.right]);
+      }
+    };
+  }
+
+  process(inputs, outputs) {
+    const [left, right] = outputs[0];
+    let at = 0;
+    while (at < left.length && this.blocks.length > 0) {
+      const [blockLeft, blockRight] = this.blocks[0];
+      const count = Math.min(left.length - at, blockLeft.length - this.offset);
+      left.set(blockLeft.subarray(this.offset, this.offset + count), at);
+      right.set(blockRight.subarray(this.offset, this.offset + count), at);
+      at += count;
+      this.offset += count;
+      this.played += count;
+      if (this.offset === blockLeft.length) {
+        this.blocks.shift();
+        this.offset = 0;
+      }
+    }
+    left.fill(0, at);
+    right.fill(0, at);
+    // Running dry is told once, not on every block of silence after it.
+    const starved = at < left.length;
+    if (this.played - this.reported >= REPORT_FRAMES || (starved && !this.starved)) {
+      this.reported = this.played;
+      this.port.postMessage({ played: this.played });
+    }
+    this.starved = starved;
+    return true;
+  }
+}
+
+registerProcessor('kwadox-sound', KwadoxSound);
