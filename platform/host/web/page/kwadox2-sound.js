@@ -43,13 +43,14 @@ function gainFor(volume, muted) {
 
 // `render(frames)` gives the program's next `frames` frames as { left, right } Float32Arrays
 // of their own, or null while the program is not playing; `changed()` is called whenever
-// `state` changes. `stats` counts what reached the worklet.
+// `state` changes.
 export class Sound {
   constructor(render, changed) {
     this.render = render;
     this.changed = changed;
     this.state = 'off';  // off, starting, on, unsupported, refused, failed
-    this.stats = { blocks: 0, frames: 0, peak: 0 };
+    // What reached the worklet, and the state of the context (none, suspended, running).
+    this.stats = { blocks: 0, frames: 0, peak: 0, context: 'none' };
     this.volume = storedVolume();
     this.muted = readSetting(MUTED_KEY) === 'true';
     this.context = null;
@@ -87,7 +88,11 @@ export class Sound {
     this.gain = context.createGain();
     this.gain.gain.value = gainFor(this.volume, this.muted);
     this.gain.connect(context.destination);
-    context.onstatechange = () => this.contextChanged();
+    context.onstatechange = () => {
+      if (this.context === context) this.stats.context = context.state;
+      this.contextChanged();
+    };
+    this.stats.context = context.state;
     context.resume().catch(() => {});
     this.setState('starting');
     context.audioWorklet.addModule('kwadox2-sound-worklet.js').then(() => {

@@ -1,18 +1,34 @@
-// Plays the KWADOX2 page in a headless Chromium, as a player would: the page says what to
-// press, the first key starts the game with sound, a key passes the title, a name is typed in
-// the menu, a game starts and its piece moves; quitting shows the exit report, and after a
-// reload the menu has the name again (the score file is kept in IndexedDB). What it sees is
-// read from screenshots of the canvas. It also reports the page's size and its time to the
-// first frame.
+// Plays the KWADOX2 page in a headless Chromium, as players would, each part in a browser
+// profile of its own:
+// - with a keyboard: the page says what to press, the first key starts the game with sound
+//   (through an AudioWorklet), a key passes the title, a name is typed, a click changes the
+//   game, a game starts and its piece moves, the boss key hides what the page is, the keys
+//   the game does not use reach the browser, quitting shows the exit report and gives focus
+//   to "Play again", and after a reload the menu has the name again (the tables are kept in
+//   IndexedDB). It also reports the page's size, its time to the first frame and its
+//   main-thread CPU time in the menu;
+// - on a touch-only phone: on-screen buttons move, rotate and drop the piece, pause it and
+//   quit, and a name typed on the device keyboard reaches the menu;
+// - a hidden page: the game stands still with its keys released and its sound paused;
+// - two tabs that both play and quit lose no result;
+// - offline after one visit, loading at 50 KB/s, sound refused or missing, and the layout at
+//   phone to desktop sizes.
+// The same hidden-page check with a real second tab runs in a headful Chromium (real_tab.mjs)
+// when an X display is there. What the page shows is read from screenshots of the canvas.
 //
-// node page_test.mjs --page DIR --modules DIR --chromium PATH --shots DIR
+// node page_test.mjs --page DIR --modules DIR --chromium PATH --shots DIR [--only PART,...]
 import { createRequire } from 'node:module';
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-import { Screen } from './screen_image.mjs';
+import {
+  CELL_WIDTH, GAME_MODES, MODE_FIELD, NAME_START, NEXT_MODE_BUTTON, START_BUTTON, WELL, check,
+  clickScreen, dropForPoints, fail, isGame, isMenu, openMenu, pagePoint, passTitle, piece,
+  quit, reportedKill, serve, shot, sleep, startGame, state, tallied, typeName, waitForScreen,
+  waitForState, waitUntilReady,
+} from './page_driver.mjs';
+import { playInRealTabs } from './real_tab.mjs';
 
 const options = {};
 for (let i = 2; i + 1 < process.argv.length; i += 2) {
@@ -20,72 +36,34 @@ for (let i = 2; i + 1 < process.argv.length; i += 2) {
 }
 for (const name of ['page', 'modules', 'chromium', 'shots']) {
   if (!options[name]) {
-    console.error(`usage: node page_test.mjs --page DIR --modules DIR --chromium PATH --shots DIR`);
+    console.error('usage: node page_test.mjs --page DIR --modules DIR --chromium PATH ' +
+                  '--shots DIR [--only PART,...]');
     process.exit(2);
   }
 }
 const require = createRequire(path.join(options.modules, 'package.json'));
 const { chromium } = require('playwright-core');
 
-// Screen regions (pixels of the 320 x 200 screen): the menu's name field, the well of the game
-// screen, and the first letters of a typed name.
-const NAME_FIELD = [7, 139, 143, 146];
-const NAME_START = [7, 139, 20, 146];
-const MODE_FIELD = [8, 113, 46, 122];
-const NEXT_MODE_BUTTON = [16, 104];
-const GAME_MODES = 3;
-const POINTER_ASIDE = [150, 60];
-const WELL = [115, 8, 204, 185];
-const CELL_WIDTH = 9;
 const PLAYER_NAME = 'Web';
-
-const CONTENT_TYPES = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.css': 'text/css; charset=utf-8',
-  '.wasm': 'application/wasm',
-  '.svg': 'image/svg+xml',
-  '.webmanifest': 'application/manifest+json',
-};
-
-let failures = 0;
-let checks = 0;
-function check(condition, what, detail = '') {
-  checks++;
-  if (condition) {
-    console.log(`ok: ${what}`);
-  } else {
-    failures++;
-    console.log(`FAILED: ${what}${detail ? ` (${detail})` : ''}`);
-  }
-  return condition;
-}
-
-function serve(folder) {
-  const server = http.createServer((request, response) => {
-    const name = new URL(request.url, 'http://127.0.0.1').pathname.slice(1) || 'index.html';
-    const file = path.join(folder, path.basename(name));
-    fs.readFile(file, (error, data) => {
-      if (error) {
-        response.writeHead(404);
-        response.end();
-        return;
-      }
-      const type = CONTENT_TYPES[path.extname(file)] || 'application/octet-stream';
-      response.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store',
-                                'Content-Length': data.length });
-      response.end(data);
-    });
-  });
-  return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => resolve(server));
-  });
-}
+const PHONE = { width: 390, height: 844 };
+const TOUCH_PHONE = { viewport: PHONE, hasTouch: true, isMobile: true, deviceScaleFactor: 2 };
+const LAYOUTS = [
+  { name: '320 x 240', viewport: { width: 320, height: 240 } },
+  { name: '390 x 844 touch', ...TOUCH_PHONE },
+  { name: '844 x 390 touch', viewport: { width: 844, height: 390 }, hasTouch: true,
+    isMobile: true },
+  { name: '1366 x 768', viewport: { width: 1366, height: 768 } },
+  { name: '1920 x 1080', viewport: { width: 1920, height: 1080 } },
+];
+const TOUCH_GAME_TIME = new Date(2024, 0, 1, 10, 0, 0);
+// Bytes a second of the slow connection the loading check uses.
+const SLOW_BYTES_PER_SECOND = 50 * 1024;
+const PROGRESS_WITHIN_MS = 500;
+const CPU_SAMPLE_MS = 5000;
 
 function pageSize(folder) {
   const sizes = {};
-  for (const file of ['kwadox2.wasm', 'kwadox2.js', 'kwadox2-page.js', 'index.html',
-                      'kwadox2-page.css']) {
+  for (const file of ['kwadox2.wasm', 'kwadox2.js']) {
     const data = fs.readFileSync(path.join(folder, file));
     sizes[file] = {
       raw: data.length,
@@ -100,27 +78,53 @@ function kilobytes(bytes) {
   return `${(bytes / 1024).toFixed(1)} KiB`;
 }
 
+async function newPage(browser, contextOptions = {}) {
+  const context = await browser.newContext({ viewport: { width: 800, height: 640 },
+                                             ...contextOptions });
+  const page = await context.newPage();
+  watch(page);
+  return page;
+}
+
+function watch(page) {
+  page.on('pageerror', (error) => fail(`the page threw ${error}`));
+}
+
+async function part(name, run) {
+  if (options.only && !options.only.split(',').includes(name)) return;
+  console.log(`--- ${name}`);
+  const started = Date.now();
+  try {
+    await run();
+  } catch (error) {
+    fail(`${name}: ${error.stack || error}`);
+  }
+  console.log(`(${name}: ${((Date.now() - started) / 1000).toFixed(1)} s)`);
+}
+
 async function main() {
   fs.mkdirSync(options.shots, { recursive: true });
   const server = await serve(options.page);
-  const url = `http://127.0.0.1:${server.address().port}/`;
   const browser = await chromium.launch({
     executablePath: options.chromium,
     args: ['--disable-gpu', '--disable-quic', '--no-first-run',
            '--disable-background-networking', '--disable-component-update', '--disable-sync'],
   });
   try {
-    const context = await browser.newContext({ viewport: { width: 800, height: 640 } });
-    const page = await context.newPage();
-    page.on('pageerror', (error) => {
-      failures++;
-      console.log(`FAILED: the page threw ${error}`);
-    });
-    await play(page, url);
+    await part('keyboard', () => playWithKeyboard(browser, server.url));
+    await part('touch', () => playByTouch(browser, server.url));
+    await part('hidden page', () => hideThePage(browser, server.url));
+    await part('two tabs', () => playInTwoTabs(browser, server.url));
+    await part('offline', () => playOffline(browser));
+    await part('loading', () => loadSlowly(browser, server.url));
+    await part('sound', () => soundRefusedOrMissing(browser, server.url));
+    await part('layout', () => layOut(browser, server.url));
   } finally {
     await browser.close();
-    server.close();
   }
+  await part('a real second tab', () => playInRealTabs(options.chromium, options.modules,
+                                                         server.url));
+  server.stop();
   const sizes = pageSize(options.page);
   const program = sizes['kwadox2.wasm'];
   const script = sizes['kwadox2.js'];
@@ -129,112 +133,137 @@ async function main() {
               `(gzip ${kilobytes(script.gzip)}, brotli ${kilobytes(script.brotli)}); ` +
               `wasm + script gzip ${kilobytes(program.gzip + script.gzip)}, ` +
               `brotli ${kilobytes(program.brotli + script.brotli)}`);
+  const { checks, failures } = tallied();
   console.log(`${checks - failures} passed, ${failures} failed`);
   process.exit(failures === 0 ? 0 : 1);
 }
 
-function state(page) {
-  return page.evaluate(() => JSON.parse(JSON.stringify(window.kwadox)));
+// --- With a keyboard -------------------------------------------------------------------
+
+// The main thread's busy time over a while, as a share of that while.
+async function mainThreadShare(page, ms) {
+  const session = await page.context().newCDPSession(page);
+  await session.send('Performance.enable');
+  const taskTime = async () => (await session.send('Performance.getMetrics')).metrics
+      .find((metric) => metric.name === 'TaskDuration').value;
+  const before = await taskTime();
+  const started = Date.now();
+  await page.waitForTimeout(ms);
+  const busy = (await taskTime()) - before;
+  return busy / ((Date.now() - started) / 1000);
 }
 
-async function shot(page, name) {
-  const png = await page.locator('#canvas').screenshot({ path: path.join(options.shots, name) });
-  return new Screen(png);
+// Synthetic key presses: whether the page let each reach the browser (did not cancel it).
+function passedKeys(page, keys) {
+  return page.evaluate((list) => list.map((init) => {
+    const down = new KeyboardEvent('keydown', { ...init, bubbles: true, cancelable: true });
+    const passed = window.dispatchEvent(down);
+    window.dispatchEvent(new KeyboardEvent('keyup', { ...init, bubbles: true, cancelable: true }));
+    return passed;
+  }), keys);
 }
 
-// Takes screenshots until `test` accepts one, for at most `seconds`; null when none did.
-async function waitForScreen(page, name, test, seconds) {
-  const end = Date.now() + seconds * 1000;
-  while (Date.now() < end) {
-    const screen = await shot(page, name);
-    if (test(screen)) return screen;
-    await page.waitForTimeout(250);
+const BROWSER_SHORTCUTS = [
+  { name: 'Ctrl+R (reload)', code: 'KeyR', key: 'r', ctrlKey: true },
+  { name: 'Ctrl+F (find)', code: 'KeyF', key: 'f', ctrlKey: true },
+  { name: 'Ctrl+plus (zoom in)', code: 'Equal', key: '+', ctrlKey: true, shiftKey: true },
+  { name: 'Ctrl+minus (zoom out)', code: 'Minus', key: '-', ctrlKey: true },
+  { name: 'Ctrl+0 (zoom reset)', code: 'Digit0', key: '0', ctrlKey: true },
+  { name: 'Alt+Left (back)', code: 'ArrowLeft', key: 'ArrowLeft', altKey: true },
+  { name: 'Meta+L', code: 'KeyL', key: 'l', metaKey: true },
+];
+const GAME_KEYS = [
+  { name: 'Left', code: 'ArrowLeft', key: 'ArrowLeft' },
+  { name: 'Ctrl', code: 'ControlLeft', key: 'Control', ctrlKey: true },
+  { name: 'the key left of 1', code: 'Backquote', key: '`' },
+  { name: 'the key left of 1 again', code: 'Backquote', key: '`' },
+];
+
+async function checkKeys(page) {
+  const shortcuts = await passedKeys(page, BROWSER_SHORTCUTS);
+  BROWSER_SHORTCUTS.forEach((key, i) => check(shortcuts[i], `${key.name} reaches the browser`));
+  const game = await passedKeys(page, GAME_KEYS);
+  GAME_KEYS.forEach((key, i) => check(!game[i], `${key.name} goes to the game, not the browser`));
+  const list = await page.locator('#keys').textContent();
+  for (const key of ['Backspace', 'Tab', 'left of 1', 'Esc', 'F11']) {
+    check(list.includes(key), `the list of keys names ${key}`);
   }
-  return null;
 }
 
-function isTitle(screen) {
-  const all = screen.measure(0, 0, 319, 199);
-  return all.mean < 60 && all.bright > 1000 && all.colours > 8;
+async function checkBossPage(page) {
+  await page.keyboard.press('Tab');
+  await waitForState(page, () => window.kwadox.boss, null, 5000);
+  const boss = await page.evaluate(() => ({
+    title: document.title,
+    heading: document.getElementById('heading').checkVisibility(),
+    status: document.getElementById('status').checkVisibility(),
+    text: document.body.innerText,
+  }));
+  check(!/kwadox|game/i.test(boss.title) && !boss.heading && !boss.status &&
+        !/kwadox/i.test(boss.text), 'the boss page\'s title, heading and status tell nothing',
+        JSON.stringify(boss).slice(0, 200));
+  await page.keyboard.press('Escape');
+  const back = await waitForState(page, () => !window.kwadox.boss, null, 5000);
+  check(back && await page.title() === 'KWADOX2' && await page.locator('#heading').isVisible(),
+        'Esc brings the game and the page back');
 }
 
-function isMenu(screen) {
-  const all = screen.measure(0, 0, 319, 199);
-  return all.mean > 100 && all.colours > 24 && screen.measure(...NAME_FIELD).mean < 100;
-}
-
-// Where a pixel of the 320 x 200 screen is on the page.
-async function pagePoint(page, x, y) {
-  const box = await page.locator('#canvas').boundingBox();
-  return [box.x + ((x + 0.5) * box.width) / 320, box.y + ((y + 0.5) * box.height) / 200];
-}
-
-// Clicks the left button over a pixel of the screen, then moves the pointer out of the way.
-async function clickScreen(page, x, y) {
-  await page.mouse.click(...(await pagePoint(page, x, y)));
-  await page.mouse.move(...(await pagePoint(page, ...POINTER_ASIDE)));
-}
-
-// The game screen with its first piece: a dark well holding only a few lit cells.
-function isGame(screen) {
-  const well = screen.measure(...WELL);
-  return well.mean < 30 && well.bright >= 4 * CELL_WIDTH && well.bright <= 8 * 9 * 8 &&
-         screen.measure(0, 0, 319, 199).colours > 16;
-}
-
-async function startPage(page, url, first) {
+async function playWithKeyboard(browser, url) {
+  const page = await newPage(browser);
+  await page.addInitScript(() => {
+    const create = AudioContext.prototype.createScriptProcessor;
+    AudioContext.prototype.createScriptProcessor = function (...args) {
+      window.scriptProcessorUsed = true;
+      return create.apply(this, args);
+    };
+  });
   await page.goto(url);
-  await page.waitForFunction(() => window.kwadox && window.kwadox.state === 'ready', null,
-                             { timeout: 60000 });
-  if (first) {
-    const startText = await page.locator('#start').innerText();
-    check(await page.locator('#start').isVisible() && /Press any key/.test(startText),
-          'the page says what to press to start', startText);
-    check((await state(page)).audio.state === 'off', 'no sound before a key press');
-  }
+  await waitUntilReady(page);
+  const start = page.getByRole('button', { name: /Press any key/ });
+  check(await start.isVisible(), 'the page says what to press to start, on a button');
+  check(await page.getByRole('img', { name: /game's screen/ }).count() === 1,
+        'the canvas has a text alternative');
+  check((await state(page)).audio.state === 'off', 'no sound before a key press');
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => window.kwadox.frames > 0, null, { timeout: 20000 });
-  const title = await waitForScreen(page, first ? 'title.png' : 'title-again.png', isTitle, 15);
-  check(title !== null, 'the title is drawn');
-  // The title takes its key once it has shown its lettering.
-  await page.waitForTimeout(1500);
-  await page.keyboard.press('Space');
-  return waitForScreen(page, first ? 'menu.png' : 'menu-after-reload.png', isMenu, 20);
-}
-
-async function play(page, url) {
-  const menu = await startPage(page, url, true);
+  const menu = await passTitle(page);
   const started = await state(page);
   console.log(`time to first frame: ${(started.firstFrameMs - started.startMs).toFixed(0)} ms ` +
               `after the key press; the program was ready ${started.readyMs.toFixed(0)} ms ` +
               `after the page began to load`);
   if (!check(menu !== null, 'the menu is drawn after a key passed the title')) return;
 
-  await page.waitForFunction(() => window.kwadox.audio.frames > 0 && window.kwadox.audio.peak > 0.01,
-                             null, { timeout: 10000 }).catch(() => {});
+  await waitForState(page, () => window.kwadox.audio.frames > 0 && window.kwadox.audio.peak > 0.01,
+                     null, 10000);
   const audio = (await state(page)).audio;
   check(audio.state === 'on' && audio.frames > 0 && audio.peak > 0.01,
-        'sound reaches the Web Audio node after the key press',
-        `${audio.frames} frames, peak ${audio.peak.toFixed(3)}`);
+        'sound reaches the AudioWorklet after the key press',
+        `${audio.state}, ${audio.frames} frames, peak ${audio.peak.toFixed(3)}`);
+  check(!await page.evaluate(() => window.scriptProcessorUsed === true),
+        'no ScriptProcessorNode is used');
 
-  for (let i = 0; i < 12; i++) await page.keyboard.press('Backspace');
-  await page.waitForTimeout(400);
-  const empty = await shot(page, 'menu-empty-name.png');
+  const cpu = await mainThreadShare(page, CPU_SAMPLE_MS);
+  console.log(`main thread in the menu: ${(cpu * 100).toFixed(1)}% busy ` +
+              `(over ${CPU_SAMPLE_MS / 1000} s)`);
+  await checkKeys(page);
+
+  await typeName(page, '');
+  const empty = await shot(page, 'menu-empty-name.png', options.shots);
   await page.keyboard.type(PLAYER_NAME, { delay: 80 });
   await page.waitForTimeout(400);
-  const named = await shot(page, 'menu-name.png');
+  const named = await shot(page, 'menu-name.png', options.shots);
   check(named.difference(empty, ...NAME_START) > 20, 'the typed name appears in the menu');
 
   await clickScreen(page, ...NEXT_MODE_BUTTON);
   await page.waitForTimeout(400);
-  const nextMode = await shot(page, 'menu-next-mode.png');
+  const nextMode = await shot(page, 'menu-next-mode.png', options.shots);
   check(nextMode.difference(named, ...MODE_FIELD) > 10,
         'a click on the menu\'s button for the next game changes the game');
   for (let i = 1; i < GAME_MODES; i++) {
     await clickScreen(page, ...NEXT_MODE_BUTTON);
     await page.waitForTimeout(400);
   }
-  const firstMode = await shot(page, 'menu-first-mode.png');
+  const firstMode = await shot(page, 'menu-first-mode.png', options.shots);
   check(firstMode.difference(named, ...MODE_FIELD) < 5, 'three clicks come back to the first game');
 
   await page.keyboard.press('F11');
@@ -245,49 +274,436 @@ async function play(page, url) {
   const windowed = await page.evaluate(() => document.fullscreenElement === null);
   check(full === 'screen' && windowed, 'F11 shows the screen full screen and back');
   await page.waitForTimeout(300);
-  const afterFullScreen = await shot(page, 'menu-after-full-screen.png');
+  const afterFullScreen = await shot(page, 'menu-after-full-screen.png', options.shots);
   check(isMenu(afterFullScreen) && afterFullScreen.difference(named, ...NAME_START) < 8,
         'the menu is drawn again after full screen, F11 not taken as a key');
 
-  await page.keyboard.press('Enter');
-  const game = await waitForScreen(page, 'game.png', isGame, 20);
+  const game = await startGame(page);
   if (!check(game !== null, 'a game starts with its screen and a falling piece')) return;
-  const before = game.measure(...WELL).brightX;
+  const before = piece(game).x;
   for (let i = 0; i < 3; i++) {
     await page.keyboard.press('ArrowLeft');
     await page.waitForTimeout(80);
   }
   await page.waitForTimeout(300);
-  const moved = await shot(page, 'game-moved.png');
-  const after = moved.measure(...WELL).brightX;
+  const after = piece(await shot(page, 'game-moved.png', options.shots)).x;
   check(after < before - CELL_WIDTH, 'the piece moves left with the arrow key',
         `its middle went from x ${before.toFixed(1)} to ${after.toFixed(1)}`);
+  await checkBossPage(page);
 
-  // Esc ends the game, passes the result screens and quits at the menu.
-  const end = Date.now() + 30000;
-  while ((await state(page)).state !== 'ended' && Date.now() < end) {
-    await page.keyboard.press('Escape');
-    await page.waitForTimeout(1500);
-  }
+  const report = await quit(page);
+  if (!check(report !== null, 'Esc quits the program')) return;
   const ended = await state(page);
-  if (!check(ended.state === 'ended' && ended.exitStatus === 0, 'Esc quits the program',
-             `state ${ended.state}, status ${ended.exitStatus}`)) {
-    return;
-  }
-  const report = await page.locator('#report-text').innerText();
-  check(await page.locator('#report').isVisible() && report.trim().length > 0,
-        'the exit report is shown on the page');
+  check(ended.exitStatus === 0, 'the program ends with status 0', String(ended.exitStatus));
+  const reportBox = await page.locator('#report-text').boundingBox();
+  check(await page.locator('#report').isVisible() && report.trim().length > 0 &&
+        !await page.locator('#screen').isVisible() && reportBox.height > 300,
+        'the exit report is shown readably in the screen\'s place',
+        `${reportBox && reportBox.height} px high`);
+  check(await page.evaluate(() => document.activeElement.id) === 'again',
+        'focus goes to "Play again" when the program ends');
   console.log(`exit report:\n${report}`);
-  await page.waitForFunction(() => window.kwadox.storage.saves > 0 && !window.kwadox.storage.saving,
-                             null, { timeout: 10000 }).catch(() => {});
+  await waitForState(page, () => window.kwadox.storage.saves > 0 && !window.kwadox.storage.saving,
+                     null, 10000);
   const storage = (await state(page)).storage;
   check(storage.saves > 0 && !storage.saving && storage.error === null,
         'the score file was saved to IndexedDB', JSON.stringify(storage));
 
-  const again = await startPage(page, url, false);
-  if (!check(again !== null, 'the menu is drawn after a reload')) return;
+  await page.getByRole('button', { name: 'Play again' }).click();
+  await waitUntilReady(page);
+  await page.keyboard.press('Enter');
+  const again = await passTitle(page);
+  if (!check(again !== null, 'the menu is drawn after "Play again"')) return;
   check(again.difference(named, ...NAME_START) < 8 && again.difference(empty, ...NAME_START) > 20,
-        'the name typed before the reload is in the menu again');
+        'the name typed before is in the menu again');
+  await page.context().close();
+}
+
+// --- On a touch-only phone -------------------------------------------------------------
+
+// Holds a finger on an element for `ms`.
+async function holdTouch(page, locator, ms) {
+  const box = await locator.boundingBox();
+  const point = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  const session = await page.context().newCDPSession(page);
+  await session.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
+  await page.waitForTimeout(ms);
+  await session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await session.detach();
+}
+
+async function tapScreen(page, x, y) {
+  const [px, py] = await pagePoint(page, x, y);
+  await page.touchscreen.tap(px, py);
+}
+
+async function playByTouch(browser, url) {
+  const page = await newPage(browser, TOUCH_PHONE);
+  // The time of day the program is started at is its random seed: this one's first piece
+  // shows its rotation.
+  await page.clock.setFixedTime(TOUCH_GAME_TIME);
+  await page.goto(url);
+  await waitUntilReady(page);
+  await page.getByRole('button', { name: /Press any key/ }).tap();
+  const menu = await passTitle(page, () => tapScreen(page, 160, 100));
+  if (!check(menu !== null, 'taps start the page and pass the title on a phone')) return;
+  const buttons = ['Left', 'Right', 'Rotate', 'Drop', 'Pause', 'Esc'];
+  const shown = [];
+  for (const name of buttons) {
+    shown.push(await page.getByRole('button', { name, exact: true }).isVisible());
+  }
+  check(shown.every(Boolean), 'the touch buttons are shown', buttons.join(', '));
+
+  await page.getByRole('button', { name: 'Type', exact: true }).tap();
+  check(await page.evaluate(() => document.activeElement.id) === 'type-input',
+        'the Type button brings up the device keyboard (focuses a text field)');
+  for (let i = 0; i < 12; i++) {
+    await page.evaluate(() => {
+      const input = document.getElementById('type-input');
+      input.dispatchEvent(new InputEvent('beforeinput', { inputType: 'deleteContentBackward',
+                                                          cancelable: true }));
+    });
+  }
+  await page.waitForTimeout(300);
+  const empty = await shot(page, 'touch-empty-name.png', options.shots);
+  await page.keyboard.insertText('Tap');
+  await page.waitForTimeout(400);
+  const named = await shot(page, 'touch-name.png', options.shots);
+  check(named.difference(empty, ...NAME_START) > 20,
+        'a name typed on the device keyboard reaches the menu');
+
+  await tapScreen(page, ...START_BUTTON);
+  const game = await waitForScreen(page, 'touch-game.png', isGame, 20);
+  if (!check(game !== null, 'a tap on the menu\'s start button starts a game')) return;
+  const button = (name) => page.getByRole('button', { name, exact: true });
+  // Held, a button repeats as a held key does (first, while the well holds only this piece).
+  const start = piece(game);
+  await holdTouch(page, button('Left'), 1200);
+  const held = piece(await shot(page, 'touch-held-left.png', options.shots));
+  check(held.x < start.x - 3 * CELL_WIDTH || held.x < WELL[0] + 2 * CELL_WIDTH,
+        'holding Left moves the piece on, as a held key repeats',
+        `x ${start.x.toFixed(1)} to ${held.x.toFixed(1)}`);
+  const moves = [
+    { name: 'Right', moved: (a, b) => b.x > a.x + CELL_WIDTH / 2 },
+    { name: 'Left', moved: (a, b) => b.x < a.x - CELL_WIDTH / 2 },
+    // A piece turned a quarter: its box goes from upright to lying or back.
+    { name: 'Rotate', moved: (a, b) => a.width !== a.height &&
+                                        a.width < a.height !== b.width < b.height },
+    { name: 'Drop', moved: (a, b) => b.y > a.y + 2 * CELL_WIDTH },
+  ];
+  for (const move of moves) {
+    const before = await shot(page, `touch-before-${move.name}.png`, options.shots);
+    await holdTouch(page, button(move.name), 150);
+    await page.waitForTimeout(100);
+    const after = await shot(page, `touch-after-${move.name}.png`, options.shots);
+    check(move.moved(piece(before), piece(after)),
+          `the ${move.name} button moves the piece`,
+          JSON.stringify([piece(before), piece(after)]));
+  }
+  await button('Pause').tap();
+  await page.waitForTimeout(300);
+  const paused = await shot(page, 'touch-paused.png', options.shots);
+  await page.waitForTimeout(1500);
+  const stillPaused = await shot(page, 'touch-still-paused.png', options.shots);
+  check(stillPaused.difference(paused, ...WELL) < 0.5, 'the Pause button pauses the game');
+  await button('Pause').tap();
+
+  const end = Date.now() + 40000;
+  while ((await state(page)).state !== 'ended' && Date.now() < end) {
+    await button('Esc').tap();
+    await page.waitForTimeout(1500);
+  }
+  check((await state(page)).state === 'ended', 'the Esc button ends the game and quits');
+  await page.context().close();
+}
+
+// --- A hidden page ---------------------------------------------------------------------
+
+function setHidden(page, hidden) {
+  return page.evaluate((hide) => {
+    if (hide) {
+      Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+      Object.defineProperty(document, 'hidden', { value: true, configurable: true });
+    } else {
+      delete document.visibilityState;
+      delete document.hidden;
+    }
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
+async function hideThePage(browser, url) {
+  const page = await newPage(browser);
+  if (!await openMenu(page, url)) return fail('the menu is drawn');
+  if (!await startGame(page)) return fail('a game starts');
+  // Right goes down and the page is hidden before the key repeats.
+  await page.keyboard.down('ArrowRight');
+  await setHidden(page, true);
+  await page.waitForTimeout(300);
+  const hidden = await shot(page, 'hidden-0.png', options.shots);
+  const sound = await page.evaluate(() => window.kwadox.audio.context);
+  let still = 0;
+  for (let i = 1; i <= 8; i++) {
+    await page.waitForTimeout(500);
+    still = Math.max(still, (await shot(page, `hidden-${i}.png`, options.shots))
+        .difference(hidden, ...WELL));
+  }
+  check(still < 0.3, 'while the page is hidden, the well does not change for 4 s',
+        `largest change ${still.toFixed(2)}`);
+  check(sound === 'suspended', 'while the page is hidden, its sound is paused', sound);
+  await setHidden(page, false);
+  await page.waitForTimeout(200);
+  const shown = await shot(page, 'shown-0.png', options.shots);
+  await page.waitForTimeout(1500);
+  const later = await shot(page, 'shown-1.png', options.shots);
+  check(later.difference(shown, ...WELL) > 0.3, 'the well moves again once the page is shown');
+  check(Math.abs(piece(later).x - piece(shown).x) < CELL_WIDTH / 2,
+        'the key held when the page was hidden was released',
+        `x ${piece(shown).x.toFixed(1)} to ${piece(later).x.toFixed(1)}`);
+  check(await page.evaluate(() => window.kwadox.audio.context) === 'running',
+        'the sound goes on once the page is shown');
+  await page.keyboard.up('ArrowRight');
+  await page.context().close();
+}
+
+// --- Two tabs --------------------------------------------------------------------------
+
+// The score file as this browser keeps it, as text (one byte a character), or ''.
+function storedScoreFile(page) {
+  return page.evaluate(() => new Promise((resolve) => {
+    const open = indexedDB.open('/kwadox2');
+    open.onerror = () => resolve('');
+    open.onsuccess = () => {
+      const files = open.result.transaction('FILE_DATA').objectStore('FILE_DATA');
+      const read = files.get('/kwadox2/KWADOX2.HST');
+      read.onerror = () => resolve('');
+      read.onsuccess = () => {
+        const bytes = read.result ? read.result.contents : [];
+        resolve(String.fromCharCode(...bytes));
+      };
+    };
+  }));
+}
+
+// A Kill game under `name` in a tab at the menu, back to its high-score display.
+async function playKillGame(page, name) {
+  await typeName(page, name);
+  if (!await startGame(page)) return false;
+  await dropForPoints(page, 2500);
+  await page.keyboard.press('Escape');
+  return waitForState(page, () => window.kwadox.storage.saves > 0 &&
+                                  !window.kwadox.storage.saving, null, 15000);
+}
+
+async function playInTwoTabs(browser, url) {
+  const context = await browser.newContext({ viewport: { width: 800, height: 640 } });
+  const first = await context.newPage();
+  const second = await context.newPage();
+  watch(first);
+  watch(second);
+  // Both tabs are open, and have loaded the page, before either plays.
+  await first.goto(url);
+  await second.goto(url);
+  await waitUntilReady(first);
+  await waitUntilReady(second);
+
+  await first.bringToFront();
+  await first.keyboard.press('Enter');
+  if (!check(await passTitle(first) !== null, 'the first tab plays')) return;
+  check(await playKillGame(first, 'Ann'), 'the first tab plays a Kill game for Ann');
+
+  await second.bringToFront();
+  await second.keyboard.press('Enter');
+  const elsewhere = second.getByRole('button', { name: 'Play here' });
+  check(await elsewhere.isVisible() &&
+        /open in another tab/.test(await second.locator('#elsewhere').innerText()),
+        'the second tab says the game is open in another tab and offers to play there');
+  await elsewhere.click();
+  check(await passTitle(second) !== null, 'the second tab takes the game over');
+  check(/moved to another tab/.test(await first.locator('#elsewhere').innerText()) &&
+        await first.getByRole('button', { name: 'Play here' }).isVisible(),
+        'the first tab says the game has moved');
+  check(await playKillGame(second, 'Bob'), 'the second tab plays a Kill game for Bob');
+  const secondReport = await quit(second);
+  check(secondReport !== null, 'the second tab quits');
+
+  await first.bringToFront();
+  await first.getByRole('button', { name: 'Play here' }).click();
+  await waitUntilReady(first);
+  await first.keyboard.press('Enter');
+  check(await passTitle(first) !== null, 'the first tab plays again');
+  const firstReport = await quit(first);
+  check(firstReport !== null, 'the first tab quits');
+
+  const third = await context.newPage();
+  watch(third);
+  await third.goto(url);
+  await waitUntilReady(third);
+  const tables = await storedScoreFile(third);
+  const shown = [reportedKill(firstReport), reportedKill(secondReport)];
+  check(shown.every((result) => result && result.score > 0), 'both exit reports show a result',
+        JSON.stringify(shown));
+  for (const name of new Set(['Ann', 'Bob', ...shown.map((result) => result && result.name)])) {
+    check(tables.includes(name), `the third tab's tables hold ${name}'s result`);
+  }
+  await context.close();
+}
+
+// --- Offline ---------------------------------------------------------------------------
+
+async function playOffline(browser) {
+  const server = await serve(options.page);
+  const page = await newPage(browser);
+  await page.goto(server.url);
+  await waitUntilReady(page);
+  const kept = await waitForState(page, async () => {
+    const registration = await navigator.serviceWorker.ready;
+    return registration.active !== null && navigator.serviceWorker.controller !== null &&
+           (await (await caches.open('kwadox2-page')).keys()).length >= 10;
+  }, null, 20000);
+  check(kept, 'after the first visit a service worker keeps the page');
+  server.stop();
+  await page.context().setOffline(true);
+  await page.reload();
+  const ready = await waitUntilReady(page);
+  await page.keyboard.press('Enter');
+  check(ready && await passTitle(page) !== null, 'with the network gone, a reload plays');
+  const manifest = await page.evaluate(async () => {
+    const link = document.querySelector('link[rel=manifest]');
+    const data = await (await fetch(link.href)).json();
+    const icon = await fetch(new URL(data.icons[0].src, link.href));
+    return { name: data.name, display: data.display, start: data.start_url,
+             icon: icon.ok && (await icon.text()).includes('<svg') };
+  }).catch((error) => ({ error: String(error) }));
+  check(manifest.name === 'KWADOX2' && manifest.icon && manifest.start,
+        'the web app manifest and the game\'s icon are there offline', JSON.stringify(manifest));
+  await page.context().close();
+}
+
+// --- Loading slowly --------------------------------------------------------------------
+
+async function loadSlowly(browser, url) {
+  const page = await newPage(browser);
+  const session = await page.context().newCDPSession(page);
+  await session.send('Network.enable');
+  await session.send('Network.emulateNetworkConditions', {
+    offline: false, latency: 20, downloadThroughput: SLOW_BYTES_PER_SECOND,
+    uploadThroughput: SLOW_BYTES_PER_SECOND,
+  });
+  const started = Date.now();
+  await page.goto(url, { waitUntil: 'commit' });
+  await page.locator('#progress').waitFor({ state: 'visible', timeout: 10000 });
+  const shownMs = Date.now() - started;
+  check(shownMs <= PROGRESS_WITHIN_MS, 'at 50 KB/s the loading progress shows within 500 ms',
+        `${shownMs} ms`);
+  await waitForState(page, () => window.kwadox && window.kwadox.loaded > 0, null, 10000);
+  const text = await page.locator('#loading-text').innerText();
+  check(/\d+%/.test(text), 'the progress tells how much has loaded', text);
+  await page.keyboard.press('Enter');
+  check(await page.locator('#key-taken').isVisible(), 'a key pressed while loading is shown taken');
+  const ran = await waitForState(page, () => window.kwadox.state === 'running', null, 40000);
+  check(ran, 'the game starts by itself with that key once loaded',
+        `after ${((Date.now() - started) / 1000).toFixed(1)} s`);
+  await page.context().close();
+}
+
+// --- Sound refused or missing ----------------------------------------------------------
+
+async function soundRefusedOrMissing(browser, url) {
+  const missing = await newPage(browser);
+  await missing.addInitScript(() => {
+    delete window.AudioContext;
+    delete window.webkitAudioContext;
+    delete window.AudioWorkletNode;
+  });
+  await missing.goto(url);
+  await waitUntilReady(missing);
+  await missing.keyboard.press('Enter');
+  const silent = await passTitle(missing);
+  check(await missing.locator('#sound-notice').isVisible() &&
+        /no Web Audio/.test(await missing.locator('#sound-notice').innerText()) &&
+        (await state(missing)).audio.state !== 'on',
+        'without Web Audio the page says so and does not claim sound');
+  check(silent !== null, 'without Web Audio the game plays silently');
+  await missing.context().close();
+
+  // A browser that keeps the context suspended until asked again.
+  const refused = await newPage(browser);
+  await refused.addInitScript(() => {
+    window.refuseSound = true;
+    const Real = window.AudioContext;
+    window.AudioContext = class extends Real {
+      constructor(...args) {
+        super(...args);
+        if (window.refuseSound) this.suspend();
+      }
+
+      resume() {
+        return window.refuseSound ? Promise.resolve() : super.resume();
+      }
+    };
+  });
+  await refused.goto(url);
+  await waitUntilReady(refused);
+  await refused.keyboard.press('Enter');
+  const retry = refused.getByRole('button', { name: 'Try sound again' });
+  await retry.waitFor({ state: 'visible', timeout: 5000 }).catch(() => {});
+  check(await retry.isVisible() && (await state(refused)).audio.state === 'refused',
+        'sound the browser refuses is told, with a way to try again');
+  await refused.evaluate(() => { window.refuseSound = false; });
+  await retry.click();
+  check(await waitForState(refused, () => window.kwadox.audio.state === 'on', null, 5000) &&
+        !await refused.locator('#sound-notice').isVisible(),
+        'trying again starts the sound and the notice goes');
+
+  await refused.locator('#volume').fill('30');
+  await refused.getByRole('button', { name: 'Mute' }).click();
+  await refused.reload();
+  await waitUntilReady(refused);
+  check(await refused.locator('#volume').inputValue() === '30' &&
+        await refused.getByRole('button', { name: 'Mute' }).getAttribute('aria-pressed') === 'true',
+        'the volume and the mute are kept over a reload');
+  await refused.context().close();
+}
+
+// --- Layout ----------------------------------------------------------------------------
+
+async function layOut(browser, url) {
+  for (const { name, ...contextOptions } of LAYOUTS) {
+    const page = await newPage(browser, contextOptions);
+    await page.goto(url);
+    await waitUntilReady(page);
+    await page.waitForTimeout(200);
+    const fit = await page.evaluate(() => {
+      const root = document.documentElement;
+      const canvas = document.getElementById('canvas').getBoundingClientRect();
+      const buttons = [...document.querySelectorAll('#touch button')]
+          .filter((button) => button.checkVisibility())
+          .map((button) => button.getBoundingClientRect());
+      const inside = (box) => box.left >= 0 && box.top >= 0 && box.right <= innerWidth + 0.5 &&
+                              box.bottom <= innerHeight + 0.5;
+      return {
+        scrolls: root.scrollWidth > root.clientWidth || root.scrollHeight > root.clientHeight ||
+                 document.body.scrollHeight > innerHeight,
+        ratio: canvas.width / canvas.height,
+        width: canvas.width,
+        height: canvas.height,
+        buttons: buttons.length,
+        buttonsInside: buttons.every(inside),
+        canvasInside: inside(canvas),
+      };
+    });
+    check(!fit.scrolls, `at ${name} the page does not scroll`);
+    check(Math.abs(fit.ratio - 4 / 3) < 0.02 && fit.canvasInside && fit.width >= 0.5 *
+          Math.min(contextOptions.viewport.width, (contextOptions.viewport.height * 4) / 3),
+          `at ${name} the game keeps 4:3, large and whole`,
+          `${fit.width.toFixed(0)} x ${fit.height.toFixed(0)}`);
+    if (contextOptions.hasTouch) {
+      check(fit.buttons >= 6 && fit.buttonsInside, `at ${name} the touch buttons fit`,
+            `${fit.buttons} buttons`);
+    }
+    await page.context().close();
+  }
 }
 
 main().catch((error) => {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the page with emscripten into WORK and plays it in a headless Chromium through
-# playwright-core (installed from npm into WORK). Exits 77 (skipped) when emscripten,
+# playwright-core (installed from npm into WORK), and in a headful one on an X display (a
+# virtual one from xvfb-run when there is none). Exits 77 (skipped) when emscripten,
 # Chromium or Node.js is missing. KX_CHROMIUM names another Chromium than the one on PATH.
 set -euo pipefail
 if [ $# -ne 2 ]; then
@@ -41,5 +42,9 @@ if ! cmp -s "$here/package-lock.json" "$modules/package-lock.json" ||
   (cd "$modules" && npm ci --no-audit --no-fund --loglevel=error)
 fi
 
-exec node "$here/page_test.mjs" --page "$work/build/page" --modules "$modules" \
+display=()
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+  display=(xvfb-run -a -s "-screen 0 1280x1024x24")
+fi
+exec "${display[@]}" node "$here/page_test.mjs" --page "$work/build/page" --modules "$modules" \
   --chromium "$chromium" --shots "$work/shots"

@@ -86,12 +86,14 @@ export class Screen {
   }
 
   // Over the screen pixels left..right x top..bottom (inclusive): the mean brightness, the
-  // number of pixels brighter than `threshold` and their mean x, and the distinct colours.
+  // number of pixels brighter than `threshold` and their mean x and y, and the distinct
+  // colours.
   measure(left, top, right, bottom, threshold = 48) {
     let sum = 0;
     let count = 0;
     let bright = 0;
     let brightX = 0;
+    let brightY = 0;
     const colours = new Set();
     for (let y = top; y <= bottom; y++) {
       for (let x = left; x <= right; x++) {
@@ -101,6 +103,7 @@ export class Screen {
         if (luma > threshold) {
           bright++;
           brightX += x;
+          brightY += y;
         }
         const [r, g, b] = this.rgb(x, y);
         colours.add(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
@@ -110,6 +113,7 @@ export class Screen {
       mean: sum / count,
       bright,
       brightX: bright ? brightX / bright : NaN,
+      brightY: bright ? brightY / bright : NaN,
       colours: colours.size,
     };
   }
