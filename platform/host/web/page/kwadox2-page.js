@@ -216,7 +216,11 @@ function begin() {
     const error = Module.kwadoxStorage.error;
     setStatus(error ? 'Playing. This browser does not keep the tables: ' + error : 'Playing.');
     requestAnimationFrame(drawFrames);
+    // A page hidden meanwhile starts its program standing still.
+    if (page.paused) Module._WebSetPaused(true);
     Module.callMain([]);
+    // The program runs until its first wait: its sound can be fetched now.
+    sound.pause(page.paused);
   });
 }
 

@@ -4,7 +4,7 @@
 'use strict';
 
 // Every this many frames played the page hears how far playing has come.
-const REPORT_FRAMES = 256;
+const REPORT_FRAMES = 512;
 
 class KwadoxSound extends AudioWorkletProcessor {
   constructor() {

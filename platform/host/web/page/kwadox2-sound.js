@@ -154,14 +154,16 @@ export class Sound {
     this.node.port.postMessage(block, [block.left.buffer, block.right.buffer]);
   }
 
-  // The page was hidden (true) or shown again: the context stops and goes on.
+  // The page was hidden (true) or shown again, or the program has started (false): the
+  // context stops, or goes on with the queue filled.
   pause(paused) {
     this.paused = paused;
     if (!this.context) return;
     if (paused) {
       this.context.suspend().catch(() => {});
     } else {
-      this.context.resume().then(() => this.fill()).catch(() => {});
+      this.fill();
+      this.context.resume().catch(() => {});
     }
   }
 

@@ -604,6 +604,8 @@ async function loadSlowly(browser, url) {
   const ran = await waitForState(page, () => window.kwadox.state === 'running', null, 40000);
   check(ran, 'the game starts by itself with that key once loaded',
         `after ${((Date.now() - started) / 1000).toFixed(1)} s`);
+  check(await waitForState(page, () => window.kwadox.audio.frames > 0, null, 10000),
+        'with its sound, which that key started');
   await page.context().close();
 }
 
