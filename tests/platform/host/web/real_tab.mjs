@@ -103,7 +103,7 @@ function launch(chromium, profile, url) {
         resolve({ browser, endpoint: match[1] });
       }
     });
-    browser.on('exit', () => reject(new Error(`Chromium ended: ${text.slice(-400)}`)));
+    browser.once('exit', () => reject(new Error(`Chromium ended: ${text.slice(-400)}`)));
   });
 }
 
@@ -165,7 +165,11 @@ export async function playInRealTabs(chromium, modules, url) {
     await devtools.send('Browser.close').catch(() => {});
     socket.close();
   } finally {
+    // The profile goes once Chromium has let go of it.
+    const ended = browser.exitCode !== null ? Promise.resolve()
+                                            : new Promise((resolve) => browser.on('exit', resolve));
     browser.kill();
-    fs.rmSync(profile, { recursive: true, force: true });
+    await Promise.race([ended, sleep(5000)]);
+    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
   }
 }
