@@ -7,12 +7,10 @@ namespace {
 
 constexpr OptionSpec kFullScreenOption = {"fullscreen", 0, nullptr, "start in full screen"};
 constexpr OptionSpec kWindowOption = {"window", 0, nullptr, "start in a window"};
-constexpr OptionSpec kScaleOption = {"scale", 0, "N",
-                                     "a window of N times 320 x 240 pixels (1 to 16)"};
+constexpr OptionSpec kScaleOption = {"scale", 0, "N", "a window of N times 320 x 240 pixels"};
 constexpr OptionSpec kNoSoundOption = {"no-sound", 0, nullptr,
                                        "no sound card: no sound effects (the music still plays)"};
-constexpr OptionSpec kNoMusicOption = {"no-music", 0, nullptr,
-                                       "start with the music off (the sound key turns it on)"};
+constexpr OptionSpec kNoMusicOption = {"no-music", 0, nullptr, "start with the music off"};
 constexpr OptionSpec kNoMouseOption = {"no-mouse", 0, nullptr, "play without the mouse"};
 
 constexpr OptionSpec kGameOptions[] = {kFullScreenOption, kWindowOption,  kScaleOption,
@@ -55,6 +53,7 @@ std::string GameHelp(const std::string& data_folder) {
         "KWADOX2, a falling-block puzzle game with lemmings in the well.\n\n"
         "Options:\n";
     help += OptionHelp(kGameOptions);
+    help += "\nN is a whole number from 1 to " + std::to_string(kMaxWindowScale) + ".\n";
     help += "\nScores and menu settings: KWADOX2.HST in ";
     help += data_folder.empty() ? "the player's data folder" : data_folder;
     help +=
