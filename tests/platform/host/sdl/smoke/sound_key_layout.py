@@ -69,8 +69,18 @@ def loudness(path):
             for i in range(0, len(samples) - block + 1, block)]
 
 
-def blocks(levels, from_s, to_s):
-    return levels[max(0, int(from_s / BLOCK_S)):max(0, int(to_s / BLOCK_S))]
+def longest_silence(levels):
+    """The first and one past the last block of the longest run of silent blocks."""
+    best = (0, 0)
+    start = None
+    for i, level in enumerate(levels + [SILENT + 1]):
+        if level <= SILENT and start is None:
+            start = i
+        elif level > SILENT and start is not None:
+            if i - start > best[1] - best[0]:
+                best = (start, i)
+            start = None
+    return best
 
 
 def run(program, server):
@@ -88,20 +98,27 @@ def run(program, server):
             return 1
         levels = loudness(recording)
     first, second = presses
-    # A second of slack on each side of every press for the host's timing.
-    before = blocks(levels, first - 3, first - 1)
-    between = blocks(levels, first + 1, second - 0.5)
-    after = blocks(levels, second + 1, second + 3)
+    # The recording starts when the audio device opens, some time after the program did, so
+    # the presses are found in it by the silence they bound rather than by their clock times.
+    silence = longest_silence(levels)
+    expected = second - first
+    length = (silence[1] - silence[0]) * BLOCK_S
+    print("silence of %.2f s in the recording; the presses were %.2f s apart" %
+          (length, expected))
+    before = levels[max(0, silence[0] - int(2 / BLOCK_S)):silence[0]]
+    after = levels[silence[1]:silence[1] + int(2 / BLOCK_S)]
+
     def mean(levels):
         return sum(levels) / len(levels) if levels else 0
 
-    print("mean RMS before, between and after the presses: %d, %d, %d; loudest between: %d" %
-          (mean(before), mean(between), mean(after), max(between, default=0)))
+    print("mean RMS before and after the silence: %d, %d" % (mean(before), mean(after)))
     failures = []
+    if length < expected - 1.5:
+        failures.append("the music went on after the first press")
+    if length > expected + 1.5:
+        failures.append("the silence lasted longer than the time between the presses")
     if mean(before) < PLAYING:
         failures.append("the menu's music did not play before the first press")
-    if not between or max(between) > SILENT:
-        failures.append("the music went on after the first press")
     if mean(after) < PLAYING:
         failures.append("the music did not come back after the second press")
     for failure in failures:
