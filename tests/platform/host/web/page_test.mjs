@@ -571,9 +571,10 @@ async function playOffline(browser) {
   const manifest = await page.evaluate(async () => {
     const link = document.querySelector('link[rel=manifest]');
     const data = await (await fetch(link.href)).json();
-    const icon = await fetch(new URL(data.icons[0].src, link.href));
+    const largest = data.icons.reduce((a, b) => (parseInt(b.sizes) > parseInt(a.sizes) ? b : a));
+    const icon = await createImageBitmap(await (await fetch(new URL(largest.src, link.href))).blob());
     return { name: data.name, display: data.display, start: data.start_url,
-             icon: icon.ok && (await icon.text()).includes('<svg') };
+             icon: icon.width >= 144 && icon.width === icon.height };
   }).catch((error) => ({ error: String(error) }));
   check(manifest.name === 'KWADOX2' && manifest.icon && manifest.start,
         'the web app manifest and the game\'s icon are there offline', JSON.stringify(manifest));
