@@ -62,15 +62,9 @@ bool StartOptionGiven(const char* word) {
     return false;
 }
 
-void StartSoundCard() {
-    if (!ReadBlasterSettings()) SoundConfig = kSettingsWithoutBlaster;
-    SoundCardPresent = ResetDsp() ? 1 : 0;
-    const bool allocated = AllocateTransferBuffer();
-    SoundCardPresent = allocated && SoundCardPresent ? 1 : 0;
-    if (SoundCardPresent) ApplyWindowsCheck();
-}
+}  // namespace
 
-void StartMouse() {
+void StartMenuMouse() {
     MouseInit();
     if (!MousePresent) return;
     MouseWatchButtons(kWatchedPresses);
@@ -78,15 +72,16 @@ void StartMouse() {
     MouseSetRange(kPointerMinX, kPointerMinY, kPointerMaxX, kPointerMaxY);
 }
 
+namespace {
+
 void StartUp() {
     StartSoundCard();
     SplatBackground = FarAlloc(kSplatBackgroundSize);
     FmInit(kFmPort);
     EnterGraphicsMode();
-    StartMouse();
+    StartMenuMouse();
     LoadFont(BuiltInFont, &GlobalFont);
-    OldTimerVector = GetVector(kTimerVector);
-    SetVector(kTimerVector, AnimationTick);
+    InstallAnimationTick();
     InstallHeldKeyFilter();
     if (SoundCardPresent) InstallSoundIrq(nullptr);
     std::memset(BlackPalette, 0, sizeof BlackPalette);
@@ -122,7 +117,7 @@ void ShutDown() {
     FmInit(kFmPort);
     if (SoundCardPresent) RemoveSoundIrq();
     RemoveHeldKeyFilter();
-    SetVector(kTimerVector, OldTimerVector);
+    RemoveAnimationTick();
     FarFree(SplatBackground);
     SplatBackground = nullptr;
     FreeTransferBuffer();

@@ -10,3 +10,7 @@ constexpr char kNoMusicWord[] = "NOMUSIC";
 // menu until the player quits, then undoes everything in reverse and prints the exit report.
 // Returns the program's exit status: 1 without a VGA card, else 0.
 int KwadoxMain();
+
+// The mouse as the menu uses it: the driver reset, left and right presses watched, the pointer
+// kept over the menu's left panel. Nothing when there is no mouse.
+void StartMenuMouse();

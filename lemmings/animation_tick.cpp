@@ -6,6 +6,7 @@
 #include "gfx/frame_buffer.h"
 #include "lemmings/lemmings.h"
 #include "platform/dos_bios.h"
+#include "platform/pc/cpu.h"
 
 uint8_t AnimationEnabled = 0;
 uint8_t PanelWalkerFrame = 0;
@@ -56,4 +57,13 @@ void AnimationTick() {
         TickBusy = 0;
     }
     if (OldTimerVector) OldTimerVector();
+}
+
+void InstallAnimationTick() {
+    OldTimerVector = GetVector(kTimerVector);
+    SetVector(kTimerVector, AnimationTick);
+}
+
+void RemoveAnimationTick() {
+    SetVector(kTimerVector, OldTimerVector);
 }

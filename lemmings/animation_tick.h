@@ -29,3 +29,7 @@ constexpr uint8_t kPanelWalkerFrames = 8;
 
 // The handler of interrupt 8 (about 18.2 calls a second).
 void AnimationTick();
+// Puts AnimationTick on the timer vector in front of the handler there (kept in
+// OldTimerVector), and back again.
+void InstallAnimationTick();
+void RemoveAnimationTick();

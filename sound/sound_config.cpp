@@ -192,3 +192,15 @@ uint8_t* TransferArea() {
 uint32_t TransferAreaSize() {
     return Transfer.area_size;
 }
+
+void ProbeSoundCard() {
+    SoundCardPresent = ResetDsp() ? 1 : 0;
+    const bool allocated = AllocateTransferBuffer();
+    SoundCardPresent = allocated && SoundCardPresent ? 1 : 0;
+    if (SoundCardPresent) ApplyWindowsCheck();
+}
+
+void StartSoundCard() {
+    if (!ReadBlasterSettings()) SoundConfig = kSettingsWithoutBlaster;
+    ProbeSoundCard();
+}

@@ -28,6 +28,13 @@ extern uint8_t SoundEffectsOn;
 // The player's one sound key: switches the music and the effects together.
 void ToggleSound();
 
+// The start-up's sound card step: BLASTER's settings (kSettingsWithoutBlaster when it is not
+// set), then ProbeSoundCard.
+void StartSoundCard();
+// The card with the settings in SoundConfig: present when its DSP answers the reset, the
+// transfer area is reserved and no older enhanced-mode Windows runs. Sets SoundCardPresent.
+void ProbeSoundCard();
+
 bool ReadBlasterSettings();
 bool ResetDsp();
 bool AllocateTransferBuffer();

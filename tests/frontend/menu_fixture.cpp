@@ -2,6 +2,7 @@
 
 #include "assets/font.h"
 #include "frontend/main_menu.h"
+#include "frontend/main_program.h"
 #include "frontend/menu_screens.h"
 #include "game/held_keys.h"
 #include "gfx/frame_buffer.h"
@@ -45,17 +46,11 @@ void Click(std::vector<ScriptEvent>& events, uint32_t at_ms, int x, int y) {
 }
 
 void PrepareMenu() {
-    ReadBlasterSettings();
-    SoundCardPresent = ResetDsp() ? 1 : 0;
-    SoundCardPresent = AllocateTransferBuffer() && SoundCardPresent ? 1 : 0;
+    StartSoundCard();
     if (SoundCardPresent) InstallSoundIrq(nullptr);
     SoundEffectsOn = 1;
     EnterGraphicsMode();
-    MouseInit();
-    if (MousePresent) {
-        MouseWatchButtons(0x0A);
-        MouseSetRange(1, 1, 420, 190);
-    }
+    StartMenuMouse();
     LoadFont(BuiltInFont, &GlobalFont);
     InstallHeldKeyFilter();
     CreateMenuButtons();

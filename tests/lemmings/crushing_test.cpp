@@ -286,8 +286,7 @@ TEST(SplatTest, CryIsWaitedForOnlyAsLongAsItCanLast) {
             [&] {
                 SoundConfig = {0x220, 7, c.settingsDma, 2};
                 SoundEffectsOn = 1;
-                SoundCardPresent = ResetDsp() ? 1 : 0;
-                SoundCardPresent = AllocateTransferBuffer() ? SoundCardPresent : 0;
+                ProbeSoundCard();
                 ASSERT_EQ(SoundCardPresent, 1);
                 InstallSoundIrq(nullptr);
                 DrawBoard(board);

@@ -54,8 +54,7 @@ int GameProgram() {
     DrawPicture(209, 3, 1, SidePanelPicture);
     SetPalette(GamePalette);
     SplatBackground = FarAlloc(kSplatBackgroundSize);
-    OldTimerVector = GetVector(kTimerVector);
-    SetVector(kTimerVector, AnimationTick);
+    InstallAnimationTick();
     InstallHeldKeyFilter();
     AnimationEnabled = 1;
     if (Settings.exhaustHeap) {
@@ -70,7 +69,7 @@ int GameProgram() {
     for (int y = 13; y <= 114; ++y) {
         for (int x = 220; x <= 223; ++x) ThermometerRedAfterGame += ScreenPixel(x, y) == 40;
     }
-    SetVector(kTimerVector, OldTimerVector);
+    RemoveAnimationTick();
     return 0;
 }
 

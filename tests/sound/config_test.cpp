@@ -137,13 +137,10 @@ Detection DetectCard() {
     static Detection detection;
     RunTestProgram([] {
         SoundCardPresent = 0;
-        if (!ReadBlasterSettings()) SoundConfig = {0x220, 7, 1, 3};
-        detection.dsp = ResetDsp();
-        SoundCardPresent = detection.dsp ? 1 : 0;
-        detection.buffer = AllocateTransferBuffer();
-        SoundCardPresent = detection.buffer && SoundCardPresent ? 1 : 0;
-        ApplyWindowsCheck();
+        StartSoundCard();
         detection.present = SoundCardPresent;
+        detection.buffer = TransferArea() != nullptr;
+        detection.dsp = ResetDsp();
         FreeTransferBuffer();
         return 0;
     });

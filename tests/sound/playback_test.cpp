@@ -28,8 +28,7 @@ std::vector<uint8_t> g_second_sample;
 void StartCard(uint16_t port, uint16_t irq, uint16_t dma) {
     SoundConfig = {port, irq, dma, 2};
     SoundEffectsOn = 1;
-    SoundCardPresent = ResetDsp() ? 1 : 0;
-    SoundCardPresent = AllocateTransferBuffer() && SoundCardPresent ? 1 : 0;
+    ProbeSoundCard();
     if (SoundCardPresent) InstallSoundIrq(nullptr);
 }
 

@@ -46,15 +46,14 @@ int WholeGameProgram() {
     SplatBackground = FarAlloc(kSplatBackgroundSize);
     DrawPicture(209, 3, 1, SidePanelPicture);
     SetPalette(GamePalette);
-    OldTimerVector = GetVector(kTimerVector);
-    SetVector(kTimerVector, AnimationTick);
+    InstallAnimationTick();
     InstallHeldKeyFilter();
     AnimationEnabled = 1;
     *Game.entry = ScoreEntry{};
     GameLoop(*Game.entry, Game.mode, 0, 0);
     Game.endedAtMs = MachineMs();
     AnimationEnabled = 0;
-    SetVector(kTimerVector, OldTimerVector);
+    RemoveAnimationTick();
     FarFree(SplatBackground);
     SplatBackground = nullptr;
     FreeFont(&GlobalFont);
