@@ -63,8 +63,7 @@ int RunQuietly(const std::vector<ScriptEvent>& events) {
 // from the first piece until `releaseMs` (none when 0), then the menu is quit.
 EndScreens PlayToTheMenu(uint32_t releaseMs) {
     WriteHeightTwentyFile();
-    static EndScreens seen;
-    seen = {};
+    EndScreens seen = {};
     std::vector<ScriptEvent> events;
     Press(events, 1000, "Space");  // past the title
     Press(events, kGameStartMs, "Enter");
@@ -73,7 +72,7 @@ EndScreens PlayToTheMenu(uint32_t releaseMs) {
         events.push_back(KeyUp(releaseMs, "Space"));
     }
     for (uint32_t at = kGameStartMs; at < kQuitMs; at += kLookEveryMs) {
-        events.push_back(At(at, [] {
+        events.push_back(At(at, [&] {
             seen.gameOver.Look(PictureShown(120, 67, GameOverPicture));
             seen.table.Look(PictureShown(15, 7, HighScoresTitlePicture));
         }));
@@ -124,9 +123,9 @@ struct EnterPress {
 TEST_F(EndScreensTest, AKeyPressedOnEachScreenEndsItWhileTheDropKeyIsStillHeld) {
     constexpr double kPressAfterMs = 2000;
     WriteHeightTwentyFile();
-    static EndScreens seen;
-    static EnterPress onGameOver{kPressAfterMs, 30}, onTable{kPressAfterMs, 2000};
-    static int gamesAfterTable;
+    EndScreens seen;
+    EnterPress onGameOver{kPressAfterMs, 30}, onTable{kPressAfterMs, 2000};
+    int gamesAfterTable;
     seen = {};
     onGameOver = {kPressAfterMs, 30};
     onTable = {kPressAfterMs, 2000};
@@ -136,7 +135,7 @@ TEST_F(EndScreensTest, AKeyPressedOnEachScreenEndsItWhileTheDropKeyIsStillHeld) 
     Press(events, kGameStartMs, "Enter");
     events.push_back(KeyDown(kHoldFromMs, "Space"));
     for (uint32_t at = kGameStartMs; at < kQuitMs; at += kLookEveryMs) {
-        events.push_back(At(at, [] {
+        events.push_back(At(at, [&] {
             const bool gameOver = PictureShown(120, 67, GameOverPicture);
             const bool table = PictureShown(15, 7, HighScoresTitlePicture);
             seen.gameOver.Look(gameOver);

@@ -113,8 +113,8 @@ TEST_F(ExitReportTest, TheLocaleDecidesWhetherTheTerminalTakesUtf8) {
     };
     for (const LocaleCase& c : cases) {
         Config().environment = c.environment;
-        static bool utf8;
-        RunTestProgram([] {
+        bool utf8;
+        RunTestProgram([&] {
             utf8 = TerminalIsUtf8();
             return 0;
         });

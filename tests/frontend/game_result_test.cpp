@@ -76,9 +76,8 @@ struct ShownTable {
 
 // Runs the menu through QuickGame and returns what its high-score display showed.
 ShownTable PlayQuickGame() {
-    static ShownTable shown;
-    shown = {};
-    RunTestProgram(MenuProgram, QuickGame([] {
+    ShownTable shown = {};
+    RunTestProgram(MenuProgram, QuickGame([&] {
                        shown.showing = ShowingHighScores;
                        shown.highlighted = HighlightedRows();
                    }));
@@ -144,11 +143,11 @@ TEST_F(GameResultTest, OnlyTheTableOfTheLastGameShowsItsRowHighlighted) {
     WriteFileBytes(kScoreFileName, SealedScoreFile(KillTable({90000, 80000, 70000, 60000, 0})));
     // A Kill game enters row 4; the mode goes on to Alive and the menu is left alone until
     // the Alive table stands in for it, then back to Kill and alone again.
-    static std::vector<std::vector<bool>> seen;
-    static std::vector<uint8_t> modes;
+    std::vector<std::vector<bool>> seen;
+    std::vector<uint8_t> modes;
     seen.clear();
     modes.clear();
-    auto look = [] {
+    auto look = [&] {
         modes.push_back(ShowingHighScores ? ScoreImage.mode : 255);
         seen.push_back(HighlightedRows());
     };

@@ -65,12 +65,12 @@ TEST_F(MainProgramTest, StartsAndQuitsWithAndWithoutTheOptionalHardware) {
         Config().has_mouse = m.mouse;
         Config().sound_card.present = m.soundCard;
         if (m.blaster) Config().environment = {{"BLASTER", m.blaster}};
-        static std::vector<uint8_t> seen;
+        std::vector<uint8_t> seen;
         seen.clear();
         std::vector<ScriptEvent> events = TitleThenQuit();
         // On the title the animation tick has no work; on the menu it has.
-        events.push_back(At(500, [] { seen.push_back(AnimationEnabled); }));
-        events.push_back(At(1800, [] { seen.push_back(AnimationEnabled); }));
+        events.push_back(At(500, [&] { seen.push_back(AnimationEnabled); }));
+        events.push_back(At(1800, [&] { seen.push_back(AnimationEnabled); }));
         testing::internal::CaptureStdout();
         const int status = RunTestProgram(KwadoxMain, events);
         const std::string out = testing::internal::GetCapturedStdout();
@@ -103,16 +103,16 @@ TEST_F(MainProgramTest, TheReportStandsOnTheTextScreenLineByLine) {
 }
 
 TEST_F(MainProgramTest, TheCandleFlickersOnTheMenuOnly) {
-    static std::vector<std::vector<uint8_t>> title, menu;
+    std::vector<std::vector<uint8_t>> title, menu;
     title.clear();
     menu.clear();
     std::vector<ScriptEvent> events;
     for (uint32_t t = 300; t < 900; t += 60) {
-        events.push_back(At(t, [] { title.push_back(ScreenRect(236, 159, 244, 172)); }));
+        events.push_back(At(t, [&] { title.push_back(ScreenRect(236, 159, 244, 172)); }));
     }
     Press(events, 1000, "Space");
     for (uint32_t t = 1500; t < 2100; t += 60) {
-        events.push_back(At(t, [] { menu.push_back(ScreenRect(236, 159, 244, 172)); }));
+        events.push_back(At(t, [&] { menu.push_back(ScreenRect(236, 159, 244, 172)); }));
     }
     Press(events, 2200, "Esc");
     testing::internal::CaptureStdout();
@@ -140,13 +140,13 @@ TEST_F(MainProgramTest, NoMusicAmongTheStartUpSwitchesStartsWithTheMusicOff) {
         ResetTestConfig();
         if (c.switches) Config().environment = {{kStartOptionsVariable, c.switches}};
         MusicOn = 1;  // as a fresh load of the program has it
-        static std::vector<uint16_t> seen;
+        std::vector<uint16_t> seen;
         seen.clear();
         std::vector<ScriptEvent> events;
         Press(events, 1000, "Space");
-        events.push_back(At(1500, [] { seen.push_back(MusicOn); }));
+        events.push_back(At(1500, [&] { seen.push_back(MusicOn); }));
         Press(events, 1600, "grave");
-        events.push_back(At(1900, [] { seen.push_back(MusicOn); }));
+        events.push_back(At(1900, [&] { seen.push_back(MusicOn); }));
         Press(events, 2000, "Esc");
         testing::internal::CaptureStdout();
         EXPECT_EQ(RunTestProgram(KwadoxMain, events), 0);

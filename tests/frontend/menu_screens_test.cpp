@@ -61,11 +61,11 @@ TEST_F(MenuScreensTest, TheGaugeFillsFromTheBottomOneRowPerLine) {
 }
 
 TEST_F(MenuScreensTest, TheHighlightedRowIsLightRedAndItsCountsDarkGrey) {
-    static ScoreFile image;
+    ScoreFile image;
     SetDefaultScoreFile(image);
     image.tables[1].rows[0] = ScoreRow("Ann", 354493, 2, 80);
     image.tables[1].rows[1] = ScoreRow("Bo", -1500, 0, 1);
-    RunTestProgram([] {
+    RunTestProgram([&] {
         Prepare();
         for (uint8_t highlight : {0, 1, 5, 255}) {
             SCOPED_TRACE(int(highlight));
@@ -87,10 +87,10 @@ TEST_F(MenuScreensTest, TheHighlightedRowIsLightRedAndItsCountsDarkGrey) {
 }
 
 TEST_F(MenuScreensTest, ScoresEndAtTheRightEdgeWithTheirSign) {
-    static ScoreFile image;
+    ScoreFile image;
     SetDefaultScoreFile(image);
     image.tables[0].rows[3] = ScoreRow("Neg", -1500);
-    RunTestProgram([] {
+    RunTestProgram([&] {
         Prepare();
         DrawHighScores(image, 0, 255);
         // "-1500" ends at x 199: nothing of the row's text right of it, and its minus sign

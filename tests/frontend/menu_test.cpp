@@ -62,13 +62,12 @@ ScoreFile FileWith(uint8_t mode, uint8_t level, uint8_t height, const char* name
 }  // namespace
 
 TEST_F(MenuTest, LevelAndHeightStopAtTheirLimits) {
-    static std::vector<Settings> seen;
-    seen.clear();
+    std::vector<Settings> seen;
     std::vector<ScriptEvent> events;
     uint32_t t = 400;
     for (const char* key : {"Right", "Left", "Up", "Down"}) {
         t = PressAll(events, t, key, 26);
-        events.push_back(At(t, [] { seen.push_back(Current()); }));
+        events.push_back(At(t, [&] { seen.push_back(Current()); }));
     }
     Press(events, t, "Esc");
     RunTestProgram(MenuProgram, events);
@@ -77,20 +76,20 @@ TEST_F(MenuTest, LevelAndHeightStopAtTheirLimits) {
 
 TEST_F(MenuTest, TaskModeShowsWhatAndAnEmptyGaugeAndKeepsLevelAndHeight) {
     WriteFileBytes(kScoreFileName, SealedScoreFile(FileWith(0, 3, 5, "")));
-    static std::vector<uint8_t> killLevel, killGauge, taskLevel, taskGauge, backLevel, backGauge;
-    static std::vector<Settings> seen;
-    static std::vector<uint8_t> pressed;
-    static std::vector<bool> clicking;
+    std::vector<uint8_t> killLevel, killGauge, taskLevel, taskGauge, backLevel, backGauge;
+    std::vector<Settings> seen;
+    std::vector<uint8_t> pressed;
+    std::vector<bool> clicking;
     seen.clear();
     pressed.clear();
     clicking.clear();
     std::vector<ScriptEvent> events;
-    events.push_back(At(300, [] {
+    events.push_back(At(300, [&] {
         killLevel = LevelField();
         killGauge = Gauge();
     }));
     uint32_t t = PressAll(events, 400, "Tab", 2);
-    events.push_back(At(t, [] {
+    events.push_back(At(t, [&] {
         seen.push_back(Current());
         taskLevel = LevelField();
         taskGauge = Gauge();
@@ -101,26 +100,26 @@ TEST_F(MenuTest, TaskModeShowsWhatAndAnEmptyGaugeAndKeepsLevelAndHeight) {
     for (int i = 0; i < 4; ++i, t += 200) {
         Press(events, t, keys[i]);
         const uint8_t id = ids[i];
-        events.push_back(At(t + 5, [] { clicking.push_back(!IsSampleFinished()); }));
+        events.push_back(At(t + 5, [&] { clicking.push_back(!IsSampleFinished()); }));
         events.push_back(
-            At(t + 50, [id] { pressed.push_back(FindButton(id, ButtonList)->pressed); }));
-        events.push_back(
-            At(t + 180, [id] { pressed.push_back(FindButton(id, ButtonList)->pressed); }));
+            At(t + 50, [&pressed, id] { pressed.push_back(FindButton(id, ButtonList)->pressed); }));
+        events.push_back(At(
+            t + 180, [&pressed, id] { pressed.push_back(FindButton(id, ButtonList)->pressed); }));
     }
-    events.push_back(At(t, [] {
+    events.push_back(At(t, [&] {
         seen.push_back(Current());
         EXPECT_EQ(LevelField(), taskLevel);
         EXPECT_EQ(Gauge(), taskGauge);
     }));
     t = PressAll(events, t + 100, "Tab", 1);
-    events.push_back(At(t, [] {
+    events.push_back(At(t, [&] {
         seen.push_back(Current());
         backLevel = LevelField();
         backGauge = Gauge();
     }));
     Press(events, t + 100, "Esc");
     RunTestProgram(
-        [] {
+        [&] {
             MenuProgram();
             // What the Task mode fields must show.
             ShowLevelChoice(kTaskLevelIndex);
@@ -145,17 +144,17 @@ TEST_F(MenuTest, IdleMenuGivesWayToTheHighScoresAfter546TicksAndBack) {
         uint16_t tick;
         uint8_t showing;
     };
-    static std::vector<Sample> samples;
-    static uint16_t menuStart, scoresStart;
-    static std::vector<uint8_t> nameBefore, nameAfter;
+    std::vector<Sample> samples;
+    uint16_t menuStart, scoresStart;
+    std::vector<uint8_t> nameBefore, nameAfter;
     samples.clear();
     std::vector<ScriptEvent> events;
-    events.push_back(At(1000, [] {
+    events.push_back(At(1000, [&] {
         menuStart = IdleStart;
         nameBefore = ScreenRect(kNameX, kNameY, kNameX + 18, kNameY + 6);
     }));
     for (uint32_t t = 29000; t < 63000; t += 20) {
-        events.push_back(At(t, [] {
+        events.push_back(At(t, [&] {
             if (samples.empty() || samples.back().showing != ShowingHighScores) {
                 samples.push_back({BiosTicks(), ShowingHighScores});
                 if (ShowingHighScores) scoresStart = 0;
@@ -164,7 +163,7 @@ TEST_F(MenuTest, IdleMenuGivesWayToTheHighScoresAfter546TicksAndBack) {
         }));
     }
     events.push_back(
-        At(63500, [] { nameAfter = ScreenRect(kNameX, kNameY, kNameX + 18, kNameY + 6); }));
+        At(63500, [&] { nameAfter = ScreenRect(kNameX, kNameY, kNameX + 18, kNameY + 6); }));
     Press(events, 64000, "Esc");
     RunTestProgram(MenuProgram, events);
     ASSERT_EQ(samples.size(), 3u);
@@ -179,15 +178,15 @@ TEST_F(MenuTest, IdleMenuGivesWayToTheHighScoresAfter546TicksAndBack) {
 }
 
 TEST_F(MenuTest, AKeyOrClickOnTheHighScoreDisplayOnlyBringsTheMenuBack) {
-    static std::vector<uint8_t> showing;
+    std::vector<uint8_t> showing;
     showing.clear();
     std::vector<ScriptEvent> events;
     // 31 s idle: the high-score display. Enter only brings the menu back, it starts no game.
     Press(events, 31000, "Enter");
-    events.push_back(At(31500, [] { showing.push_back(ShowingHighScores); }));
+    events.push_back(At(31500, [&] { showing.push_back(ShowingHighScores); }));
     // Idle again, then a click on the spot of the Tab button.
     Click(events, 63000, 15, 104);
-    events.push_back(At(63500, [] { showing.push_back(ShowingHighScores); }));
+    events.push_back(At(63500, [&] { showing.push_back(ShowingHighScores); }));
     Press(events, 64000, "Tab");
     Press(events, 64300, "Esc");
     RunTestProgram(MenuProgram, events);
@@ -197,8 +196,7 @@ TEST_F(MenuTest, AKeyOrClickOnTheHighScoreDisplayOnlyBringsTheMenuBack) {
 }
 
 TEST_F(MenuTest, ClicksOnTheButtonsDoWhatTheirKeysDo) {
-    static std::vector<Settings> seen;
-    seen.clear();
+    std::vector<Settings> seen;
     std::vector<ScriptEvent> events;
     struct ClickAt {
         int x, y;
@@ -210,7 +208,7 @@ TEST_F(MenuTest, ClicksOnTheButtonsDoWhatTheirKeysDo) {
     uint32_t t = 400;
     for (const ClickAt& c : clicks) {
         Click(events, t, c.x, c.y);
-        events.push_back(At(t + 190, [] { seen.push_back(Current()); }));
+        events.push_back(At(t + 190, [&] { seen.push_back(Current()); }));
         t += 200;
     }
     Click(events, t, 193, 65);  // Esc
@@ -243,13 +241,12 @@ TEST_F(MenuTest, WithoutAMouseTheKeyboardAloneDrivesTheMenu) {
 
 TEST_F(MenuTest, TheGraveKeySwitchesMusicAndEffectsTogether) {
     std::vector<ScriptEvent> events;
-    static std::vector<int> states;
-    states.clear();
-    events.push_back(At(300, [] { states.push_back(MusicOn * 2 + SoundEffectsOn); }));
+    std::vector<int> states;
+    events.push_back(At(300, [&] { states.push_back(MusicOn * 2 + SoundEffectsOn); }));
     Press(events, 400, "Grave");
-    events.push_back(At(600, [] { states.push_back(MusicOn * 2 + SoundEffectsOn); }));
+    events.push_back(At(600, [&] { states.push_back(MusicOn * 2 + SoundEffectsOn); }));
     Press(events, 700, "Grave");
-    events.push_back(At(900, [] { states.push_back(MusicOn * 2 + SoundEffectsOn); }));
+    events.push_back(At(900, [&] { states.push_back(MusicOn * 2 + SoundEffectsOn); }));
     Press(events, 1000, "Esc");
     RunTestProgram(MenuProgram, events);
     EXPECT_EQ(states, (std::vector<int>{3, 0, 3}));
@@ -274,13 +271,12 @@ TEST_F(MenuTest, TheSoundKeyIsTheKeyLeftOfOneOnEveryLayout) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layout);
-        static std::vector<int> states;
-        states.clear();
+        std::vector<int> states;
         std::vector<ScriptEvent> events;
         for (uint32_t at : {400u, 700u}) {
             events.push_back(At(at, [c] { PostKey(c.scanCode, false, true, c.character); }));
             events.push_back(At(at + 30, [c] { PostKey(c.scanCode, false, false, 0); }));
-            events.push_back(At(at + 200, [] { states.push_back(MusicOn * 2 + SoundEffectsOn); }));
+            events.push_back(At(at + 200, [&] { states.push_back(MusicOn * 2 + SoundEffectsOn); }));
         }
         Press(events, 1000, "Esc");
         RunTestProgram(MenuProgram, events);

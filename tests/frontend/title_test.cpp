@@ -88,11 +88,10 @@ TEST_F(TitleTest, TheSignatureStartsUprightAndIsUpsideDownEighteenTicksLater) {
         uint16_t tick;
         std::vector<uint8_t> pixels;
     };
-    static std::vector<Frame> frames;
-    frames.clear();
+    std::vector<Frame> frames;
     std::vector<ScriptEvent> events;
     for (uint32_t t = 0; t < 3000; ++t) {
-        events.push_back(At(t, [] {
+        events.push_back(At(t, [&] {
             if (LastFrameTick != 0 && (frames.empty() || frames.back().tick != LastFrameTick)) {
                 frames.push_back({LastFrameTick, SignatureArea()});
             }
@@ -109,10 +108,10 @@ TEST_F(TitleTest, TheSignatureStartsUprightAndIsUpsideDownEighteenTicksLater) {
 }
 
 TEST_F(TitleTest, WithoutMemoryForTheTurnTheSignatureStandsStill) {
-    static std::vector<uint8_t> early, late;
+    std::vector<uint8_t> early, late;
     std::vector<ScriptEvent> events;
-    events.push_back(At(500, [] { early = SignatureArea(); }));
-    events.push_back(At(1500, [] { late = SignatureArea(); }));
+    events.push_back(At(500, [&] { early = SignatureArea(); }));
+    events.push_back(At(1500, [&] { late = SignatureArea(); }));
     Press(events, 2000, "Esc");
     RunTestProgram(
         [] {

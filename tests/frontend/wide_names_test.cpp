@@ -34,10 +34,10 @@ ScoreFile FileNamed(const std::string& name) {
 
 // What the menu panel and the three tables show, one screen each.
 std::vector<std::vector<uint8_t>> Screens(const std::string& name) {
-    static std::vector<std::vector<uint8_t>> screens;
+    std::vector<std::vector<uint8_t>> screens;
     screens.clear();
     WriteFileBytes(kScoreFileName, SealedScoreFile(FileNamed(name)));
-    RunTestProgram([] {
+    RunTestProgram([&] {
         PrepareMenu();
         DrawMenuPanel(ScoreImage, ScoreImage.playerName);
         screens.push_back(ScreenRect(0, 0, kScreenWidth - 1, kScreenHeight - 1));
@@ -105,17 +105,17 @@ TEST_F(WideNamesTest, TheWideControlGlyphKeepsTheCursorInsideTheField) {
 
 // Typed in the menu, Ctrl+D gives the glyph 04h; the name stays inside its field.
 TEST_F(WideNamesTest, CtrlDInTheMenuAddsTheWideGlyph) {
-    static std::string name;
-    static std::vector<uint8_t> before;
-    static int rightOfField = -1;
+    std::string name;
+    std::vector<uint8_t> before;
+    int rightOfField = -1;
     std::vector<ScriptEvent> events;
     events.push_back(
-        At(150, [] { before = ScreenRect(0, 0, kScreenWidth - 1, kScreenHeight - 1); }));
+        At(150, [&] { before = ScreenRect(0, 0, kScreenWidth - 1, kScreenHeight - 1); }));
     Press(events, 200, "a");
     events.push_back(KeyDown(400, "Ctrl"));
     Press(events, 450, "d");
     events.push_back(KeyUp(600, "Ctrl"));
-    events.push_back(At(800, [] {
+    events.push_back(At(800, [&] {
         name = ScoreImage.playerName;
         rightOfField = DifferentRightOf(ScreenRect(0, 0, kScreenWidth - 1, kScreenHeight - 1),
                                         before, kNameFieldRight);

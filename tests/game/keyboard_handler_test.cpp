@@ -285,10 +285,10 @@ TEST(KeyboardHandlerTest, TheBiosSeesNoKeysWhileTheHandlerIsInstalled) {
 }
 
 TEST(KeyboardHandlerTest, RemovingTheHandlerPutsTheOldVectorBack) {
-    static InterruptHandler before;
-    static InterruptHandler during;
-    static InterruptHandler after;
-    auto program = [] {
+    InterruptHandler before;
+    InterruptHandler during;
+    InterruptHandler after;
+    auto program = [&] {
         before = GetVector(kKeyboardVector);
         InstallKeyboardHandler();
         during = GetVector(kKeyboardVector);

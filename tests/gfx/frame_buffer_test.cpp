@@ -289,9 +289,8 @@ TEST(FrameBuffer, SetPaletteLoadsEveryColourRegister) {
 }
 
 TEST(FrameBuffer, WaitRetraceReturnsAtTheStartOfEachRetrace) {
-    static std::vector<MachineTime> returns;
-    returns.clear();
-    RunTestProgram([] {
+    std::vector<MachineTime> returns;
+    RunTestProgram([&] {
         for (int i = 0; i < 5; ++i) {
             WaitRetrace();
             returns.push_back(Now());

@@ -80,10 +80,10 @@ TEST(Mouse, WithoutADriverNothingIsPresentAndThePointerStaysAway) {
 
 TEST(Mouse, WatchedPressesSetTheClickFlagAndPositionsAreTheDrivers) {
     ResetTestConfig();
-    static uint16_t x, y, clamped_x, clamped_y;
-    static uint8_t clicked_before_press;
+    uint16_t x, y, clamped_x, clamped_y;
+    uint8_t clicked_before_press;
     RunTestProgram(
-        [] {
+        [&] {
             MouseInit();
             MouseWatchButtons(0x0A);
             while (Now() < MillisecondsToMachineTime(50)) WaitForInterrupt();

@@ -27,15 +27,15 @@ bool DacHolds(const uint8_t* palette) {
 }
 
 TEST(Video, HasVgaFollowsTheCard) {
-    static bool with_card;
-    static bool without_card;
+    bool with_card;
+    bool without_card;
     ResetTestConfig();
-    RunTestProgram([] {
+    RunTestProgram([&] {
         with_card = HasVga();
         return 0;
     });
     Config().has_vga = false;
-    RunTestProgram([] {
+    RunTestProgram([&] {
         without_card = HasVga();
         return 0;
     });
@@ -82,8 +82,8 @@ TEST(Video, FadesEndOnTheirTargetPalette) {
 
 TEST(Video, AFadeOfNoStepsLoadsTheTargetWithoutWaiting) {
     MakeBrightPalette();
-    static MachineTime elapsed;
-    RunTestProgram([] {
+    MachineTime elapsed;
+    RunTestProgram([&] {
         EnterGraphicsMode();
         WaitRetrace();
         MachineTime start = Now();
@@ -98,18 +98,18 @@ TEST(Video, AFadeOfNoStepsLoadsTheTargetWithoutWaiting) {
 
 TEST(Video, EachStepWaitsForOneRetraceAndQuartersTheComponents) {
     MakeBrightPalette();
-    static std::vector<std::vector<uint8_t>> seen;
-    static MachineTime start;
-    static MachineTime elapsed;
+    std::vector<std::vector<uint8_t>> seen;
+    MachineTime start;
+    MachineTime elapsed;
     seen.clear();
-    auto look = [] {
+    auto look = [&] {
         DisplaySnapshot display = TestDisplay();
         seen.emplace_back(display.palette, display.palette + 768);
     };
     // The fade starts at the retrace of frame 8 (114.3 ms); step k loads its palette at the
     // retrace of frame 8 + k (every 14.3 ms), so these looks fall between the steps.
     RunTestProgram(
-        [] {
+        [&] {
             EnterGraphicsMode();
             SetPalette(g_palette);
             while (Now() < MillisecondsToMachineTime(105)) WaitForInterrupt();
@@ -134,19 +134,19 @@ TEST(Video, EachStepWaitsForOneRetraceAndQuartersTheComponents) {
 TEST(Video, TheTargetSetsHowFarEachStepShifts) {
     // A component whose target byte is t shifts right by t + 2 bits each step: a target of
     // 1 shifts by 3 (63 -> 7 -> 0), one of 6 or more gives 0 at once; then the target loads.
-    static uint8_t from[768];
-    static uint8_t to[768];
-    static std::vector<uint8_t> after_one_step;
+    uint8_t from[768];
+    uint8_t to[768];
+    std::vector<uint8_t> after_one_step;
     for (int i = 0; i < 768; ++i) {
         from[i] = 63;
         to[i] = uint8_t(i % 8);
     }
-    auto look = [] {
+    auto look = [&] {
         DisplaySnapshot display = TestDisplay();
         after_one_step.assign(display.palette, display.palette + 768);
     };
     RunTestProgram(
-        [] {
+        [&] {
             EnterGraphicsMode();
             while (Now() < MillisecondsToMachineTime(105)) WaitForInterrupt();
             WaitRetrace();

@@ -25,10 +25,10 @@ struct Parsed {
 
 // Reads BLASTER as set to `value` (or absent) with the card type starting at 2.
 Parsed ParseBlaster(const char* value) {
-    static Parsed parsed;
+    Parsed parsed;
     ResetTestConfig();
     if (value != nullptr) Config().environment = {{"BLASTER", value}};
-    RunTestProgram([] {
+    RunTestProgram([&] {
         SoundConfig = {0x999, 99, 99, 2};
         parsed.found = ReadBlasterSettings();
         parsed.settings = SoundConfig;
@@ -89,12 +89,12 @@ TEST(Blaster, TheDosEnvironmentDescribesTheCardAndTheGameReadsItFromThere) {
     // The host's own BLASTER describes other hardware: the program never sees it.
     setenv("BLASTER", "A300 I2 D5 T6", 1);
     for (const Case& c : cases) {
-        static Parsed parsed;
-        static std::string seen;
+        Parsed parsed;
+        std::string seen;
         ResetTestConfig();
         Config().sound_card = c.card;
         PrepareHostEnvironment();
-        RunTestProgram([] {
+        RunTestProgram([&] {
             seen = DosGetEnvironment("BLASTER");
             SoundConfig = {0x999, 99, 99, 2};
             parsed.found = ReadBlasterSettings();
@@ -134,8 +134,8 @@ struct Detection {
 
 // The start-up steps: settings, DSP reset, transfer area, Windows check.
 Detection DetectCard() {
-    static Detection detection;
-    RunTestProgram([] {
+    Detection detection;
+    RunTestProgram([&] {
         SoundCardPresent = 0;
         StartSoundCard();
         detection.present = SoundCardPresent;
@@ -201,13 +201,13 @@ TEST(Detection, TheResetAnswerMustComeWithinAHundredStatusReads) {
     };
     for (const Case& c : {Case{1, 0xAA, true}, Case{100, 0xAA, true}, Case{101, 0xAA, false},
                           Case{50, 0x00, true}, Case{100, 0x00, false}}) {
-        static bool found;
+        bool found;
         g_ready_after = c.ready_after;
         g_first_byte = c.first_byte;
         g_status_reads = 0;
         g_bytes_read = 0;
         g_reset_steps.clear();
-        RunTestProgram([] {
+        RunTestProgram([&] {
             MapPorts(0x220, 0x22F, SlowDspRead, SlowDspWrite);
             SoundConfig = {0x220, 7, 1, 2};
             found = ResetDsp();

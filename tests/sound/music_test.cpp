@@ -81,9 +81,8 @@ bool KeysOn(const Writes& writes, int voice) {
 
 TEST(Sequencer, EventsArePlayedAtTheirTicksAcrossTracks) {
     g_song = FixtureSong();
-    static std::vector<Tick> ticks;
-    ticks.clear();
-    RunTestProgram([] {
+    std::vector<Tick> ticks;
+    RunTestProgram([&] {
         StartHeldOff(1);
         for (int i = 0; i < 9; ++i) ticks.push_back(NextTick());
         MusicRemoveTimer();
@@ -116,9 +115,8 @@ TEST(Sequencer, EventsArePlayedAtTheirTicksAcrossTracks) {
 
 TEST(Sequencer, WithoutLoopTheSongStopsAtItsEnd) {
     g_song = FixtureSong();
-    static std::vector<Tick> ticks;
-    ticks.clear();
-    RunTestProgram([] {
+    std::vector<Tick> ticks;
+    RunTestProgram([&] {
         StartHeldOff(0);
         for (int i = 0; i < 10; ++i) ticks.push_back(NextTick());
         MusicRemoveTimer();
@@ -134,8 +132,8 @@ TEST(Sequencer, WithoutLoopTheSongStopsAtItsEnd) {
 
 TEST(Sequencer, StartingNeedsTheTimer) {
     g_song = FixtureSong();
-    static bool started;
-    RunTestProgram([] {
+    bool started;
+    RunTestProgram([&] {
         RecordFmChip();
         MusicRemoveTimer();
         started = MusicStart(g_song.data());
@@ -146,10 +144,9 @@ TEST(Sequencer, StartingNeedsTheTimer) {
 
 TEST(Sequencer, TheMusicSwitchSilencesWithoutStoppingTheSong) {
     g_song = FixtureSong();
-    static Writes off, on;
-    static std::vector<Tick> ticks;
-    ticks.clear();
-    RunTestProgram([] {
+    Writes off, on;
+    std::vector<Tick> ticks;
+    RunTestProgram([&] {
         StartHeldOff(1);
         MusicOn = 1;
         ticks.push_back(NextTick());
@@ -209,11 +206,11 @@ bool VoiceZeroSounds(const Writes& writes) {
 
 TEST(Sequencer, NoNoteSoundsOnceTheMusicIsSwitchedOffWhileTheSongPlays) {
     g_song = BusySong();
-    static std::vector<int> sounding_after_off;
-    static std::vector<int> silent_after_on;
+    std::vector<int> sounding_after_off;
+    std::vector<int> silent_after_on;
     sounding_after_off.clear();
     silent_after_on.clear();
-    RunTestProgram([] {
+    RunTestProgram([&] {
         RecordFmChip();
         FmInit(0x388);
         MusicInstallTimer();
@@ -244,10 +241,10 @@ TEST(Sequencer, NoNoteSoundsOnceTheMusicIsSwitchedOffWhileTheSongPlays) {
 
 TEST(Sequencer, TheTimerPacesTheSongAtItsTempoAndTheTickCountKeepsItsRate) {
     g_song = FixtureSong();
-    static std::vector<MachineTime> keys_on;
-    static MachineTime bios_ticks_took;
+    std::vector<MachineTime> keys_on;
+    MachineTime bios_ticks_took;
     keys_on.clear();
-    RunTestProgram([] {
+    RunTestProgram([&] {
         RecordFmChip();
         FmInit(0x388);
         MusicInstallTimer();
@@ -292,12 +289,12 @@ bool StartsLikeTheSong(const Writes& writes, const Writes& first) {
 }
 
 TEST(Sequencer, TheBuiltInSongPlaysEveryChannelAndRepeats) {
-    static std::vector<uint16_t> delays;
-    static Writes first;
-    static int repeat_at;
-    static int voices_keyed;
+    std::vector<uint16_t> delays;
+    Writes first;
+    int repeat_at;
+    int voices_keyed;
     delays.clear();
-    RunTestProgram([] {
+    RunTestProgram([&] {
         RecordFmChip();
         FmInit(0x388);
         MusicInstallTimer();
@@ -351,9 +348,8 @@ Bytes ShortChunkSong() {
 
 TEST(Sequencer, ATrackEndsAtItsEndEventNotAtItsChunksDeclaredLength) {
     g_song = ShortChunkSong();
-    static std::vector<Tick> ticks;
-    ticks.clear();
-    RunTestProgram([] {
+    std::vector<Tick> ticks;
+    RunTestProgram([&] {
         StartHeldOff(1);
         for (int i = 0; i < 5; ++i) ticks.push_back(NextTick());
         MusicRemoveTimer();
@@ -396,8 +392,8 @@ int LastWrite(const Writes& writes, int reg) {
 
 TEST(Sequencer, ALongNoteSwitchedOffIsNotHeardAgainWhenSwitchedOn) {
     g_song = LongNoteSong();
-    static Writes first, off, on, release, next;
-    RunTestProgram([] {
+    Writes first, off, on, release, next;
+    RunTestProgram([&] {
         StartHeldOff(1);
         MusicOn = 1;
         first = NextTick().writes;
@@ -427,10 +423,10 @@ TEST(Sequencer, ALongNoteSwitchedOffIsNotHeardAgainWhenSwitchedOn) {
 }
 
 TEST(Sequencer, TheBuiltInSongRunsAtItsTickRateWhileTheTickCountKeepsItsOwn) {
-    static std::vector<MachineTime> bursts;
-    static uint16_t ticks_in_five_seconds;
+    std::vector<MachineTime> bursts;
+    uint16_t ticks_in_five_seconds;
     bursts.clear();
-    RunTestProgram([] {
+    RunTestProgram([&] {
         RecordFmChip();
         FmInit(0x388);
         MusicInstallTimer();

@@ -153,8 +153,8 @@ TEST(SamplePorts, NothingReachesTheCardWithEffectsOffOrWithoutACard) {
 
 TEST(SamplePorts, ACardThatNeverEndsItsTransferIsSilencedInsteadOfWaitedFor) {
     g_sample = MakeSample(2205, 22050);
-    static uint16_t ticks_waited;
-    RunTestProgram([] {
+    uint16_t ticks_waited;
+    RunTestProgram([&] {
         RecordSoundCard(0x220);
         StartCard(0x220, 7, 1);
         uint16_t start = TickCount();
@@ -179,8 +179,8 @@ void IgnoreWrite(uint16_t, uint8_t) {}
 
 TEST(SamplePorts, ADspThatStaysBusyIsSilencedInsteadOfWaitedFor) {
     g_sample = MakeSample(469, 22050);
-    static MachineTime took;
-    RunTestProgram([] {
+    MachineTime took;
+    RunTestProgram([&] {
         StartCard(0x220, 7, 1);
         EXPECT_EQ(SoundCardPresent, 1);
         MapPorts(0x220, 0x22F, BusyDsp, IgnoreWrite);
@@ -214,14 +214,14 @@ TEST(SampleInterrupt, EachSampleEndsWithTheCardsInterruptOnEitherController) {
     g_sample = MakeSample(469, 22050);
     for (const CardCase& c : {CardCase{7, 1, 0x0F}, CardCase{5, 3, 0x0D}, CardCase{10, 5, 0x72},
                               CardCase{2, 0, 0x71}, CardCase{15, 7, 0x77}}) {
-        static CardCase card;
-        static std::vector<MachineTime> lengths;
+        CardCase card;
+        std::vector<MachineTime> lengths;
         card = c;
         lengths.clear();
         g_interrupts = 0;
         ResetTestConfig();
         Config().sound_card = {true, 0x220, c.irq, c.dma};
-        RunTestProgram([] {
+        RunTestProgram([&] {
             InterruptHandler before = GetVector(card.vector);
             StartCard(0x220, card.irq, card.dma);
             EXPECT_EQ(SoundCardPresent, 1);
@@ -254,9 +254,9 @@ TEST(SampleInterrupt, EachSampleEndsWithTheCardsInterruptOnEitherController) {
 TEST(SampleInterrupt, ASecondSampleCutsTheFirstOff) {
     g_sample = MakeSample(20000, 22050);
     g_second_sample = MakeSample(469, 22050);
-    static MachineTime took;
+    MachineTime took;
     ResetTestConfig();
-    RunTestProgram([] {
+    RunTestProgram([&] {
         StartCard(0x220, 7, 1);
         MachineTime start = Now();
         PlaySample(g_sample.data());

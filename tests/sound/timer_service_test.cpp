@@ -44,11 +44,11 @@ uint16_t ScriptedClient() {
 
 // Installs the service over the counting handler, runs `calls` client calls, removes it.
 void RunService(size_t calls) {
-    static size_t wanted;
+    size_t wanted;
     wanted = calls;
     g_called_at.clear();
     g_handed_on = 0;
-    RunTestProgram([] {
+    RunTestProgram([&] {
         SetVector(8, PreviousHandler);
         TimerServiceInstall(g_client);
         TimerSetCountdown(1);
@@ -102,8 +102,8 @@ uint16_t CountingClient() {
 
 TEST(TimerService, RemovingPutsTheTimerBackAtEighteenPointTwo) {
     g_client = CountingClient;
-    static uint32_t handed_on_in_a_second;
-    RunTestProgram([] {
+    uint32_t handed_on_in_a_second;
+    RunTestProgram([&] {
         g_handed_on = 0;
         SetVector(8, PreviousHandler);
         TimerServiceInstall(g_client);

@@ -15,6 +15,13 @@
 
 namespace {
 
+// The program of the run under way: the machine runs a plain function, which calls it.
+TestProgram Running;
+
+int RunningProgram() {
+    return Running();
+}
+
 ScriptEvent KeyEvent(uint32_t at_ms, const char* key_name, bool pressed) {
     NamedKey key{};
     bool known = LookUpKey(key_name, &key);
@@ -52,12 +59,13 @@ void Press(std::vector<ScriptEvent>& events, uint32_t at_ms, const char* key_nam
     events.push_back(KeyUp(at_ms + 30, key_name));
 }
 
-int RunTestProgram(int (*program)(), const std::vector<ScriptEvent>& events,
+int RunTestProgram(const TestProgram& program, const std::vector<ScriptEvent>& events,
                    uint32_t stop_after_ms) {
-    return RunHeadless(program, RunOf(events, stop_after_ms)).status;
+    Running = program;
+    return RunHeadless(RunningProgram, RunOf(events, stop_after_ms)).status;
 }
 
-int RunTestProgramWithAudio(int (*program)(), std::vector<int16_t>* stereo,
+int RunTestProgramWithAudio(const TestProgram& program, std::vector<int16_t>* stereo,
                             const std::vector<ScriptEvent>& events, uint32_t stop_after_ms) {
     HeadlessRun run = RunOf(events, stop_after_ms);
     stereo->clear();
@@ -69,10 +77,11 @@ int RunTestProgramWithAudio(int (*program)(), std::vector<int16_t>* stereo,
         RenderAudio(stereo->data() + rendered, static_cast<int>(due));
     };
     SetAudioFollowsClock(false);
-    return RunHeadless(program, run).status;
+    Running = program;
+    return RunHeadless(RunningProgram, run).status;
 }
 
-int RunTestScript(int (*program)(), const std::string& text) {
+int RunTestScript(const TestProgram& program, const std::string& text) {
     Script script;
     std::string error;
     if (!ParseScript(text, &script, &error)) {
@@ -81,7 +90,8 @@ int RunTestScript(int (*program)(), const std::string& text) {
     }
     const MachineConfig saved = Config();
     ApplyScriptSettings(script, &Config());
-    ScriptOutcome outcome = RunScript(program, script, nullptr);
+    Running = program;
+    ScriptOutcome outcome = RunScript(RunningProgram, script, nullptr);
     Config() = saved;
     EXPECT_EQ(outcome.error, "");
     return outcome.status;

@@ -45,20 +45,24 @@ void Press(std::vector<ScriptEvent>& events, uint32_t at_ms, const char* key_nam
 
 constexpr uint32_t kDefaultStopAfterMs = 10 * 60 * 1000;
 
-int RunTestProgram(int (*program)(), const std::vector<ScriptEvent>& events = {},
+// A program for the test machine: a function, or a lambda that fills in what it captures. Its
+// result is the program's exit status.
+using TestProgram = std::function<int()>;
+
+int RunTestProgram(const TestProgram& program, const std::vector<ScriptEvent>& events = {},
                    uint32_t stop_after_ms = kDefaultStopAfterMs);
 
 // Runs like RunTestProgram and renders the sound in lockstep with the virtual clock: `stereo`
 // receives every frame (16-bit interleaved stereo at kAudioRate) from machine time 0 to the
 // end of the run.
-int RunTestProgramWithAudio(int (*program)(), std::vector<int16_t>* stereo,
+int RunTestProgramWithAudio(const TestProgram& program, std::vector<int16_t>* stereo,
                             const std::vector<ScriptEvent>& events = {},
                             uint32_t stop_after_ms = kDefaultStopAfterMs);
 
 // Runs a script: its settings lines (seed, env, no-vga, memory, ...) apply to this run only;
 // its shots are written (relative names in the current directory). The program's status, or
 // -1 (and a test failure) for a script error.
-int RunTestScript(int (*program)(), const std::string& script);
+int RunTestScript(const TestProgram& program, const std::string& script);
 
 // The display now (inside an action) or as the last run left it.
 DisplaySnapshot TestDisplay();

@@ -74,9 +74,9 @@ TEST(TickCount, AdvancesAbout18Point2TimesASecond) {
 TEST(TickCount, StartsFromTheTimeOfDay) {
     ResetTestConfig();
     Config().time_of_day_seconds = 3600;
-    static uint16_t ticks;
-    static uint32_t seconds_later;
-    RunTestProgram([] {
+    uint16_t ticks;
+    uint32_t seconds_later;
+    RunTestProgram([&] {
         ticks = TickCount();
         DelayMs(2500);
         seconds_later = BiosTimeOfDaySeconds();
@@ -189,8 +189,8 @@ TEST(Vga, ModeSwitchesClearTheScreenAndLoadTheDefaultColours) {
 }
 
 TEST(Vga, DisplayCombinationReportsTheCard) {
-    static DisplayCombination combination;
-    auto ask = [] {
+    DisplayCombination combination;
+    auto ask = [&] {
         combination = VideoGetDisplayCombination();
         return 0;
     };
@@ -219,8 +219,8 @@ TEST(Vga, SnapshotShowsModeMemoryAndPalette) {
 TEST(FarHeap, LimitMakesAllocationsFail) {
     ResetTestConfig();
     Config().heap_limit = 1024;
-    static bool first, second, after_free, too_big;
-    RunTestProgram([] {
+    bool first, second, after_free, too_big;
+    RunTestProgram([&] {
         uint8_t* block = FarAlloc(1000);
         first = block != nullptr;
         second = FarAlloc(100) != nullptr;
@@ -238,10 +238,10 @@ TEST(FarHeap, LimitMakesAllocationsFail) {
 
 TEST(FarHeap, BlocksAreParagraphAlignedAndDoNotOverlap) {
     ResetTestConfig();
-    static std::vector<uint32_t> starts;
-    static bool large_ok;
+    std::vector<uint32_t> starts;
+    bool large_ok;
     starts.clear();
-    RunTestProgram([] {
+    RunTestProgram([&] {
         uint8_t* a = FarAlloc(101000);
         uint8_t* b = FarAlloc(17);
         uint8_t* c = FarAlloc(256);
@@ -266,9 +266,8 @@ TEST(FarHeap, BlocksAreParagraphAlignedAndDoNotOverlap) {
 // a paragraph also starts on a 16-byte boundary of the host's memory.
 TEST(FarHeap, ParagraphsAreAlignedInHostMemoryToo) {
     ResetTestConfig();
-    static std::vector<uintptr_t> hosts;
-    hosts.clear();
-    RunTestProgram([] {
+    std::vector<uintptr_t> hosts;
+    RunTestProgram([&] {
         for (uint32_t bytes : {1u, 13u, 32u, 101000u}) {
             hosts.push_back(reinterpret_cast<uintptr_t>(FarAlloc(bytes)));
         }
@@ -284,9 +283,9 @@ TEST(FarHeap, ParagraphsAreAlignedInHostMemoryToo) {
 using DosFiles = TestDirectory;
 
 TEST_F(DosFiles, WriteCloseReopenAndReadBack) {
-    static std::vector<uint8_t> read_back;
-    static int read_count;
-    RunTestProgram([] {
+    std::vector<uint8_t> read_back;
+    int read_count;
+    RunTestProgram([&] {
         const uint8_t data[5] = {1, 2, 0, 255, 7};
         int handle = DosCreate("SCORES.HST", kDosAttributeHidden);
         DosWrite(handle, data, 5);
@@ -305,8 +304,8 @@ TEST_F(DosFiles, WriteCloseReopenAndReadBack) {
 }
 
 TEST_F(DosFiles, RenameReplacesAndDeleteRemoves) {
-    static bool renamed, deleted, missing_open;
-    RunTestProgram([] {
+    bool renamed, deleted, missing_open;
+    RunTestProgram([&] {
         const uint8_t one = 1;
         const uint8_t two = 2;
         int handle = DosCreate("A.TMP", 0);
@@ -327,9 +326,8 @@ TEST_F(DosFiles, RenameReplacesAndDeleteRemoves) {
 }
 
 TEST_F(DosFiles, NamesOtherThanPlainEightThreeAreRefused) {
-    static std::vector<int> handles;
-    handles.clear();
-    RunTestProgram([] {
+    std::vector<int> handles;
+    RunTestProgram([&] {
         for (const char* name : {"../X.HST", "SUB/X.HST", "..", ".HST", "TOOLONGNAME.HST", "X.HSTX",
                                  "A.B.C", "", "X*.HST", "C:X.HST"}) {
             handles.push_back(DosCreate(name, 0));
@@ -343,9 +341,9 @@ TEST_F(DosFiles, NamesOtherThanPlainEightThreeAreRefused) {
 }
 
 TEST_F(DosFiles, BadHandlesFailWithoutHarm) {
-    static int read_result, write_result;
-    static bool close_result;
-    RunTestProgram([] {
+    int read_result, write_result;
+    bool close_result;
+    RunTestProgram([&] {
         uint8_t byte = 0;
         read_result = DosRead(99, &byte, 1);
         write_result = DosWrite(-3, &byte, 1);
@@ -360,12 +358,12 @@ TEST_F(DosFiles, BadHandlesFailWithoutHarm) {
 // The host chooses the folder that is DOS's current directory: every file call works there
 // and leaves the process's own current directory alone.
 TEST_F(DosFiles, FilesLiveInTheFolderTheHostChose) {
-    static bool renamed, deleted;
-    static int reopened;
+    bool renamed, deleted;
+    int reopened;
     std::filesystem::create_directory("data");
     ResetTestConfig();
     Config().dos_folder = (directory_ / "data").string();
-    RunTestProgram([] {
+    RunTestProgram([&] {
         const uint8_t byte = 5;
         int handle = DosCreate("A.TMP", 0);
         DosWrite(handle, &byte, 1);
@@ -390,11 +388,11 @@ TEST_F(DosFiles, FilesLiveInTheFolderTheHostChose) {
 // A folder that cannot be opened gives the program no files at all, rather than the process's
 // current directory.
 TEST_F(DosFiles, AFolderThatCannotBeOpenedHasNoFiles) {
-    static int created, opened;
+    int created, opened;
     WriteFileBytes("X.HST", {1});
     ResetTestConfig();
     Config().dos_folder = (directory_ / "missing").string();
-    RunTestProgram([] {
+    RunTestProgram([&] {
         created = DosCreate("Y.HST", 0);
         opened = DosOpen("X.HST", false);
         return 0;
@@ -408,10 +406,10 @@ TEST_F(DosFiles, AFolderThatCannotBeOpenedHasNoFiles) {
 TEST_F(DosFiles, FailuresGiveTheErrorsDosGives) {
     mkfifo("PIPE.HST", 0644);
     std::filesystem::create_directory("DIR.HST");
-    static std::vector<uint16_t> errors;
+    std::vector<uint16_t> errors;
     errors.clear();
-    RunTestProgram([] {
-        const auto open_error = [](const char* name) {
+    RunTestProgram([&] {
+        const auto open_error = [&](const char* name) {
             errors.push_back(DosOpen(name, false) < 0 ? DosLastError() : 0);
         };
         open_error("MISSING.HST");
@@ -432,8 +430,8 @@ TEST_F(DosFiles, ACreatedFileTakesTheOldOnesPlaceOnlyWhenClosed) {
     WriteFileBytes("DATA.BIN", {1, 2, 3});
     std::filesystem::permissions(
         "DATA.BIN", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    static std::vector<uint8_t> before_close;
-    RunTestProgram([] {
+    std::vector<uint8_t> before_close;
+    RunTestProgram([&] {
         const uint8_t data[2] = {9, 8};
         int handle = DosCreate("DATA.BIN", 0);
         DosWrite(handle, data, 2);
@@ -457,10 +455,10 @@ TEST(Dos, EnvironmentAndMultiplexFollowTheSettings) {
     ResetTestConfig();
     Config().environment = {{"BLASTER", "A220 I5 D1 T4"}};
     Config().windows_multiplex_al = 3;
-    static std::string blaster;
-    static bool other_missing;
-    static uint16_t multiplex;
-    RunTestProgram([] {
+    std::string blaster;
+    bool other_missing;
+    uint16_t multiplex;
+    RunTestProgram([&] {
         const char* value = DosGetEnvironment("BLASTER");
         blaster = value ? value : "";
         other_missing = DosGetEnvironment("PATH") == nullptr;
@@ -474,9 +472,8 @@ TEST(Dos, EnvironmentAndMultiplexFollowTheSettings) {
 }
 
 TEST(Dos, TerminateEndsTheProgramWithItsStatus) {
-    static bool after;
-    after = false;
-    EXPECT_EQ(RunTestProgram([] {
+    bool after = false;
+    EXPECT_EQ(RunTestProgram([&] {
                   DosTerminate(42);
                   after = true;
                   return 0;
@@ -487,8 +484,8 @@ TEST(Dos, TerminateEndsTheProgramWithItsStatus) {
 }
 
 TEST(Dos, DelayLastsItsTime) {
-    static MachineTime elapsed;
-    RunTestProgram([] {
+    MachineTime elapsed;
+    RunTestProgram([&] {
         MachineTime start = Now();
         DelayMs(2);
         elapsed = Now() - start;

@@ -133,7 +133,7 @@ TEST(ScriptParser, CommandsLandAtTheirMachineTimes) {
 
 class ScriptRun : public TestDirectory {
   protected:
-    static std::string Contents(const char* path) {
+    std::string Contents(const char* path) {
         std::ifstream file(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(file), {});
     }
