@@ -170,6 +170,18 @@ void Fail(FileAction action, const std::string& name, const std::string& host_pa
     host->file_problem(FileProblem{action, name.c_str(), shown.c_str(), error});
 }
 
+// A write or a flush of `file` failed: its save has failed, and it is told once. A new file
+// that failed never takes the old one's place.
+void SaveFailed(OpenFile* file, int error) {
+    if (file->failed) {
+        g_last_error = DosErrorFor(error);
+    } else {
+        Fail(FileAction::kSave, file->name, file->replacing ? file->replacement.target : file->name,
+             error);
+    }
+    file->failed = true;
+}
+
 // The host name for a DOS name; false (path not found) for a name DOS would refuse.
 bool CheckedHostName(const char* name, std::string* host_name) {
     if (HostName(name, host_name)) return true;
@@ -347,19 +359,23 @@ int DosWrite(int handle, const uint8_t* buffer, uint16_t count) {
     if (written) {
         return count;
     }
-    // One report for the file: once a write failed, its save has failed.
-    if (!file->failed) {
-        Fail(FileAction::kSave, file->name, file->replacing ? file->replacement.target : file->name,
-             errno);
-    }
-    file->failed = true;
+    SaveFailed(file, errno);
     return -1;
 }
 
 bool DosCommit(int handle) {
     YieldPoint();
     OpenFile* file = FileOf(handle);
-    return file && fsync(file->fd) == 0;
+    if (!file) {
+        return false;
+    }
+    if (FlushHostFile(file->fd)) {
+        return true;
+    }
+    // A failed write-back is reported by one flush only: the next one, at the close, would
+    // succeed and put a file that lost its bytes in the old one's place.
+    SaveFailed(file, errno);
+    return false;
 }
 
 bool DosClose(int handle) {

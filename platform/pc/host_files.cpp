@@ -12,6 +12,8 @@ namespace {
 constexpr int kMaxLinks = 40;
 constexpr mode_t kNewFileMode = 0666;  // less the umask
 constexpr mode_t kPermissionBits = 07777;
+// How many names beside the target a new file may try before the save gives up.
+constexpr int kReplacementNames = 100;
 
 int OpenRetrying(int folder, const char* path, int flags, mode_t mode) {
     int fd;
@@ -53,28 +55,41 @@ bool RegularFileStatus(int folder, const std::string& path, struct stat* status,
     return true;
 }
 
-bool FsyncRetrying(int fd) {
+// Flushes the folder so that a rename in it survives a power loss. It is done after the
+// rename has already put the new file in place, so a folder that cannot be opened (one the
+// user may write but not list) or flushed does not undo the save.
+void FlushFolder(int folder, const std::string& path) {
+    const int fd = OpenRetrying(folder, path.c_str(), O_RDONLY | O_DIRECTORY, 0);
+    if (fd < 0) return;
+    FlushHostFile(fd);
+    close(fd);
+}
+
+// Creates the new file under the first free name beside `target`. A name that is taken is
+// passed over and never removed: a file left there by a process that was killed cannot be
+// told from one that another process with the same id (in another process namespace, or on
+// another machine sharing the folder) is writing now.
+int CreateReplacementFile(int folder, const std::string& target, std::string* temp) {
+    for (int attempt = 0; attempt < kReplacementNames; ++attempt) {
+        *temp = ReplacementPath(target, attempt);
+        const int fd = OpenRetrying(folder, temp->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW,
+                                    kNewFileMode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+}  // namespace
+
+bool FlushHostFile(int fd) {
     int result;
     do {
         result = fsync(fd);
     } while (result != 0 && errno == EINTR);
-    // A file system that cannot flush a folder says EINVAL; there is nothing more to do.
+    // A file system that cannot flush such a file says EINVAL; there is nothing more to do.
     return result == 0 || errno == EINVAL;
 }
-
-bool FlushFolder(int folder, const std::string& path, int* error) {
-    const int fd = OpenRetrying(folder, path.c_str(), O_RDONLY | O_DIRECTORY, 0);
-    if (fd < 0) {
-        *error = errno;
-        return false;
-    }
-    const bool flushed = FsyncRetrying(fd);
-    if (!flushed) *error = errno;
-    close(fd);
-    return flushed;
-}
-
-}  // namespace
 
 bool ResolveLinks(int folder, const std::string& path, std::string* target, int* error) {
     std::string current = path;
@@ -124,9 +139,9 @@ int OpenRegularFile(int folder, const std::string& path, int flags, int* error) 
     return fd;
 }
 
-std::string ReplacementPath(const std::string& target) {
-    // One new file per process at a time, so the process id makes the name unique.
-    return FolderOf(target) + "/." + NameOf(target) + "." + std::to_string(getpid());
+std::string ReplacementPath(const std::string& target, int attempt) {
+    std::string path = FolderOf(target) + "/." + NameOf(target) + "." + std::to_string(getpid());
+    return attempt == 0 ? path : path + "." + std::to_string(attempt);
 }
 
 bool BeginReplacement(int folder, const std::string& path, HostReplacement* replacement,
@@ -142,11 +157,8 @@ bool BeginReplacement(int folder, const std::string& path, HostReplacement* repl
         if (fd < 0) return false;
         close(fd);
     }
-    // One left by an earlier process of the same id is stale and goes first.
-    const std::string temp = ReplacementPath(target);
-    unlinkat(folder, temp.c_str(), 0);
-    const int fd =
-        OpenRetrying(folder, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, kNewFileMode);
+    std::string temp;
+    const int fd = CreateReplacementFile(folder, target, &temp);
     if (fd < 0) {
         *error = errno;
         return false;
@@ -157,7 +169,7 @@ bool BeginReplacement(int folder, const std::string& path, HostReplacement* repl
 }
 
 bool FinishReplacement(HostReplacement* replacement, int* error) {
-    const bool flushed = FsyncRetrying(replacement->fd);
+    const bool flushed = FlushHostFile(replacement->fd);
     if (!flushed) *error = errno;
     const bool closed = close(replacement->fd) == 0;
     if (flushed && !closed) *error = errno;
@@ -169,7 +181,8 @@ bool FinishReplacement(HostReplacement* replacement, int* error) {
         unlinkat(replacement->folder, replacement->temp_path.c_str(), 0);
         return false;
     }
-    return FlushFolder(replacement->folder, FolderOf(replacement->target), error);
+    FlushFolder(replacement->folder, FolderOf(replacement->target));
+    return true;
 }
 
 void AbandonReplacement(HostReplacement* replacement) {

@@ -193,7 +193,8 @@ TEST_F(ScoreFileTest, ASaveThatFailsLeavesTheOldFileWholeAndTellsThePlayer) {
         std::function<void()> undo;
         const char* reason;
     };
-    const std::string temp = ReplacementPath(kScoreFileName);
+    // A link to a file whose name leaves no room for the longer name of a new file beside it.
+    const std::string long_name(254, 'k');
     // A file cannot grow past the limit (the signal that sends is ignored); the captured
     // standard error stays below it.
     const rlimit unlimited = [] {
@@ -202,8 +203,16 @@ TEST_F(ScoreFileTest, ASaveThatFailsLeavesTheOldFileWholeAndTellsThePlayer) {
         return limit;
     }();
     const Case cases[] = {
-        {"no new file can be made", [&] { fs::create_directory(temp); }, [&] { fs::remove(temp); },
-         "File exists"},
+        {"no new file can be made",
+         [&] {
+             fs::rename(kScoreFileName, long_name);
+             fs::create_symlink(long_name, kScoreFileName);
+         },
+         [&] {
+             fs::remove(kScoreFileName);
+             fs::rename(long_name, kScoreFileName);
+         },
+         "File name too long"},
         {"the file system is full",
          [&] {
              signal(SIGXFSZ, SIG_IGN);
@@ -228,11 +237,13 @@ TEST_F(ScoreFileTest, ASaveThatFailsLeavesTheOldFileWholeAndTellsThePlayer) {
     EXPECT_STREQ(Load(ScoreFile{}).tables[0].rows[0].name, "Kim");
 }
 
-TEST_F(ScoreFileTest, AHalfWrittenNewFileFromAnEarlierCrashIsIgnoredAndReplaced) {
+// A new file under the name this process would use may be left by a crash, or be written now
+// by a process of the same id in another namespace: it is neither used nor removed.
+TEST_F(ScoreFileTest, ANewFileUnderOurNameIsIgnoredAndLeftAlone) {
     Save(SampleImage());
     std::vector<uint8_t> half = SealedScoreFile(SampleImage());
     half.resize(300);
-    const std::string temp = ReplacementPath(kScoreFileName);
+    const std::string temp = ReplacementPath(kScoreFileName, 0);
     WriteFileBytes(temp.c_str(), half);
 
     ScoreFile loaded = Load(ScoreFile{});
@@ -240,7 +251,8 @@ TEST_F(ScoreFileTest, AHalfWrittenNewFileFromAnEarlierCrashIsIgnoredAndReplaced)
 
     loaded.tables[0].rows[0] = ScoreRow("Next", 7, 0, 0);
     Save(loaded);
-    EXPECT_FALSE(fs::exists(temp));
+    EXPECT_EQ(ReadFileBytes(temp.c_str()), half);
+    EXPECT_EQ(FolderEntries(), 2u);
     EXPECT_STREQ(Load(ScoreFile{}).tables[0].rows[0].name, "Next");
 }
 
@@ -248,12 +260,13 @@ TEST_F(ScoreFileTest, PlantedLinksWhereTheNewFileGoesAreNotFollowed) {
     const std::vector<uint8_t> victim = {'m', 'i', 'n', 'e'};
     WriteFileBytes("victim", victim);
     fs::create_symlink("victim", "KWADOX2.NEW");
-    fs::create_symlink("victim", ReplacementPath(kScoreFileName));
+    fs::create_symlink("victim", ReplacementPath(kScoreFileName, 0));
     Save(SampleImage());
     EXPECT_EQ(ReadFileBytes("victim"), victim);
     EXPECT_TRUE(fs::is_symlink("KWADOX2.NEW"));
+    EXPECT_TRUE(fs::is_symlink(ReplacementPath(kScoreFileName, 0)));
     EXPECT_EQ(ReadFileBytes(kScoreFileName), SealedScoreFile(SampleImage()));
-    EXPECT_FALSE(fs::exists(fs::symlink_status(ReplacementPath(kScoreFileName))));
+    EXPECT_EQ(FolderEntries(), 4u) << "the new file was left beside the saved one";
 }
 
 TEST_F(ScoreFileTest, ALinkedFileIsSavedAtItsTargetAndStaysALink) {

@@ -14,9 +14,13 @@ bool ResolveLinks(int folder, const std::string& path, std::string* target, int*
 // O_RDWR) without ever blocking. -1 with *error: errno, or 0 when it is not a regular file.
 int OpenRegularFile(int folder, const std::string& path, int flags, int* error);
 
-// Where the new file for `target` is written: a hidden name beside it, unique to this process
-// (only the CPU thread writes files).
-std::string ReplacementPath(const std::string& target);
+// fsync, again when interrupted; true also where the file system cannot flush such a file.
+// False with errno.
+bool FlushHostFile(int fd);
+
+// The name the new file for `target` takes at the given attempt: a hidden name beside it, with
+// the process id (attempt 0), then with the attempt's number after it.
+std::string ReplacementPath(const std::string& target, int attempt);
 
 // A new file being written in place of `target`.
 struct HostReplacement {
@@ -27,13 +31,15 @@ struct HostReplacement {
 };
 
 // Starts replacing the file at `path`; a symbolic link stays and its target is replaced. The
-// new file is one of our own beside the target (created exclusively, never through a link).
+// new file is one of our own beside the target (created exclusively under a name nobody
+// holds, never through a link).
 // An existing target that cannot be both read and written, or is not a regular file, is never
 // replaced. False with *error (errno, or 0 for a file that is not a regular file).
 bool BeginReplacement(int folder, const std::string& path, HostReplacement* replacement,
                       int* error);
-// Flushes the new file, renames it over the target and flushes the folder. On failure the new
-// file is removed and the target keeps its old bytes; false with *error.
+// Flushes the new file, renames it over the target and flushes the folder. When the flush or
+// the rename fails the new file is removed and the target keeps its old bytes; false with
+// *error.
 bool FinishReplacement(HostReplacement* replacement, int* error);
 // Removes the new file; the target stays as it was.
 void AbandonReplacement(HostReplacement* replacement);

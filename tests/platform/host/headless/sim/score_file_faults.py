@@ -1,8 +1,8 @@
 """kwadox2-sim plays a game and quits while its score file is something other than a plain
 file it may replace: a FIFO, a planted link where a new file might go, a link to a file
-elsewhere, a file it may not read, a folder it may not write, a full file system. Each run
-must end on its own with status 0; the old file keeps its bytes wherever the save cannot be
-made, and standard error says which file and why."""
+elsewhere, a file it may not read, a folder it may not write or not list, a full file
+system. Each run must end on its own with status 0; the old file keeps its bytes wherever
+the save cannot be made, and standard error says which file and why."""
 
 import os
 import shutil
@@ -171,6 +171,24 @@ def case_read_only_folder(sim, folder):
     check(err.count("not saved") == SAVES_PER_RUN, f"not told once for each save: {err}")
 
 
+def case_folder_not_listable(sim, folder):
+    """A folder the player may write in but not list: the save is made, and nothing says it
+    was not (only flushing the folder after the rename would need to list it)."""
+    prefix = as_nobody()
+    if prefix is None:
+        return "SKIPPED: running as root without setpriv to drop to another user"
+    make_valid_file(sim, folder, "Kept")
+    give_to_nobody(folder)
+    os.chmod(folder, 0o333)
+    try:
+        err = run_sim(sim, folder, "Saved", prefix)
+    finally:
+        os.chmod(folder, 0o755)
+    data = read(os.path.join(folder, SCORE_FILE))
+    check(player_name(data) == "Saved" and "Saved" in kill_names(data), "the result was not saved")
+    check("not saved" not in err, f"a save that was made was told as failed: {err}")
+
+
 def case_full_file_system(sim, folder):
     """A two-page file system: the old file takes one page and a filler the other."""
     if shutil.which("unshare") is None:
@@ -199,7 +217,7 @@ def case_full_file_system(sim, folder):
 
 
 CASES = [case_fifo, case_planted_link, case_linked_file, case_unreadable,
-         case_read_only_folder, case_full_file_system]
+         case_read_only_folder, case_folder_not_listable, case_full_file_system]
 
 
 def main(sim):
