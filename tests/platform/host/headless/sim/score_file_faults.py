@@ -141,31 +141,41 @@ def give_to_nobody(folder):
             os.chown(path, NOBODY, NOBODY, follow_symlinks=False)
 
 
-def case_unreadable(sim, folder):
+NO_USER = "SKIPPED: running as root without setpriv to drop to another user"
+
+
+def run_with_mode(sim, folder, path, mode, name):
+    """Saves a valid file, gives `path` (the score file or its folder) `mode` and runs as an
+    unprivileged user: the old file's bytes and standard error, or None without such a user."""
     prefix = as_nobody()
     if prefix is None:
-        return "SKIPPED: running as root without setpriv to drop to another user"
+        return None
     old = make_valid_file(sim, folder, "Kept")
     give_to_nobody(folder)
-    os.chmod(os.path.join(folder, SCORE_FILE), 0)
-    err = run_sim(sim, folder, "Lost", prefix)
-    os.chmod(os.path.join(folder, SCORE_FILE), 0o644)
+    before = stat.S_IMODE(os.stat(path).st_mode)
+    os.chmod(path, mode)
+    try:
+        err = run_sim(sim, folder, name, prefix)
+    finally:
+        os.chmod(path, before)
+    return old, err
+
+
+def case_unreadable(sim, folder):
+    outcome = run_with_mode(sim, folder, os.path.join(folder, SCORE_FILE), 0, "Lost")
+    if outcome is None:
+        return NO_USER
+    old, err = outcome
     check(read(os.path.join(folder, SCORE_FILE)) == old, "the unreadable file was changed")
     check(f"cannot read {SCORE_FILE}: Permission denied" in err, f"stderr: {err}")
     check(f"{SCORE_FILE} not saved: Permission denied" in err, f"stderr: {err}")
 
 
 def case_read_only_folder(sim, folder):
-    prefix = as_nobody()
-    if prefix is None:
-        return "SKIPPED: running as root without setpriv to drop to another user"
-    old = make_valid_file(sim, folder, "Kept")
-    give_to_nobody(folder)
-    os.chmod(folder, 0o555)
-    try:
-        err = run_sim(sim, folder, "Lost", prefix)
-    finally:
-        os.chmod(folder, 0o755)
+    outcome = run_with_mode(sim, folder, folder, 0o555, "Lost")
+    if outcome is None:
+        return NO_USER
+    old, err = outcome
     check(read(os.path.join(folder, SCORE_FILE)) == old, "the old file was changed")
     check(f"{SCORE_FILE} not saved: Permission denied" in err, f"stderr: {err}")
     check(err.count("not saved") == SAVES_PER_RUN, f"not told once for each save: {err}")
@@ -174,19 +184,12 @@ def case_read_only_folder(sim, folder):
 def case_folder_not_listable(sim, folder):
     """A folder the player may write in but not list: the save is made, and nothing says it
     was not (only flushing the folder after the rename would need to list it)."""
-    prefix = as_nobody()
-    if prefix is None:
-        return "SKIPPED: running as root without setpriv to drop to another user"
-    make_valid_file(sim, folder, "Kept")
-    give_to_nobody(folder)
-    os.chmod(folder, 0o333)
-    try:
-        err = run_sim(sim, folder, "Saved", prefix)
-    finally:
-        os.chmod(folder, 0o755)
+    outcome = run_with_mode(sim, folder, folder, 0o333, "Saved")
+    if outcome is None:
+        return NO_USER
     data = read(os.path.join(folder, SCORE_FILE))
     check(player_name(data) == "Saved" and "Saved" in kill_names(data), "the result was not saved")
-    check("not saved" not in err, f"a save that was made was told as failed: {err}")
+    check("not saved" not in outcome[1], f"a save that was made was told as failed: {outcome[1]}")
 
 
 def case_full_file_system(sim, folder):
