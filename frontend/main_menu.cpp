@@ -312,3 +312,14 @@ void MenuLoop() {
     while (MenuPass()) {
     }
 }
+
+void ResetMainMenu() {
+    ScoreImage = {};
+    CandidateEntry = {};
+    MenuAction = kActionNone;
+    ShowingHighScores = 0;
+    HighlightRow = kNoHighlight;
+    HighlightMode = kGameKill;
+    IdleStart = 0;
+    ButtonList = nullptr;
+}

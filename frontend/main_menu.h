@@ -59,3 +59,6 @@ void DeleteNameCharacter();
 // Plays one game with the chosen settings and enters its result; the next pass shows the
 // high-score display of that mode.
 void StartGame();
+
+// Back to the state a fresh load of the program has (see ResetProgramImage).
+void ResetMainMenu();

@@ -10,6 +10,7 @@
 #include "frontend/menu_screens.h"
 #include "frontend/title_sequence.h"
 #include "game/held_keys.h"
+#include "game/keyboard_handler.h"
 #include "game/playfield.h"
 #include "game/random.h"
 #include "gfx/frame_buffer.h"
@@ -26,6 +27,7 @@
 #include "sound/music.h"
 #include "sound/sample_playback.h"
 #include "sound/sound_config.h"
+#include "sound/timer_service.h"
 
 namespace {
 
@@ -136,4 +138,23 @@ int KwadoxMain() {
     MenuLoop();
     ShutDown();
     return 0;
+}
+
+void ResetProgramImage() {
+    ResetHeldKeys();
+    ResetKeyboardHandler();
+    ResetPlayfield();
+    ResetRandom();
+    ResetMouse();
+    ResetText();
+    ResetVideo();
+    ResetAnimationTick();
+    ResetLemmings();
+    ResetMainMenu();
+    ResetTitleSequence();
+    ResetMusic();
+    ResetSamplePlayback();
+    ResetSoundConfig();
+    ResetTimerService();
+    ResetFmDriver();
 }

@@ -78,3 +78,7 @@ void TitleSequence() {
     FarFree(work);
     FadePalette(GamePalette, BlackPalette, kFadeSteps);
 }
+
+void ResetTitleSequence() {
+    LastFrameTick = 0;
+}

@@ -10,3 +10,6 @@ extern uint16_t LastFrameTick;
 // a key, a click or 546 ticks, consumes the key and fades out again. The title stays in the
 // frame buffer.
 void TitleSequence();
+
+// Back to the state a fresh load of the program has (see ResetProgramImage).
+void ResetTitleSequence();

@@ -61,3 +61,9 @@ void InstallHeldKeyFilter() {
 void RemoveHeldKeyFilter() {
     SetVector(kKeyboardVector, BiosKeyboardVector);
 }
+
+void ResetHeldKeys() {
+    for (volatile uint8_t& key : KeyDown) key = 0;
+    for (volatile uint8_t& key : KeyMuted) key = 0;
+    BiosKeyboardVector = nullptr;
+}

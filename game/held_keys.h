@@ -22,3 +22,6 @@ void IgnoreEarlierKeys();
 void InstallHeldKeyFilter();
 void RemoveHeldKeyFilter();
 void HeldKeyFilter();
+
+// Back to the state a fresh load of the program has (see ResetProgramImage).
+void ResetHeldKeys();

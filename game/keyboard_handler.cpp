@@ -168,3 +168,8 @@ void InstallKeyboardHandler() {
 void RemoveKeyboardHandler() {
     SetVector(kKeyboardVector, OldKeyboardVector);
 }
+
+void ResetKeyboardHandler() {
+    ControlFlags = {};
+    OldKeyboardVector = nullptr;
+}

@@ -59,3 +59,6 @@ void InstallKeyboardHandler();
 void RemoveKeyboardHandler();
 // The interrupt service routine on vector 9.
 void KeyboardHandler();
+
+// Back to the state a fresh load of the program has (see ResetProgramImage).
+void ResetKeyboardHandler();

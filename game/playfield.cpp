@@ -129,3 +129,7 @@ void ShowNextPiece(uint8_t kind) {
         DrawCubeAt(x, y, uint8_t(kind + 1));
     }
 }
+
+void ResetPlayfield() {
+    CurrentPiece = {};
+}

@@ -75,3 +75,6 @@ void ShowNextPiece(uint8_t kind);
 
 // Draws one cube of colour k into cell (column, row) of the well.
 void DrawCube(uint8_t column, uint8_t row, uint8_t colour);
+
+// Back to the state a fresh load of the program has (see ResetProgramImage).
+void ResetPlayfield();

@@ -4,7 +4,10 @@
 
 namespace {
 
-uint32_t RandomState = 1;
+// The generator's state before any seed.
+constexpr uint32_t kUnseededState = 1;
+
+uint32_t RandomState = kUnseededState;
 
 }  // namespace
 
@@ -22,4 +25,8 @@ uint16_t RandomBelow(uint16_t n) {
     RandomState = RandomState * 1103515245u + 12345u;
     const uint32_t r = (RandomState >> 16) & 0x7FFF;
     return uint16_t(r * n / 32768);
+}
+
+void ResetRandom() {
+    RandomState = kUnseededState;
 }

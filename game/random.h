@@ -9,3 +9,6 @@ void SeedRandom(uint32_t seed);
 void SeedRandomFromClock();
 // A uniform random integer 0..n - 1.
 uint16_t RandomBelow(uint16_t n);
+
+// Back to the state a fresh load of the program has (see ResetProgramImage).
+void ResetRandom();

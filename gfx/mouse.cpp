@@ -146,3 +146,8 @@ void FreeButtons(Button* list) {
         list = next;
     }
 }
+
+void ResetMouse() {
+    MousePresent = 0;
+    MouseClicked = 0;
+}

@@ -34,3 +34,6 @@ uint8_t ButtonAt(uint16_t px, uint16_t py, const Button* list);
 Button* FindButton(uint8_t id, Button* list);
 void ToggleButton(Button* button);
 void FreeButtons(Button* list);
+
+// Back to the state a fresh load of the program has (see ResetProgramImage).
+void ResetMouse();

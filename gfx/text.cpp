@@ -112,3 +112,7 @@ void TiltPicture(const uint8_t* source, uint8_t* destination, uint16_t width, ui
                     source + size_t(half + n - 1) * width, width);
     }
 }
+
+void ResetText() {
+    GlobalFont = {};
+}

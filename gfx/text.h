@@ -26,3 +26,8 @@ void DrawTextUpTo(int16_t x, int16_t y, const char* text, uint8_t colour1, uint8
 // Turns a picture about its horizontal middle line; angle in steps of 5 degrees.
 void TiltPicture(const uint8_t* source, uint8_t* destination, uint16_t width, uint16_t height,
                  uint8_t angle);
+
+// Back to the state a fresh load of the program has (see ResetProgramImage).
+// The font's glyph copies are not freed: they belonged to the last
+// run's heap.
+void ResetText();

@@ -50,3 +50,8 @@ void FadePalette(const uint8_t* from, const uint8_t* to, uint8_t steps) {
     }
     SetPalette(to);
 }
+
+void ResetVideo() {
+    SavedVideoMode = 0;
+    for (uint8_t& component : BlackPalette) component = 0;
+}

@@ -13,3 +13,6 @@ void EnterTextMode();
 void FadePalette(const uint8_t* from, const uint8_t* to, uint8_t steps);
 // The steps of the program's fades to and from black.
 constexpr uint8_t kFadeSteps = 7;
+
+// Back to the state a fresh load of the program has (see ResetProgramImage).
+void ResetVideo();

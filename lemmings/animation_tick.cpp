@@ -67,3 +67,11 @@ void InstallAnimationTick() {
 void RemoveAnimationTick() {
     SetVector(kTimerVector, OldTimerVector);
 }
+
+void ResetAnimationTick() {
+    AnimationEnabled = 0;
+    PanelWalkerFrame = 0;
+    TickBusy = 0;
+    FlameFrame = 0;
+    OldTimerVector = nullptr;
+}

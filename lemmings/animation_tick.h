@@ -33,3 +33,6 @@ void AnimationTick();
 // OldTimerVector), and back again.
 void InstallAnimationTick();
 void RemoveAnimationTick();
+
+// Back to the state a fresh load of the program has (see ResetProgramImage).
+void ResetAnimationTick();

@@ -263,3 +263,10 @@ void LowerLemmingsAbove(uint8_t row) {
         DropLemming(lemming, false);
     }
 }
+
+void ResetLemmings() {
+    LemmingList = nullptr;
+    LemmingCount = 0;
+    PieceRedrawEnabled = 0;
+    SplatBackground = nullptr;
+}

@@ -75,3 +75,8 @@ uint8_t RemoveCrushedLemmings();
 // After board row `row` has been removed (and the well's picture above it moved down),
 // every lemming above it comes down a row and falls on if nothing holds it.
 void LowerLemmingsAbove(uint8_t row);
+
+// Back to the state a fresh load of the program has (see ResetProgramImage).
+// The list and the splat background are dropped, not freed: they
+// belonged to the last run's heap.
+void ResetLemmings();

@@ -145,8 +145,9 @@ struct FmState {
     bool struck;  // a note has started since the last reset: the chip may be sounding
 };
 
-FmState Fm = {kFmPort,        {}, {},    {},    {},    {},   {}, false,
-              kMelodicVoices, 0,  false, false, false, 0x20, 1,  false};
+constexpr FmState kFmAtLoad = {kFmPort,        {}, {},    {},    {},    {},   {}, false,
+                               kMelodicVoices, 0,  false, false, false, 0x20, 1,  false};
+FmState Fm = kFmAtLoad;
 
 uint8_t Flag(uint8_t value) {
     return value != 0 ? 1 : 0;
@@ -435,4 +436,8 @@ void FmNoteStop(uint8_t voice) {
     if (!IsPercussionVoice(voice)) return;
     Fm.percussion = uint8_t(Fm.percussion & ~kPercussionBit[voice]);
     WriteRhythmRegister();
+}
+
+void ResetFmDriver() {
+    Fm = kFmAtLoad;
 }

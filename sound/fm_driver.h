@@ -23,3 +23,6 @@ void FmSetVolume(uint8_t voice, uint16_t volume);
 void FmBend(uint8_t voice, uint16_t value);
 void FmNoteStart(uint8_t voice, uint8_t note);
 void FmNoteStop(uint8_t voice);
+
+// Back to the state a fresh load of the program has (see ResetProgramImage).
+void ResetFmDriver();

@@ -310,3 +310,9 @@ uint16_t SequencerTick() {
     } while (delay == 0 && !Music.ended);
     return delay == 0 ? 1 : delay;
 }
+
+void ResetMusic() {
+    MusicOn = 1;
+    Music = {};
+    for (uint16_t& volume : ChannelVolume) volume = 0;
+}

@@ -11,3 +11,6 @@ bool MusicStart(const uint8_t* song);
 void MusicRemoveTimer();
 void SetMusicEnabled(uint16_t on);
 uint16_t SequencerTick();
+
+// Back to the state a fresh load of the program has (see ResetProgramImage).
+void ResetMusic();

@@ -83,7 +83,8 @@ struct Playback {
     uint16_t dma_error;
 };
 
-Playback Sound = {0, 0, 0, 0, nullptr, 0};
+constexpr Playback kPlaybackAtLoad = {0, 0, 0, 0, nullptr, 0};
+Playback Sound = kPlaybackAtLoad;
 
 uint16_t DspPort(uint16_t offset) {
     return uint16_t(SoundConfig.port + offset);
@@ -330,4 +331,8 @@ void PlaySampleAndWait(const uint8_t* sample) {
         }
         WaitForInterrupt();
     }
+}
+
+void ResetSamplePlayback() {
+    Sound = kPlaybackAtLoad;
 }

@@ -11,3 +11,6 @@ void PlaySample(const uint8_t* sample);
 bool IsSampleFinished();
 // PlaySample, then the callers' wait for its end when a card plays and effects are on.
 void PlaySampleAndWait(const uint8_t* sample);
+
+// Back to the state a fresh load of the program has (see ResetProgramImage).
+void ResetSamplePlayback();

@@ -8,7 +8,12 @@
 #include "platform/pc/ports.h"
 #include "sound/music.h"
 
-SoundSettings SoundConfig = {kDefaultSoundPort, kDefaultSoundIrq, kDefaultSoundDma, kCardTypePro};
+namespace {
+constexpr SoundSettings kSettingsAtLoad = {kDefaultSoundPort, kDefaultSoundIrq, kDefaultSoundDma,
+                                           kCardTypePro};
+}  // namespace
+
+SoundSettings SoundConfig = kSettingsAtLoad;
 uint8_t SoundCardPresent = 0;
 uint8_t SoundEffectsOn = 1;
 
@@ -203,4 +208,11 @@ void ProbeSoundCard() {
 void StartSoundCard() {
     if (!ReadBlasterSettings()) SoundConfig = kSettingsWithoutBlaster;
     ProbeSoundCard();
+}
+
+void ResetSoundConfig() {
+    SoundConfig = kSettingsAtLoad;
+    SoundCardPresent = 0;
+    SoundEffectsOn = 1;
+    Transfer = {nullptr, nullptr, 0};
 }

@@ -46,3 +46,8 @@ void ApplyWindowsCheck();
 uint8_t* TransferArea();
 // The bytes the transfer area holds (at least 50,500 once allocated, at most 65,536).
 uint32_t TransferAreaSize();
+
+// Back to the state a fresh load of the program has (see ResetProgramImage).
+// The transfer area is dropped, not freed: it belonged to the last
+// run's heap.
+void ResetSoundConfig();

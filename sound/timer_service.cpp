@@ -24,7 +24,8 @@ struct TimerServiceState {
     TimerClient client;
 };
 
-TimerServiceState Timer = {0, 1, 0, nullptr, 0, 0, nullptr};
+constexpr TimerServiceState kTimerAtLoad = {0, 1, 0, nullptr, 0, 0, nullptr};
+TimerServiceState Timer = kTimerAtLoad;
 
 void ProgramPit(uint16_t divisor) {
     PortOut(kPitCommandPort, kPitChannel0SquareWave);
@@ -89,4 +90,8 @@ void TimerServiceIsr() {
         }
         Timer.countdown = 0;
     }
+}
+
+void ResetTimerService() {
+    Timer = kTimerAtLoad;
 }

@@ -12,3 +12,6 @@ void TimerServiceRemove();
 void TimerSetRate(uint16_t divisor);
 void TimerSetCountdown(uint16_t n);
 void TimerServiceIsr();
+
+// Back to the state a fresh load of the program has (see ResetProgramImage).
+void ResetTimerService();

@@ -12,6 +12,7 @@
 #include "assets/palette.h"
 #include "assets/pictures.h"
 #include "frontend/game_loop.h"
+#include "frontend/main_program.h"
 #include "game/held_keys.h"
 #include "game/keyboard_handler.h"
 #include "game/random.h"
@@ -314,9 +315,7 @@ class GamePlayTest : public testing::Test {
   protected:
     void SetUp() override {
         ResetTestConfig();
-        ControlFlags = ControlFlagSet{};
-        SoundEffectsOn = 1;
-        MusicOn = 1;
+        ResetProgramImage();
     }
 };
 

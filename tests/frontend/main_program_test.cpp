@@ -139,9 +139,8 @@ TEST_F(MainProgramTest, NoMusicAmongTheStartUpSwitchesStartsWithTheMusicOff) {
         SCOPED_TRACE(c.switches ? c.switches : "no switches");
         ResetTestConfig();
         if (c.switches) Config().environment = {{kStartOptionsVariable, c.switches}};
-        MusicOn = 1;  // as a fresh load of the program has it
+        ResetProgramImage();
         std::vector<uint16_t> seen;
-        seen.clear();
         std::vector<ScriptEvent> events;
         Press(events, 1000, "Space");
         events.push_back(At(1500, [&] { seen.push_back(MusicOn); }));

@@ -477,39 +477,6 @@ constexpr char kFarewell[] = "Thank you for playing KWADOX2... :-)\n\n";
 constexpr char kNoVgaMessage[] = "You need at least normal VGA card to run this game ...\n\r";
 constexpr char kLastReportLine[] = "kwadox2-players@example.org";
 
-// The program's shared state as a fresh load of the program has it. On a PC every run of the
-// program starts from its image; here the runs share one process, and a run that a script
-// stopped in the middle of a game (or Ctrl+Alt+Del ended) leaves, for example, a lemming list
-// that points into the last run's heap. Keep in step with the globals the headers declare.
-void ResetProgramState() {
-    ControlFlags = {};
-    OldKeyboardVector = nullptr;
-    CurrentPiece = {};
-    AnimationEnabled = 0;
-    PanelWalkerFrame = 0;
-    TickBusy = 0;
-    FlameFrame = 0;
-    OldTimerVector = nullptr;
-    LemmingList = nullptr;
-    LemmingCount = 0;
-    PieceRedrawEnabled = 0;
-    SplatBackground = nullptr;
-    MenuAction = kActionNone;
-    ShowingHighScores = 0;
-    HighlightRow = kNoHighlight;
-    HighlightMode = kGameKill;
-    IdleStart = 0;
-    ButtonList = nullptr;
-    LastFrameTick = 0;
-    MousePresent = 0;
-    MouseClicked = 0;
-    SavedVideoMode = 0;
-    MusicOn = 1;
-    SoundConfig = {0x220, 7, 1, 2};
-    SoundCardPresent = 0;
-    SoundEffectsOn = 1;
-}
-
 // The script's input up to `end`, without its shots.
 Script InputUpTo(Script script, MachineTime end) {
     script.steps.erase(std::remove_if(script.steps.begin(), script.steps.end(),
@@ -753,7 +720,7 @@ std::string FeedGame(const uint8_t* data, size_t size) {
         std::remove(kScoreFileName);
         const Script input = InputUpTo(script, MillisecondsToMachineTime(kLongestGameMs));
         ApplyScriptSettings(input, &Config());
-        ResetProgramState();
+        ResetProgramImage();
         ScriptOutcome outcome = {};
         std::string out;
         const auto run = [&] { outcome = RunScript(KwadoxMain, input, nullptr); };

@@ -14,16 +14,9 @@ namespace {
 std::function<void()> Body;
 
 int BodyProgram() {
-    LemmingList = nullptr;
-    LemmingCount = 0;
-    PieceRedrawEnabled = 0;
-    SplatBackground = nullptr;
-    AnimationEnabled = 0;
-    PanelWalkerFrame = 0;
-    TickBusy = 0;
-    FlameFrame = 0;
-    OldTimerVector = nullptr;
-    SeedRandom(1);
+    ResetLemmings();
+    ResetAnimationTick();
+    ResetRandom();
     EnterGraphicsMode();
     SetPalette(GamePalette);
     Body();
