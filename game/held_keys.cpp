@@ -2,6 +2,7 @@
 
 #include "game/keyboard_handler.h"
 #include "platform/dos_bios.h"
+#include "platform/pc/bios.h"
 #include "platform/pc/ports.h"
 
 namespace {
@@ -16,6 +17,14 @@ volatile uint8_t KeyDown[kScanCodes];
 volatile uint8_t KeyMuted[kScanCodes];
 
 InterruptHandler BiosKeyboardVector = nullptr;
+
+struct ShiftKey {
+    uint8_t scanCode;
+    uint8_t flag;
+};
+// The right-hand Ctrl and Alt (E0h 1Dh, E0h 38h) count as their plain twins, as for the BIOS.
+constexpr ShiftKey kShiftKeys[] = {
+    {0x1D, kShiftCtrl}, {0x38, kShiftAlt}, {0x2A, kShiftLeft}, {0x36, kShiftRight}};
 
 }  // namespace
 
@@ -36,6 +45,16 @@ void IgnoreEarlierKeys() {
     for (uint8_t key = 0; key < kScanCodes; ++key) KeyMuted[key] = KeyDown[key];
     RestoreInterrupts(enabled);
     while (KeyWaiting()) ReadKey();
+}
+
+void TellBiosTheShiftKeys() {
+    const bool enabled = SaveAndDisableInterrupts();
+    uint8_t down = 0;
+    for (const ShiftKey& key : kShiftKeys) {
+        if (KeyDown[key.scanCode]) down = uint8_t(down | key.flag);
+    }
+    SetShiftKeysDown(down);
+    RestoreInterrupts(enabled);
 }
 
 // A dropped byte is acknowledged and its interrupt ended here; every other byte is the

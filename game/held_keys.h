@@ -16,6 +16,12 @@ bool NoteKeyboardByte(uint8_t code);
 // buffer, and every key down now is muted until it is released.
 void IgnoreEarlierKeys();
 
+// Tells the BIOS which of its shift keys (Ctrl, Alt and the two Shifts) are down now. While the
+// game's handler holds the keyboard the BIOS sees none of their presses and releases: a Ctrl
+// held as a game starts and let go in it would stay down for the BIOS, and turn every letter
+// typed on the menu into a control code.
+void TellBiosTheShiftKeys();
+
 // The vector-9 handler in front of the BIOS's from start-up to shutdown: it drops the
 // repeats of muted keys and hands every other byte on to the BIOS. Installing it starts
 // with no key known to be down.

@@ -165,8 +165,11 @@ void InstallKeyboardHandler() {
     SetVector(kKeyboardVector, KeyboardHandler);
 }
 
+// The BIOS gets the keyboard back with the shift keys as they are now, whatever was pressed
+// or let go while the handler had it.
 void RemoveKeyboardHandler() {
     SetVector(kKeyboardVector, OldKeyboardVector);
+    TellBiosTheShiftKeys();
 }
 
 void ResetKeyboardHandler() {

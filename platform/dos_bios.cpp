@@ -44,6 +44,10 @@ uint16_t ReadKeyWithScanCode() {
     return BiosReadKey();
 }
 
+void SetShiftKeysDown(uint8_t keys) {
+    BiosSetShiftKeys(keys);
+}
+
 void DelayMs(uint16_t milliseconds) {
     BiosWait(milliseconds);
 }

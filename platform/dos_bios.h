@@ -20,6 +20,9 @@ uint8_t ReadKey();
 // a key without one; waits when no key is there. For keys known by their place, whatever
 // the keyboard's layout types with them. Not for the second half of a key ReadKey began.
 uint16_t ReadKeyWithScanCode();
+// Tells the BIOS which shift keys are down (kShiftCtrl, kShiftAlt, kShiftLeft, kShiftRight of
+// platform/pc/bios.h), after a handler of the program's own has kept the keys from it.
+void SetShiftKeysDown(uint8_t keys);
 void DelayMs(uint16_t milliseconds);
 
 // A block of n bytes from the far heap, or null: the heap is the conventional memory from

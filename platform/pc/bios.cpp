@@ -27,10 +27,6 @@ constexpr uint32_t kTickCountAddress = 0x46C;
 constexpr uint32_t kMidnightFlagAddress = 0x470;
 
 constexpr uint16_t kEquipmentColour80 = 0x0020;
-constexpr uint8_t kShiftRight = 0x01;
-constexpr uint8_t kShiftLeft = 0x02;
-constexpr uint8_t kShiftCtrl = 0x04;
-constexpr uint8_t kShiftAlt = 0x08;
 constexpr uint32_t kTicksPerDay = 0x1800B0;
 constexpr uint32_t kSecondsPerDay = 86400;
 
@@ -350,6 +346,13 @@ void BiosWriteTeletype(char character) {
 bool BiosKeyAvailable() {
     YieldPoint();
     return g_key_count > 0;
+}
+
+void BiosSetShiftKeys(uint8_t keys) {
+    YieldPoint();
+    constexpr uint8_t kShiftKeys = kShiftRight | kShiftLeft | kShiftCtrl | kShiftAlt;
+    const uint8_t others = ReadByte(kShiftFlagsAddress) & static_cast<uint8_t>(~kShiftKeys);
+    WriteByte(kShiftFlagsAddress, static_cast<uint8_t>(others | (keys & kShiftKeys)));
 }
 
 uint16_t BiosReadKey() {

@@ -21,6 +21,15 @@ void BiosWriteTeletype(char character);
 bool BiosKeyAvailable();  // AH = 01h
 uint16_t BiosReadKey();   // AH = 00h
 
+// The shift keys' bits of the keyboard flags at 0040:0017, which the BIOS's interrupt 9 keeps.
+constexpr uint8_t kShiftRight = 0x01;
+constexpr uint8_t kShiftLeft = 0x02;
+constexpr uint8_t kShiftCtrl = 0x04;
+constexpr uint8_t kShiftAlt = 0x08;
+// Writes those four bits, as a program does that has had the keyboard to itself and so kept
+// the presses and releases of the shift keys from the BIOS; the other bits stay.
+void BiosSetShiftKeys(uint8_t keys);
+
 // Interrupt 1Ah: seconds since midnight of the real-time clock, read at the call; and
 // (AH = 00h) the BIOS tick count at 0040:006Ch, about 18.2 a second.
 uint32_t BiosTimeOfDaySeconds();

@@ -34,6 +34,7 @@ WRAPPED = {
     "DosGetVector": "GetVector", "ReadVectorTable": "GetVector",
     "DosSetVector": "SetVector", "WriteVectorTable": "SetVector",
     "BiosTickCount": "TickCount", "BiosWait": "DelayMs",
+    "BiosSetShiftKeys": "SetShiftKeysDown",
 }
 CALL = re.compile(r"\b(%s)\s*\(" % "|".join(WRAPPED))
 
