@@ -2,6 +2,7 @@
 
 #include "assets/boss_screen.h"
 #include "assets/palette.h"
+#include "game/held_keys.h"
 #include "game/keyboard_handler.h"
 #include "gfx/frame_buffer.h"
 #include "gfx/video.h"
@@ -53,5 +54,8 @@ void BossScreen() {
         ShowTextPage(copy, musicWasOn);
         FarFree(copy);
     }
+    // The Esc that ended the page, held on, repeats: its repeats end neither the game nor a
+    // briefing.
     ClearRequests(kRequestBoss | kRequestQuit);
+    IgnoreEarlierKeys();
 }

@@ -9,5 +9,6 @@ constexpr uint32_t kBossScreenCopySize = 64000;
 
 // Shows the text page until Esc and puts the game screen back; the piece, the lemmings and
 // the music stand still meanwhile. Without the memory for the copy nothing is shown. Either
-// way the boss request and the Esc are cleared, so the game goes on.
+// way the boss request and the Esc are cleared, so the game goes on, and the keys still held
+// (the Esc) are muted until they are let go.
 void BossScreen();

@@ -10,6 +10,7 @@
 #include "assets/palette.h"
 #include "game/keyboard_handler.h"
 #include "lemmings/animation_tick.h"
+#include "platform/dos_bios.h"
 #include "platform/pc/host_api/machine_config.h"
 #include "sound/music.h"
 #include "sound/sound_config.h"
@@ -65,6 +66,11 @@ bool ShowsTheTextPage(const DisplaySnapshot& display) {
            std::memcmp(display.text, BossTextScreen, sizeof display.text) == 0;
 }
 
+// The game's keyboard handler is in force from the game screen to the game-over picture.
+bool InTheGame() {
+    return GetVector(kKeyboardVector) == &KeyboardHandler;
+}
+
 std::vector<ScriptEvent> PlayUntilQuit() {
     std::vector<ScriptEvent> events;
     Press(events, kBriefingKeyMs, "Left");
@@ -109,7 +115,11 @@ TEST_F(BossScreenTest, TabShowsTheTextPageOnlyEscEndsItAndTheGameGoesOn) {
         SaveShot(after.display, "boss_back_to_game");
     }));
     Piece later{};
-    events.push_back(At(kEscMs + 2000, [&] { later = CurrentPiece; }));
+    bool gameGoesOn = false;
+    events.push_back(At(kEscMs + 2000, [&] {
+        later = CurrentPiece;
+        gameGoesOn = InTheGame();
+    }));
 
     const double endedAt = RunWholeGame(kGameTask, entry, events);
 
@@ -123,7 +133,8 @@ TEST_F(BossScreenTest, TabShowsTheTextPageOnlyEscEndsItAndTheGameGoesOn) {
     EXPECT_GT(later.row, after.piece.row) << "the piece falls on";
     EXPECT_EQ(MusicOn, 1);
     EXPECT_EQ(SoundEffectsOn, 1) << "the sound key pressed on the text page acted";
-    EXPECT_GT(endedAt, double(kQuitMs)) << "the Esc that ended the text page also ended the game";
+    EXPECT_TRUE(gameGoesOn) << "the Esc that ended the text page also ended the game";
+    EXPECT_GT(endedAt, double(kQuitMs));
 }
 
 // On a task briefing the boss key shows the text page within one tick, and Esc brings the
@@ -160,6 +171,39 @@ TEST_F(BossScreenTest, OnABriefingTabShowsThePageAtOnceAndEscBringsTheBriefingBa
     EXPECT_EQ(std::memcmp(after.display.palette, before.display.palette, 768), 0);
     EXPECT_TRUE(briefingWaits) << "the Esc that ended the page also ended the briefing";
     EXPECT_GT(later.row, 0) << "the first piece falls once the briefing is over";
+}
+
+// The Esc that ends the page may be held long enough to repeat: its repeats neither quit the
+// game nor end the briefing that comes back.
+TEST_F(BossScreenTest, AnEscHeldToLeaveThePageEndsNeitherTheGameNorTheBriefing) {
+    constexpr uint32_t kHeldMs = 1500;
+    {
+        SCOPED_TRACE("in the game");
+        bool gameGoesOn = false;
+        std::vector<ScriptEvent> events = PlayUntilQuit();
+        Press(events, kTabMs, "Tab");
+        events.push_back(KeyDown(kEscMs, "Esc"));
+        events.push_back(KeyUp(kEscMs + kHeldMs, "Esc"));
+        events.push_back(At(kEscMs + kHeldMs + 200, [&] { gameGoesOn = InTheGame(); }));
+        RunWholeGame(kGameTask, entry, events);
+        EXPECT_TRUE(gameGoesOn);
+    }
+    {
+        SCOPED_TRACE("on a briefing");
+        constexpr uint32_t kOnBriefingMs = 1200;
+        bool briefingWaits = false;
+        std::vector<ScriptEvent> events;
+        Press(events, kOnBriefingMs, "Tab");
+        events.push_back(KeyDown(kOnBriefingMs + 1000, "Esc"));
+        events.push_back(KeyUp(kOnBriefingMs + 1000 + kHeldMs, "Esc"));
+        events.push_back(At(kOnBriefingMs + 1200 + kHeldMs,
+                            [&] { briefingWaits = ShowsBriefing(TestDisplay()); }));
+        Press(events, kQuitMs, "Left");
+        Press(events, kQuitMs + 2000, "Esc");
+        Press(events, kQuitMs + 3000, "Enter");
+        RunWholeGame(kGameTask, entry, events);
+        EXPECT_TRUE(briefingWaits);
+    }
 }
 
 TEST_F(BossScreenTest, MusicSwitchedOffBeforeStaysOffAfter) {
