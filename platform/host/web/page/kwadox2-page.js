@@ -344,7 +344,7 @@ function toggleFullScreen() {
 
 // Keys that belong to the page's own panels rather than the game: the open list of keys,
 // and the buttons of the panels shown instead of the game.
-function isPageKey(event) {
+function isPageKey() {
   return keysPanel.classList.contains('open') || page.state === 'elsewhere' ||
          page.state === 'moved' || page.state === 'ended' || page.state === 'starting';
 }
@@ -355,7 +355,7 @@ window.addEventListener('keydown', (event) => {
     if (!event.repeat) toggleFullScreen();
     return;
   }
-  if (isBrowserKey(event) || isPageKey(event)) {
+  if (isBrowserKey(event) || isPageKey()) {
     if (event.code === 'Escape') closeKeys();
     return;
   }
