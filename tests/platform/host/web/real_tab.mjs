@@ -162,7 +162,9 @@ export async function playInRealTabs(chromium, modules, url) {
     });
     const devtools = new Devtools(socket);
     await play(devtools, url);
+    const closed = new Promise((resolve) => browser.once('exit', resolve));
     await devtools.send('Browser.close').catch(() => {});
+    await Promise.race([closed, sleep(5000)]);
     socket.close();
   } finally {
     // The profile goes once Chromium has let go of it.
@@ -170,6 +172,11 @@ export async function playInRealTabs(chromium, modules, url) {
                                             : new Promise((resolve) => browser.on('exit', resolve));
     browser.kill();
     await Promise.race([ended, sleep(5000)]);
-    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+    try {
+      fs.rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 300 });
+    } catch (error) {
+      // A helper process of Chromium's still writing there: the folder is only left over.
+      console.log(`note: ${profile} is left over: ${error.message}`);
+    }
   }
 }
