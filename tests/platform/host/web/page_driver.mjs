@@ -18,6 +18,9 @@ export const GAME_MODES = 3;
 export const POINTER_ASIDE = [150, 60];
 export const WELL = [115, 8, 204, 185];
 export const CELL_WIDTH = 9;
+export const CELL_HEIGHT = 8;
+// The top rows of the well, where a new piece falls clear of those that have landed.
+export const WELL_TOP = [WELL[0], WELL[1], WELL[2], WELL[1] + 14 * CELL_HEIGHT];
 // The longest name the menu keeps.
 const NAME_LIMIT = 12;
 
@@ -109,19 +112,20 @@ export function isGame(screen) {
          screen.measure(0, 0, 319, 199).colours > 16;
 }
 
-// Where the well's lit cells are: their middle, and the width and height of the box around
-// them.
-export function piece(screen, threshold = 48) {
-  const well = screen.measure(...WELL, threshold);
+// Where the well's lit cells are (in `region`, the whole well unless told): their middle, and
+// the width and height in cells of the box around them.
+export function piece(screen, region = WELL, threshold = 48) {
+  const lit = screen.measure(...region, threshold);
   let [left, top, right, bottom] = [Infinity, Infinity, -Infinity, -Infinity];
-  for (let y = WELL[1]; y <= WELL[3]; y++) {
-    for (let x = WELL[0]; x <= WELL[2]; x++) {
+  for (let y = region[1]; y <= region[3]; y++) {
+    for (let x = region[0]; x <= region[2]; x++) {
       if (screen.luma(x, y) <= threshold) continue;
       [left, top, right, bottom] = [Math.min(left, x), Math.min(top, y), Math.max(right, x),
                                     Math.max(bottom, y)];
     }
   }
-  return { x: well.brightX, y: well.brightY, width: right - left + 1, height: bottom - top + 1 };
+  return { x: lit.brightX, y: lit.brightY, columns: Math.round((right - left + 1) / CELL_WIDTH),
+           rows: Math.round((bottom - top + 1) / CELL_HEIGHT) };
 }
 
 // --- A player with Playwright ----------------------------------------------------------

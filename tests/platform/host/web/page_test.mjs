@@ -23,10 +23,10 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 
 import {
-  CELL_WIDTH, GAME_MODES, MODE_FIELD, NAME_START, NEXT_MODE_BUTTON, START_BUTTON, WELL, check,
+  CELL_HEIGHT, CELL_WIDTH, GAME_MODES, MODE_FIELD, NAME_START, NEXT_MODE_BUTTON, START_BUTTON, WELL, check,
   clickScreen, dropForPoints, fail, isGame, isMenu, openMenu, pagePoint, passTitle, piece,
   quit, reportedKill, serve, shot, sleep, startGame, state, tallied, typeName, waitForScreen,
-  waitForState, waitUntilReady,
+  waitForState, waitUntilReady, WELL_TOP,
 } from './page_driver.mjs';
 import { playInRealTabs } from './real_tab.mjs';
 
@@ -55,7 +55,6 @@ const LAYOUTS = [
   { name: '1366 x 768', viewport: { width: 1366, height: 768 } },
   { name: '1920 x 1080', viewport: { width: 1920, height: 1080 } },
 ];
-const TOUCH_GAME_TIME = new Date(2024, 0, 1, 10, 0, 0);
 // Bytes a second of the slow connection the loading check uses.
 const SLOW_BYTES_PER_SECOND = 50 * 1024;
 const PROGRESS_WITHIN_MS = 500;
@@ -339,9 +338,6 @@ async function tapScreen(page, x, y) {
 
 async function playByTouch(browser, url) {
   const page = await newPage(browser, TOUCH_PHONE);
-  // The time of day the program is started at is its random seed: this one's first piece
-  // shows its rotation.
-  await page.clock.setFixedTime(TOUCH_GAME_TIME);
   await page.goto(url);
   await waitUntilReady(page);
   await page.getByRole('button', { name: /Press any key/ }).tap();
@@ -386,20 +382,38 @@ async function playByTouch(browser, url) {
   const moves = [
     { name: 'Right', moved: (a, b) => b.x > a.x + CELL_WIDTH / 2 },
     { name: 'Left', moved: (a, b) => b.x < a.x - CELL_WIDTH / 2 },
-    // A piece turned a quarter: its box goes from upright to lying or back.
-    { name: 'Rotate', moved: (a, b) => a.width !== a.height &&
-                                        a.width < a.height !== b.width < b.height },
-    { name: 'Drop', moved: (a, b) => b.y > a.y + 2 * CELL_WIDTH },
+    { name: 'Drop', moved: (a, b) => b.y > a.y + 2 * CELL_HEIGHT },
   ];
   for (const move of moves) {
-    const before = await shot(page, `touch-before-${move.name}.png`, options.shots);
+    const before = piece(await shot(page, `touch-before-${move.name}.png`, options.shots));
     await holdTouch(page, button(move.name), 150);
     await page.waitForTimeout(100);
-    const after = await shot(page, `touch-after-${move.name}.png`, options.shots);
-    check(move.moved(piece(before), piece(after)),
-          `the ${move.name} button moves the piece`,
-          JSON.stringify([piece(before), piece(after)]));
+    const after = piece(await shot(page, `touch-after-${move.name}.png`, options.shots));
+    check(move.moved(before, after), `the ${move.name} button moves the piece`,
+          JSON.stringify([before, after]));
   }
+  // A piece turned a quarter lies where it stood, or stands where it lay; it is looked at in
+  // the top rows, clear of what has landed. A square shows no turn, and a piece already low
+  // is hard to see: either is dropped for the next piece.
+  let turned = null;
+  for (let tries = 0; tries < 4 && turned === null; tries++) {
+    // Away from the wall, where the turn has room.
+    for (let i = 0; i < 2; i++) await holdTouch(page, button('Right'), 100);
+    const before = piece(await shot(page, 'touch-before-Rotate.png', options.shots), WELL_TOP);
+    if (!(before.columns > 0) || before.columns === before.rows ||
+        before.y > WELL_TOP[3] - 4 * CELL_HEIGHT) {
+      await holdTouch(page, button('Drop'), 4000);
+      await page.waitForTimeout(300);
+      continue;
+    }
+    await holdTouch(page, button('Rotate'), 150);
+    await page.waitForTimeout(100);
+    const after = piece(await shot(page, 'touch-after-Rotate.png', options.shots), WELL_TOP);
+    turned = [before, after];
+  }
+  check(turned !== null && turned[0].columns === turned[1].rows &&
+        turned[0].rows === turned[1].columns, 'the Rotate button turns the piece',
+        JSON.stringify(turned));
   await button('Pause').tap();
   await page.waitForTimeout(300);
   const paused = await shot(page, 'touch-paused.png', options.shots);

@@ -8,7 +8,9 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import { CELL_WIDTH, check, fail, isGame, isMenu, isTitle, piece, sleep } from './page_driver.mjs';
+import {
+  CELL_HEIGHT, WELL_TOP, check, fail, isGame, isMenu, isTitle, piece, sleep,
+} from './page_driver.mjs';
 import { Screen } from './screen_image.mjs';
 
 const BACKGROUND_MS = 4000;
@@ -122,7 +124,7 @@ async function play(devtools, url) {
   await devtools.press(sessionId, 'Enter');
   if (!await devtools.waitForScreen(sessionId, isGame, 20)) return fail('a game starts');
   await sleep(300);
-  const before = piece(await devtools.shot(sessionId));
+  const before = piece(await devtools.shot(sessionId), WELL_TOP);
 
   const { targetId } = await devtools.send('Target.createTarget', { url: 'about:blank' });
   await sleep(500);
@@ -133,13 +135,13 @@ async function play(devtools, url) {
   await sleep(BACKGROUND_MS);
   await devtools.send('Target.activateTarget', { targetId: first.targetId });
   await devtools.waitFor(sessionId, `document.visibilityState === 'visible'`, 5000);
-  const back = piece(await devtools.shot(sessionId));
-  check(Math.abs(back.y - before.y) < CELL_WIDTH,
+  const back = piece(await devtools.shot(sessionId), WELL_TOP);
+  check(Math.abs(back.y - before.y) < CELL_HEIGHT,
         'back in front, the piece is where it was before the second tab',
         `y ${before.y.toFixed(1)} then ${back.y.toFixed(1)}`);
   await sleep(3000);
-  const later = piece(await devtools.shot(sessionId));
-  check(later.y > back.y + CELL_WIDTH, 'the piece falls again once the tab is in front',
+  const later = piece(await devtools.shot(sessionId), WELL_TOP);
+  check(later.y > back.y + 2 * CELL_HEIGHT, 'the piece falls again once the tab is in front',
         `y ${back.y.toFixed(1)} then ${later.y.toFixed(1)}`);
   await devtools.send('Target.closeTarget', { targetId });
   return undefined;
