@@ -1,5 +1,12 @@
 #include "platform/host/code_page.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/pc/host_api/machine_config.h"
+
 namespace {
 
 struct Letter {
@@ -55,6 +62,45 @@ constexpr Letter kLetters[] = {
     {0x0154, 0xAB},  // Ŕ
 };
 
+constexpr uint8_t kFirstPrintable = 0x20;
+constexpr uint8_t kLastPrintable = 0x7E;
+constexpr char kUnprintable = '?';
+
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// The code set of a locale name such as "cs_CZ.UTF-8@euro" is UTF-8.
+bool NamesUtf8(const std::string& locale) {
+    const size_t dot = locale.find('.');
+    if (dot == std::string::npos) return false;
+    std::string compact;
+    for (size_t i = dot + 1; i < locale.size() && locale[i] != '@'; ++i) {
+        if (locale[i] == '-') continue;
+        if (compact.size() == 7) return false;
+        compact += LowerAscii(locale[i]);
+    }
+    return compact == "utf8";
+}
+
+// Appends code point `u` (below 800h) in UTF-8.
+void PutUtf8(std::string& out, uint16_t u) {
+    if (u < 0x80) {
+        out += char(u);
+    } else {
+        out += char(0xC0 | (u >> 6));
+        out += char(0x80 | (u & 0x3F));
+    }
+}
+
+// The letter with code `code`, or null.
+const Letter* LetterOf(uint8_t code) {
+    for (const Letter& letter : kLetters) {
+        if (letter.code == code) return &letter;
+    }
+    return nullptr;
+}
+
 bool IsContinuation(uint8_t byte) {
     return (byte & 0xC0) == 0x80;
 }
@@ -103,4 +149,44 @@ uint8_t CodePageCharacter(const char* utf8) {
     uint32_t code_point;
     if (!DecodeFirst(reinterpret_cast<const uint8_t*>(utf8), &code_point)) return 0;
     return CodePageCode(code_point);
+}
+
+bool EnvironmentTakesUtf8(const std::vector<std::pair<std::string, std::string>>& environment) {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const auto variable =
+            std::find_if(environment.begin(), environment.end(),
+                         [name](const auto& candidate) { return candidate.first == name; });
+        if (variable != environment.end() && !variable->second.empty()) {
+            return NamesUtf8(variable->second);
+        }
+    }
+    return false;
+}
+
+std::string TerminalText(const char* bytes, size_t length, bool utf8) {
+    std::string text;
+    for (size_t i = 0; i < length; ++i) {
+        const uint8_t code = uint8_t(bytes[i]);
+        const Letter* letter = utf8 ? LetterOf(code) : nullptr;
+        if ((code >= kFirstPrintable && code <= kLastPrintable) || code == '\n' || code == '\r') {
+            text += char(code);
+        } else if (letter != nullptr) {
+            PutUtf8(text, letter->code_point);
+        } else {
+            text += kUnprintable;
+        }
+    }
+    return text;
+}
+
+void WriteProgramOutput(const char* bytes, size_t length) {
+    const std::string text =
+        TerminalText(bytes, length, EnvironmentTakesUtf8(Config().environment));
+    size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = write(STDOUT_FILENO, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        written += size_t(n);
+    }
 }

@@ -430,7 +430,8 @@ bool DosDelete(const char* name) {
 
 void DosWriteStdout(const char* text, size_t length) {
     YieldPoint();
-    WriteAll(STDOUT_FILENO, reinterpret_cast<const uint8_t*>(text), length);
+    const Host* host = CurrentHost();
+    if (host != nullptr) host->write_output(text, length);
     // The host gets the program's line feeds as they are; on the text page each one also
     // returns to the first column, as the C runtime's text mode would write it.
     for (size_t i = 0; i < length; ++i) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/code_page.h"
 #include "platform/pc/host_api/machine_config.h"
 #include "tests/frontend/menu_fixture.h"
 
@@ -14,10 +15,11 @@ namespace {
 
 using ExitReportTest = FrontendTest;
 
+// The name's field as the terminal shows it.
 std::string Field(const std::string& name, bool utf8) {
     char field[kReportNameFieldSize];
-    FormatReportName(name.c_str(), utf8, field);
-    return field;
+    FormatReportName(name.c_str(), field);
+    return TerminalText(field, std::strlen(field), utf8);
 }
 
 // Characters of a UTF-8 text (the bytes that do not continue a sequence).
@@ -47,6 +49,18 @@ struct NameCase {
 };
 
 }  // namespace
+
+TEST(ExitReportName, TheProgramPrintsItsOwnBytesWithControlsAsQuestionMarks) {
+    char field[kReportNameFieldSize];
+    FormatReportName(
+        "\x9E"
+        "e\x1B\n\x7F\xFF",
+        field);
+    EXPECT_EQ(std::string(field),
+              "\x9E"
+              "e???\xFF" +
+                  std::string(34, ' '));
+}
 
 TEST(ExitReportName, UnprintableBytesBecomeQuestionMarksAndLettersFollowTheTerminal) {
     const std::vector<NameCase> cases = {
@@ -92,34 +106,6 @@ TEST(ExitReportName, ALongestNameOfTwoByteLettersFitsTheField) {
     const std::string field = Field(name, true);
     EXPECT_EQ(field.size(), 39u * 2 + 1);
     EXPECT_EQ(Characters(field), size_t{kReportNameColumns});
-}
-
-TEST_F(ExitReportTest, TheLocaleDecidesWhetherTheTerminalTakesUtf8) {
-    struct LocaleCase {
-        std::vector<std::pair<std::string, std::string>> environment;
-        bool utf8;
-    };
-    static const std::vector<LocaleCase> cases = {
-        {{}, false},
-        {{{"LANG", "en_US.UTF-8"}}, true},
-        {{{"LANG", "cs_CZ.utf8"}}, true},
-        {{{"LANG", "C"}}, false},
-        {{{"LANG", "cs_CZ.ISO-8859-2"}}, false},
-        {{{"LC_CTYPE", "cs_CZ.UTF-8@euro"}, {"LANG", "C"}}, true},
-        {{{"LC_ALL", "C"}, {"LANG", "en_US.UTF-8"}}, false},
-        {{{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", "C.UTF-8"}}, true},
-        {{{"LC_ALL", "POSIX"}, {"LC_CTYPE", "en_GB.UTF-8"}}, false},
-        {{{"LANG", "xx.UTF-8-but-longer"}}, false},
-    };
-    for (const LocaleCase& c : cases) {
-        Config().environment = c.environment;
-        bool utf8;
-        RunTestProgram([&] {
-            utf8 = TerminalIsUtf8();
-            return 0;
-        });
-        EXPECT_EQ(utf8, c.utf8) << (c.environment.empty() ? "" : c.environment[0].second);
-    }
 }
 
 TEST_F(ExitReportTest, TheReportIsPrintedInItsExactFormat) {

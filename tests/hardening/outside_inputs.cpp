@@ -32,6 +32,7 @@
 #include "lemmings/lemmings.h"
 #include "lemmings/score_tables.h"
 #include "platform/dos_bios.h"
+#include "platform/host/code_page.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/host/headless/script.h"
 #include "platform/host/headless/script_run.h"
@@ -277,12 +278,10 @@ void EditName() {
 
 void CheckNameFields(const ScoreFile& image) {
     for (const ScoreTable& table : image.tables) {
-        for (bool utf8 : {false, true}) {
-            auto field = std::make_unique<char[]>(kReportNameFieldSize);
-            FormatReportName(table.rows[0].name, utf8, field.get());
-            Expect(std::memchr(field.get(), 0, kReportNameFieldSize) != nullptr,
-                   "the report's name field has no end");
-        }
+        auto field = std::make_unique<char[]>(kReportNameFieldSize);
+        FormatReportName(table.rows[0].name, field.get());
+        Expect(std::memchr(field.get(), 0, kReportNameFieldSize) != nullptr,
+               "the report's name field has no end");
     }
 }
 
@@ -564,13 +563,14 @@ uint32_t NextFieldCharacter(const char*& p, bool utf8) {
 
 void CheckNameField(const char* name, bool utf8) {
     auto field = std::make_unique<char[]>(kReportNameFieldSize);
-    FormatReportName(name, utf8, field.get());
+    FormatReportName(name, field.get());
     if (std::memchr(field.get(), 0, kReportNameFieldSize) == nullptr) {
         Expect(false, "the name field has no end");
         return;
     }
     const size_t length = strnlen(name, kNameSize - 1);
-    const char* p = field.get();
+    const std::string shown_field = TerminalText(field.get(), std::strlen(field.get()), utf8);
+    const char* p = shown_field.c_str();
     size_t columns = 0;
     while (*p != '\0' && g_problem.empty()) {
         const uint32_t shown = NextFieldCharacter(p, utf8);
@@ -589,7 +589,7 @@ void CheckNameField(const char* name, bool utf8) {
 }
 
 int ReportProgram() {
-    g_report_case.utf8_seen = TerminalIsUtf8();
+    g_report_case.utf8_seen = EnvironmentTakesUtf8(Config().environment);
     PrintExitReport(g_report_case.file);
     return 0;
 }
@@ -598,11 +598,12 @@ int ReportProgram() {
 std::string ExpectedTableLine(const ScoreFile& file, uint8_t t, bool utf8) {
     const ScoreEntry& best = file.tables[t].rows[0];
     auto field = std::make_unique<char[]>(kReportNameFieldSize);
-    FormatReportName(best.name, utf8, field.get());
+    FormatReportName(best.name, field.get());
+    const std::string shown = TerminalText(field.get(), std::strlen(field.get()), utf8);
     char numbers[64];
     std::snprintf(numbers, sizeof numbers, "%10ld   (CRC %8lX)\n\n", long{best.score},
                   static_cast<unsigned long>(uint32_t(best.check + ReportCheckAddends[t])));
-    return std::string(kReportLabels[t]) + field.get() + numbers;
+    return std::string(kReportLabels[t]) + shown + numbers;
 }
 
 void CheckReport() {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/host/code_page.h"
 #include "platform/host/file_problem.h"
 
 namespace {
@@ -75,8 +76,8 @@ HeadlessOutcome RunHeadless(int (*program)(), const HeadlessRun& run) {
     g_next = 0;
     g_clock = 0;
     g_stopped = false;
-    const Host host = {run.has_display, ClockNow, WaitUntil, DisplayChangedIgnored,
-                       ReportFileProblem};
+    const Host host = {run.has_display,       ClockNow,          WaitUntil,
+                       DisplayChangedIgnored, ReportFileProblem, WriteProgramOutput};
     int status = RunProgram(&host, program);
     MoveClock(Now());
     if (run.on_wait) {

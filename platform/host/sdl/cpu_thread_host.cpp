@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/host/code_page.h"
 #include "platform/host/following_clock.h"
 
 namespace {
@@ -51,7 +52,8 @@ const Host* StartCpuThreadHost(bool has_display, void (*display_changed)(),
     std::lock_guard<std::mutex> lock(g_mutex);
     StartClock(&g_clock, SteadyNanoseconds(), 0);
     g_woken = false;
-    g_host = {has_display, HostNow, HostWaitUntil, display_changed, file_problem};
+    g_host = {has_display,     HostNow,      HostWaitUntil,
+              display_changed, file_problem, WriteProgramOutput};
     return &g_host;
 }
 

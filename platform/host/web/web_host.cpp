@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/host/code_page.h"
 #include "platform/host/file_problem.h"
 #include "platform/host/following_clock.h"
 #include "platform/pc/host_api/audio_sync.h"
@@ -97,7 +98,8 @@ int RunWebProgram(int (*program)()) {
     SetAudioFollowsClock(true);
     StartClock(&g_clock, HostNanoseconds(), 0);
     g_woken = false;
-    const Host host = {true, HostNow, HostWaitUntil, DisplayChangedIgnored, ReportFileProblem};
+    const Host host = {
+        true, HostNow, HostWaitUntil, DisplayChangedIgnored, ReportFileProblem, WriteProgramOutput};
     const int status = RunProgram(&host, program);
     web_program_ended(status);
     return status;

@@ -4,6 +4,7 @@
 // cpu.h, ports.h, memory.h, bios.h, dos.h and mouse_driver.h instead.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Machine time, counted in PIT input clocks (1,193,182 per second).
@@ -65,6 +66,9 @@ struct Host {
     // A file could not be read or saved (any file but a missing one that was only looked
     // for). Called on the CPU thread, once for each failed read or save; must not block.
     void (*file_problem)(const FileProblem& problem);
+    // The program's standard output, its own bytes in the font's code page; the host shows
+    // them in its terminal's encoding. Called on the CPU thread.
+    void (*write_output)(const char* bytes, size_t length);
 };
 
 // Runs `program` as the machine's program on the calling thread (the CPU thread) with

@@ -63,4 +63,34 @@ TEST(CodePage, OnlyTheFirstCharacterCounts) {
     EXPECT_EQ(CodePageCharacter("€a"), 0);
 }
 
+TEST(TerminalLocale, TheFirstOfTheLocaleVariablesThatIsSetDecides) {
+    struct LocaleCase {
+        std::vector<std::pair<std::string, std::string>> environment;
+        bool utf8;
+    };
+    const std::vector<LocaleCase> cases = {
+        {{}, false},
+        {{{"LANG", "en_US.UTF-8"}}, true},
+        {{{"LANG", "cs_CZ.utf8"}}, true},
+        {{{"LANG", "C"}}, false},
+        {{{"LANG", "cs_CZ.ISO-8859-2"}}, false},
+        {{{"LC_CTYPE", "cs_CZ.UTF-8@euro"}, {"LANG", "C"}}, true},
+        {{{"LC_ALL", "C"}, {"LANG", "en_US.UTF-8"}}, false},
+        {{{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", "C.UTF-8"}}, true},
+        {{{"LC_ALL", "POSIX"}, {"LC_CTYPE", "en_GB.UTF-8"}}, false},
+        {{{"LANG", "xx.UTF-8-but-longer"}}, false},
+        {{{"LANG", ""}, {"LANG", "C.UTF-8"}}, false},  // the first LANG counts, and it is empty
+    };
+    for (const LocaleCase& c : cases) {
+        EXPECT_EQ(EnvironmentTakesUtf8(c.environment), c.utf8)
+            << (c.environment.empty() ? "" : c.environment[0].second);
+    }
+}
+
+TEST(TerminalText, ControlsBecomeQuestionMarksAndLettersFollowTheTerminal) {
+    const std::string bytes = "a\tb\x1B[2J\x07\x7F\n\r\x80\xA9\xAC\xFF";
+    EXPECT_EQ(TerminalText(bytes.data(), bytes.size(), true), "a?b?[2J??\n\r\xC4\x8C\xC5\x99??");
+    EXPECT_EQ(TerminalText(bytes.data(), bytes.size(), false), "a?b?[2J??\n\r????");
+}
+
 }  // namespace
