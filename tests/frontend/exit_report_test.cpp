@@ -119,25 +119,20 @@ TEST_F(ExitReportTest, TheReportIsPrintedInItsExactFormat) {
     image.tables[0].rows[0].check = 0x10;  // printed as stored, plus the table's constant
     Config().environment = {{"LANG", "cs_CZ.UTF-8"}};
     const std::string out = PrintedReport(image);
-
-    char kill[16], alive[16], task[16];
-    std::snprintf(kill, sizeof kill, "%8X", ReportCheckAddends[0] + 0x10);
-    std::snprintf(alive, sizeof alive, "%8X", ReportCheckAddends[1] + ScoreCheckValue(-15000));
-    std::snprintf(task, sizeof task, "%8X", ReportCheckAddends[2] + ScoreCheckValue(0));
     const std::string expected =
         "Thank you for playing KWADOX2... :-)\n\n"
         "If you're registered user for competition Best KWADOX Players and you want\n"
         "to take part with your current scores, please  write down following values :\n\n"
         "Kill  : Kim" +
-        std::string(37, ' ') + "    512000   (CRC " + std::string(kill) +
-        ")\n\n"
+        std::string(37, ' ') +
+        "    512000   (CRC 4B1D9E37)\n\n"
         "Alive : \xC5\x98"
         "eha?[31m" +
-        std::string(31, ' ') + "    -15000   (CRC " + std::string(alive) +
-        ")\n\n"
+        std::string(31, ' ') +
+        "    -15000   (CRC 7562FA82)\n\n"
         "Tasks : " +
-        std::string(40, ' ') + "         0   (CRC " + std::string(task) +
-        ")\n\n"
+        std::string(40, ' ') +
+        "         0   (CRC 4AB4A630)\n\n"
         "What you have to do with it is described in documentation file, if you don't\n"
         "have this file, try to get it and register yourself ....\n"
         "Actual version of best players table can be found on WWW on address\n"
@@ -151,7 +146,7 @@ TEST_F(ExitReportTest, ShortCheckValuesArePaddedWithSpaces) {
     ScoreFile image;
     SetDefaultScoreFile(image);
     image.tables[2].rows[0] = ScoreRow("T", 7);
-    image.tables[2].rows[0].check = 0xABCu - ReportCheckAddends[2];
+    image.tables[2].rows[0].check = 0xD180BEA3u;  // 0xABC once the table's constant is added
     const std::string out = PrintedReport(image);
     EXPECT_NE(out.find("Tasks : T" + std::string(39, ' ') + "         7   (CRC      ABC)\n\n"),
               std::string::npos)

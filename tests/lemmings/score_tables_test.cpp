@@ -23,24 +23,22 @@ uint16_t U16At(const uint8_t* bytes, int offset) {
 }  // namespace
 
 TEST(ScoreCheckValueTest, HighHalfFromTheFirstAddendUnlessTheSecondSumIsNegative) {
-    const int32_t scores[] = {0,
-                              1,
-                              -1,
-                              354493,
-                              -15000,
-                              std::numeric_limits<int32_t>::max(),
-                              std::numeric_limits<int32_t>::min(),
-                              int32_t(0x80000000u - kCheckAddendB),
-                              int32_t(0x7FFFFFFFu - kCheckAddendB)};
-    for (int32_t s : scores) {
-        const uint32_t a = uint32_t(s) + kCheckAddendA;
-        const uint32_t b = uint32_t(s) + kCheckAddendB;
-        const uint32_t check = ScoreCheckValue(s);
-        EXPECT_EQ(check & 0xFFFF, b >> 16) << s;
-        const uint32_t high = (b & 0x80000000u) ? 0xFFFFu : (a & 0xFFFF);
-        EXPECT_EQ(check >> 16, high) << s;
-    }
-    EXPECT_EQ(ScoreCheckValue(int32_t(0x80000000u - kCheckAddendB)), 0xFFFF8000u);
+    struct Case {
+        int32_t score;
+        uint32_t check;
+    };
+    const Case cases[] = {
+        {0, 0x1C355A17u},
+        {1, 0x1C365A17u},
+        {-1, 0x1C345A17u},
+        {354493, 0x84F25A1Du},
+        {-15000, 0xE19D5A17u},
+        {std::numeric_limits<int32_t>::max(), 0xFFFFDA17u},
+        {std::numeric_limits<int32_t>::min(), 0xFFFFDA17u},
+        {635968567, 0xFFFF8000u},  // the second sum just negative
+        {635968566, 0x386B7FFFu},  // the second sum just positive
+    };
+    for (const Case& c : cases) EXPECT_EQ(ScoreCheckValue(c.score), c.check) << c.score;
 }
 
 TEST(ScoreCheckValueTest, NearbyScoresGetDifferentValues) {
