@@ -35,20 +35,20 @@ TEST(ScoreEventsTest, FullHouse) {
     EXPECT_EQ(FullHouseOfFour(kGameTask, 0), 354493);
     EXPECT_EQ(FullHouseOfFour(kGameKill, 0), -15000);
     EXPECT_EQ(FullHousePoints(kGameKill, 9, 3), -45000);
-    EXPECT_EQ(FullHousePoints(kGameAlive, 9, 1), 10320 + 12356);
-    EXPECT_EQ(FullHousePoints(kGameAlive, 9, 4), (10320 + 12356) * 8 + 1536730);
+    EXPECT_EQ(FullHousePoints(kGameAlive, 9, 1), 22676);
+    EXPECT_EQ(FullHousePoints(kGameAlive, 9, 4), 1718138);
 }
 
 TEST(ScoreEventsTest, StartDropPauseAndRest) {
     EXPECT_EQ(StartBonus(0, 0), 0);
-    EXPECT_EQ(StartBonus(9, 23), 45678 * 9 + 6789 * 23);
+    EXPECT_EQ(StartBonus(9, 23), 567249);
     EXPECT_EQ(DropPoints(0, 0), 1);
     EXPECT_EQ(DropPoints(9, 20), 210);
     EXPECT_EQ(PausePoints(5, 0), 0);
     EXPECT_EQ(PausePoints(5, 100), -7800);
     EXPECT_EQ(RestPoints(0, 20, 9), 0);
     EXPECT_EQ(RestPoints(23, 0, 0), 23);
-    EXPECT_EQ(RestPoints(23, 20, 9), 23 * 21 * 10);
+    EXPECT_EQ(RestPoints(23, 20, 9), 4830);
 }
 
 TEST(ScoreEventsTest, LevelsRiseWithTheGamesLines) {
