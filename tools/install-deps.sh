@@ -4,7 +4,7 @@
 # the web page's (emscripten, and Chromium with Node.js for the page's test), the latter without
 # their recommendations.
 set -euo pipefail
-packages=(build-essential cmake pkg-config libsdl2-dev libadplug-dev libpng-dev zlib1g-dev
+packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libxtst-dev libadplug-dev libpng-dev zlib1g-dev
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-apps x11-xkb-utils xdotool
           python3 libtsan2 dpkg-dev desktop-file-utils appstream man-db)
 web_packages=(emscripten chromium)

@@ -2,6 +2,8 @@
 #include "platform/host/display_render.h"
 
 #include <cstddef>
+#include <cstring>
+#include <memory>
 
 #include "platform/host/text_font.h"
 
@@ -47,35 +49,32 @@ void DrawPointer(const DisplaySnapshot& snapshot, uint8_t* indices) {
     }
 }
 
-void RenderGraphics(const DisplaySnapshot& snapshot, RgbImage* image) {
-    uint8_t indices[kGraphicsScreenWidth * kGraphicsScreenHeight];
-    for (int i = 0; i < kGraphicsScreenWidth * kGraphicsScreenHeight; ++i) {
-        indices[i] = snapshot.pixels[i];
-    }
-    if (snapshot.pointer_visible) {
-        DrawPointer(snapshot, indices);
-    }
+void RenderGraphics(const DisplaySnapshot& snapshot, IndexedImage* image) {
     image->width = kGraphicsScreenWidth;
     image->height = kGraphicsScreenHeight;
-    image->rgb.resize(static_cast<size_t>(kGraphicsScreenWidth * kGraphicsScreenHeight * 3));
-    for (int i = 0; i < kGraphicsScreenWidth * kGraphicsScreenHeight; ++i) {
+    std::memcpy(image->pixels, snapshot.pixels, sizeof snapshot.pixels);
+    if (snapshot.pointer_visible) {
+        DrawPointer(snapshot, image->pixels);
+    }
+    for (int i = 0; i < 256; ++i) {
         for (int channel = 0; channel < 3; ++channel) {
-            image->rgb[i * 3 + channel] = DacToRgb(snapshot.palette[indices[i] * 3 + channel]);
+            image->colours[i][channel] = DacToRgb(snapshot.palette[i * 3 + channel]);
         }
     }
 }
 
-void RenderText(const DisplaySnapshot& snapshot, bool show_cursor, RgbImage* image) {
+void RenderText(const DisplaySnapshot& snapshot, bool show_cursor, IndexedImage* image) {
     image->width = kTextScreenWidth;
     image->height = kTextScreenHeight;
-    image->rgb.resize(static_cast<size_t>(kTextScreenWidth * kTextScreenHeight * 3));
+    std::memset(image->colours, 0, sizeof image->colours);
+    std::memcpy(image->colours, kCgaColours, sizeof kCgaColours);
     for (int cell_row = 0; cell_row < kTextRows; ++cell_row) {
         for (int cell_column = 0; cell_column < kTextColumns; ++cell_column) {
             const int cell = cell_row * kTextColumns + cell_column;
             const uint8_t character = snapshot.text[cell * 2];
             const uint8_t attribute = snapshot.text[cell * 2 + 1];
-            const uint8_t* foreground = kCgaColours[attribute & 0x0F];
-            const uint8_t* background = kCgaColours[(attribute >> 4) & 0x07];
+            const uint8_t foreground = attribute & 0x0F;
+            const uint8_t background = (attribute >> 4) & 0x07;
             const bool cursor_here = show_cursor && cell_column == snapshot.cursor_column &&
                                      cell_row == snapshot.cursor_row;
             for (int y = 0; y < kTextFontHeight; ++y) {
@@ -83,15 +82,10 @@ void RenderText(const DisplaySnapshot& snapshot, bool show_cursor, RgbImage* ima
                 if (cursor_here && y >= kCursorFirstRow) {
                     bits = 0xFF;
                 }
-                uint8_t* out = &image->rgb[static_cast<size_t>(
-                    ((cell_row * kTextFontHeight + y) * kTextScreenWidth +
-                     cell_column * kTextFontWidth) *
-                    3)];
+                uint8_t* out = &image->pixels[(cell_row * kTextFontHeight + y) * kTextScreenWidth +
+                                              cell_column * kTextFontWidth];
                 for (int x = 0; x < kTextFontWidth; ++x) {
-                    const uint8_t* colour = (bits & (0x80 >> x)) ? foreground : background;
-                    out[x * 3] = colour[0];
-                    out[x * 3 + 1] = colour[1];
-                    out[x * 3 + 2] = colour[2];
+                    out[x] = (bits & (0x80 >> x)) ? foreground : background;
                 }
             }
         }
@@ -104,10 +98,22 @@ uint8_t DacToRgb(uint8_t component) {
     return static_cast<uint8_t>((component & 0x3F) * 255 / 63);
 }
 
-void RenderDisplay(const DisplaySnapshot& snapshot, bool show_cursor, RgbImage* image) {
+void RenderIndexed(const DisplaySnapshot& snapshot, bool show_cursor, IndexedImage* image) {
     if (snapshot.mode == DisplayMode::kGraphics) {
         RenderGraphics(snapshot, image);
     } else {
         RenderText(snapshot, show_cursor, image);
+    }
+}
+
+void RenderDisplay(const DisplaySnapshot& snapshot, bool show_cursor, RgbImage* image) {
+    const std::unique_ptr<IndexedImage> indexed = std::make_unique<IndexedImage>();
+    RenderIndexed(snapshot, show_cursor, indexed.get());
+    image->width = indexed->width;
+    image->height = indexed->height;
+    const size_t count = static_cast<size_t>(indexed->width) * indexed->height;
+    image->rgb.resize(count * 3);
+    for (size_t i = 0; i < count; ++i) {
+        std::memcpy(&image->rgb[i * 3], indexed->colours[indexed->pixels[i]], 3);
     }
 }

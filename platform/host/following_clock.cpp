@@ -40,8 +40,23 @@ MachineTime HostClock(FollowingClock* clock, int64_t host_ns, MachineTime refere
 
 }  // namespace
 
-void StartClock(FollowingClock* clock, int64_t host_ns, MachineTime start) {
-    *clock = {host_ns, start, start};
+void StartClock(FollowingClock* clock, int64_t host_ns, MachineTime start, MachineTime wake_rate) {
+    *clock = {host_ns, start, start, wake_rate};
+}
+
+MachineTime ClockWakeMoment(const FollowingClock& clock, MachineTime deadline) {
+    const MachineTime rate = clock.wake_rate;
+    // Beyond this the products below would overflow; such a deadline is, in effect, never.
+    constexpr MachineTime kLargest = ~MachineTime{0} / 1024 / 1024;
+    if (rate == 0 || deadline > kLargest / rate) return deadline;
+    MachineTime moment = deadline * rate / kPitClock;
+    if (moment * kPitClock / rate < deadline) ++moment;
+    return moment * kPitClock / rate;
+}
+
+MachineTime ClockHostTime(const FollowingClock& clock, int64_t host_ns) {
+    if (host_ns <= clock.base_ns) return clock.base_time;
+    return clock.base_time + ElapsedMachineTime(host_ns - clock.base_ns);
 }
 
 MachineTime ClockTime(FollowingClock* clock, int64_t host_ns) {
@@ -75,6 +90,6 @@ bool ClockSleepOver(FollowingClock* clock, int64_t host_ns, MachineTime deadline
         ClockWokenEarly(clock, host_ns, deadline);
         return true;
     }
-    *wake_ns = ClockHostTimeAt(*clock, deadline);
+    *wake_ns = ClockHostTimeAt(*clock, ClockWakeMoment(*clock, deadline));
     return false;
 }

@@ -8,6 +8,7 @@
 
 #include <adplug/nemuopl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -33,8 +34,12 @@ struct AudioEvent {
 // Events this far behind the newest one are dropped: nobody is rendering (a headless run
 // without audio capture, a host without a sound device), and the g_queue stays small.
 constexpr uint64_t kMaxQueuedFrames = uint64_t{kAudioRate} * 10;
-constexpr uint64_t kLatencyFrames = uint64_t{kAudioRate} * kAudioLatencyMs / 1000;
 constexpr uint64_t kResyncFrames = kAudioRate / 10;
+// A render position this far off its place is brought back gently: each buffer plays up to
+// 1/kSlewShare more or fewer frames of machine time than it holds (a frame held or left out
+// here and there), so a device whose clock runs a little fast or slow never runs the lead dry.
+constexpr int64_t kSlewFromFrames = kAudioRate / 1000;
+constexpr int kSlewShare = 8;
 
 // Gains in 1/256: the FM chip's full scale is rarely reached by a few voices, the samples
 // use their whole 8-bit range.
@@ -55,19 +60,30 @@ std::mutex g_queue_mutex;
 std::deque<AudioEvent> g_queue;
 uint64_t g_cursor = 0;        // the frame the next RenderAudio starts at
 bool g_reset_pending = true;  // the machine was reset: the renderer starts afresh
-// Clock-following: machine time as last seen on the CPU thread, and whether the render
-// position has been put in place behind it since the last reset.
+// Clock-following: machine time as last seen on the CPU thread, the host's clock when it gives
+// one, and whether the render position has been put in place behind it since the last reset.
 bool g_published = false;
 MachineTime g_published_time = 0;
 SteadyClock::time_point g_published_at;
+MachineTime (*g_host_clock)() = nullptr;
 bool g_anchored = false;
+uint64_t g_latency_frames = uint64_t{kAudioRate} * kAudioLatencyMs / 1000;
 
 std::atomic<bool> g_follows_clock{false};
+std::atomic<uint64_t> g_late_events{0};
 
 void Publish(MachineTime now) {
     if (!g_published || now > g_published_time) g_published_time = now;
     g_published_at = SteadyClock::now();
     g_published = true;
+}
+
+// Machine time now: the host's clock, or the CPU thread's last sighting carried forward.
+MachineTime EstimatedMachineTime() {
+    if (g_host_clock != nullptr) return g_host_clock();
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now() - g_published_at);
+    return g_published_time + static_cast<MachineTime>(elapsed.count()) * kPitClock / 1000000;
 }
 
 void Push(MachineTime when, AudioEvent event) {
@@ -80,19 +96,24 @@ void Push(MachineTime when, AudioEvent event) {
     g_queue.push_back(std::move(event));
 }
 
-// Clock-following: where the render position should be now, a fixed latency behind the
-// machine time extrapolated from its last sighting on the CPU thread.
-void FollowClock() {
-    if (!g_published) return;
-    auto elapsed =
-        std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now() - g_published_at);
-    MachineTime estimate =
-        g_published_time + static_cast<MachineTime>(elapsed.count()) * kPitClock / 1000000;
-    uint64_t now_frame = FrameOf(estimate);
-    uint64_t target = now_frame > kLatencyFrames ? now_frame - kLatencyFrames : 0;
-    uint64_t drift = target > g_cursor ? target - g_cursor : g_cursor - target;
-    if (!g_anchored || drift > kResyncFrames) g_cursor = target;
-    g_anchored = true;
+// Clock-following: how many frames of machine time the next `frames` output frames play, so
+// that the render position keeps a fixed latency behind machine time. A position far off
+// jumps into place (`*jumped`: the events it passes over count as skipped, not late).
+int64_t FollowClock(int frames, bool* jumped) {
+    *jumped = false;
+    if (!g_published) return frames;
+    const uint64_t now_frame = FrameOf(EstimatedMachineTime());
+    const uint64_t target = now_frame > g_latency_frames ? now_frame - g_latency_frames : 0;
+    const int64_t drift = static_cast<int64_t>(target - g_cursor);
+    if (!g_anchored || drift > int64_t{kResyncFrames} || -drift > int64_t{kResyncFrames}) {
+        g_cursor = target;
+        g_anchored = true;
+        *jumped = true;
+        return frames;
+    }
+    if (drift < kSlewFromFrames && -drift < kSlewFromFrames) return frames;
+    const int64_t most = frames / kSlewShare;
+    return frames + (drift > most ? most : drift < -most ? -most : drift);
 }
 
 struct PcmVoice {
@@ -111,6 +132,7 @@ struct Renderer {
     bool speaker = false;
     int32_t speaker_gain = 0;  // 0..kFadeFrames, following `speaker` a step a frame
     std::vector<AudioEvent> due;
+    std::vector<int16_t> spare;  // a buffer that plays more frames than it holds
 };
 
 // The sample playing now goes on, fading out, beside whatever comes next.
@@ -244,10 +266,16 @@ void PostSpeaker(MachineTime when, bool on) {
     Push(when, AudioEvent{0, EventKind::kSpeaker, 0, on ? uint8_t{1} : uint8_t{0}, 0, {}});
 }
 
-void SetAudioFollowsClock(bool follows) {
+void SetAudioFollowsClock(bool follows, uint32_t lead_ms, MachineTime (*clock)()) {
     std::lock_guard<std::mutex> lock(g_queue_mutex);
     g_follows_clock = follows;
+    g_latency_frames = uint64_t{kAudioRate} * lead_ms / 1000;
+    g_host_clock = clock;
     g_anchored = false;
+}
+
+uint64_t AudioLateEvents() {
+    return g_late_events;
 }
 
 int64_t AudioFramesDue(MachineTime now) {
@@ -256,26 +284,12 @@ int64_t AudioFramesDue(MachineTime now) {
     return frame > g_cursor ? static_cast<int64_t>(frame - g_cursor) : 0;
 }
 
-void RenderAudio(int16_t* stereo, int frames) {
-    if (!stereo || frames <= 0) return;
-    Renderer& r = TheRenderer();
-    uint64_t start = 0;
-    bool afresh = false;
-    {
-        std::lock_guard<std::mutex> lock(g_queue_mutex);
-        afresh = g_reset_pending;
-        g_reset_pending = false;
-        if (g_follows_clock) FollowClock();
-        start = g_cursor;
-        g_cursor += static_cast<uint64_t>(frames);
-        while (!g_queue.empty() && g_queue.front().frame < g_cursor) {
-            r.due.push_back(std::move(g_queue.front()));
-            g_queue.pop_front();
-        }
-    }
-    if (afresh) StartAfresh(r);
+// Plays `frames` frames of machine time from `start` into `stereo`, each due event at its
+// frame.
+void PlayTimeline(Renderer& r, int16_t* stereo, int frames, uint64_t start, bool counts_late) {
     int done = 0;
     for (AudioEvent& e : r.due) {
+        if (counts_late && e.frame < start) ++g_late_events;
         int at = e.frame <= start ? 0 : static_cast<int>(e.frame - start);
         Synthesize(r, stereo + 2 * done, at - done);
         done = at > done ? at : done;
@@ -283,4 +297,42 @@ void RenderAudio(int16_t* stereo, int frames) {
     }
     Synthesize(r, stereo + 2 * done, frames - done);
     r.due.clear();
+}
+
+void RenderAudio(int16_t* stereo, int frames) {
+    if (!stereo || frames <= 0) return;
+    Renderer& r = TheRenderer();
+    uint64_t start = 0;
+    bool afresh = false;
+    bool counts_late = false;
+    int64_t timeline = frames;  // frames of machine time these output frames play
+    {
+        std::lock_guard<std::mutex> lock(g_queue_mutex);
+        afresh = g_reset_pending;
+        g_reset_pending = false;
+        bool jumped = false;
+        if (g_follows_clock) timeline = FollowClock(frames, &jumped);
+        counts_late = g_follows_clock && !jumped && !afresh;
+        start = g_cursor;
+        g_cursor += static_cast<uint64_t>(timeline);
+        while (!g_queue.empty() && g_queue.front().frame < g_cursor) {
+            r.due.push_back(std::move(g_queue.front()));
+            g_queue.pop_front();
+        }
+    }
+    if (afresh) StartAfresh(r);
+    if (timeline <= frames) {
+        // Fewer frames of machine time: the last one is held for the rest.
+        const int played = static_cast<int>(timeline);
+        PlayTimeline(r, stereo, played, start, counts_late);
+        for (int i = played > 0 ? played : 0; i < frames; ++i) {
+            stereo[2 * i] = played > 0 ? stereo[2 * played - 2] : 0;
+            stereo[2 * i + 1] = played > 0 ? stereo[2 * played - 1] : 0;
+        }
+        return;
+    }
+    // More: the extra frames at the end are left out.
+    r.spare.resize(static_cast<size_t>(timeline) * 2);
+    PlayTimeline(r, r.spare.data(), static_cast<int>(timeline), start, counts_late);
+    std::copy(r.spare.begin(), r.spare.begin() + 2 * frames, stereo);
 }

@@ -8,7 +8,9 @@
 // published; asking for one requests the next, which the CPU thread publishes at the start
 // of the next retrace and then tells the host (display_changed). So the renderer never reads
 // memory that the program is writing, frames are whole, and publishing costs nothing while
-// no host thread looks.
+// no host thread looks. A frame the same as the one published last is not published: the
+// request waits for a frame that differs, so a picture that stands still costs the host
+// nothing.
 #include "platform/pc/private/vga.h"
 
 #include <atomic>
@@ -82,6 +84,8 @@ MachineTime g_last_frame = 0;
 
 std::mutex g_published_mutex;
 DisplaySnapshot g_published;
+bool g_published_valid = false;  // under g_published_mutex
+DisplaySnapshot g_candidate;     // CPU thread: the frame that may be published
 std::atomic<bool> g_publish_requested{false};
 
 MachineTime FrameStart(MachineTime frame) {
@@ -111,11 +115,40 @@ void FillSnapshot(DisplaySnapshot* snapshot) {
     snapshot->cursor_row = *PhysicalPointer(kCursorAddress + 1);
 }
 
-void StartOfRetrace() {
-    if (!g_publish_requested.exchange(false)) {
+bool SameArray(const void* a, const void* b, size_t size) {
+    return std::memcmp(a, b, size) == 0;
+}
+
+bool SameSnapshot(const DisplaySnapshot& a, const DisplaySnapshot& b) {
+    return a.mode == b.mode && SameArray(a.pixels, b.pixels, sizeof a.pixels) &&
+           SameArray(a.text, b.text, sizeof a.text) &&
+           SameArray(a.palette, b.palette, sizeof a.palette) &&
+           a.pointer_visible == b.pointer_visible && a.pointer_x == b.pointer_x &&
+           a.pointer_y == b.pointer_y && a.pointer_hot_x == b.pointer_hot_x &&
+           a.pointer_hot_y == b.pointer_hot_y &&
+           SameArray(a.pointer_masks, b.pointer_masks, sizeof a.pointer_masks) &&
+           a.cursor_column == b.cursor_column && a.cursor_row == b.cursor_row;
+}
+
+// Publishes the display when a host thread asked for a frame and it differs from the one
+// published last; true if it did.
+bool PublishChangedFrame() {
+    if (!g_publish_requested.load()) return false;
+    FillSnapshot(&g_candidate);
+    std::lock_guard<std::mutex> lock(g_published_mutex);
+    if (g_published_valid && SameSnapshot(g_candidate, g_published)) return false;
+    g_publish_requested.store(false);
+    g_published = g_candidate;
+    g_published_valid = true;
+    return true;
+}
+
+// At the start of a retrace (or when a host publishes at once): the frame a host thread
+// asked for.
+void PublishIfRequested() {
+    if (!PublishChangedFrame()) {
         return;
     }
-    VgaPublishSnapshot();
     const Host* host = CurrentHost();
     if (host && host->display_changed) {
         host->display_changed();
@@ -185,7 +218,7 @@ void Advance(MachineTime now) {
     MachineTime frame = FrameAt(now);
     if (frame != g_last_frame) {
         g_last_frame = frame;
-        StartOfRetrace();
+        PublishIfRequested();
     }
 }
 
@@ -209,6 +242,11 @@ void VgaLoadDefaultPalette() {
 void VgaPublishSnapshot() {
     std::lock_guard<std::mutex> lock(g_published_mutex);
     FillSnapshot(&g_published);
+    g_published_valid = true;
+}
+
+void PublishDisplayNow() {
+    PublishIfRequested();
 }
 
 void DisplayChanged() {

@@ -1,19 +1,28 @@
 #include "platform/host/sdl/cpu_thread_host.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 
 #include "platform/host/code_page.h"
 #include "platform/host/following_clock.h"
+#include "platform/pc/host_api/host_io.h"
 
 namespace {
+
+// How long after host input the display is published each time the program waits: two
+// frames, enough for a program that redraws on the retrace after reading a key.
+constexpr MachineTime kPromptPublishTime = MillisecondsToMachineTime(30);
 
 std::mutex g_mutex;
 std::condition_variable g_wake;
 bool g_woken = false;
+std::atomic<bool> g_input_arrived{false};
 FollowingClock g_clock;
 Host g_host;
+void (*g_going_to_sleep)() = nullptr;
+MachineTime g_prompt_until = 0;  // CPU thread only
 
 int64_t SteadyNanoseconds() {
     const auto since = std::chrono::steady_clock::now().time_since_epoch();
@@ -31,7 +40,16 @@ MachineTime HostNow() {
     return ClockTime(&g_clock, SteadyNanoseconds());
 }
 
+// The program waits: what host input changed goes out now, and so do the host's own
+// requests (a redraw).
+void BeforeSleep() {
+    if (g_input_arrived.exchange(false)) g_prompt_until = Now() + kPromptPublishTime;
+    if (g_host.has_display && Now() < g_prompt_until) PublishDisplayNow();
+    if (g_going_to_sleep != nullptr) g_going_to_sleep();
+}
+
 void HostWaitUntil(MachineTime deadline) {
+    BeforeSleep();
     std::unique_lock<std::mutex> lock(g_mutex);
     for (;;) {
         int64_t wake_ns;
@@ -48,10 +66,14 @@ void HostWaitUntil(MachineTime deadline) {
 }  // namespace
 
 const Host* StartCpuThreadHost(bool has_display, void (*display_changed)(),
-                               void (*file_problem)(const FileProblem&)) {
+                               void (*file_problem)(const FileProblem&), void (*going_to_sleep)(),
+                               MachineTime wake_rate) {
     std::lock_guard<std::mutex> lock(g_mutex);
-    StartClock(&g_clock, SteadyNanoseconds(), 0);
+    StartClock(&g_clock, SteadyNanoseconds(), 0, wake_rate);
     g_woken = false;
+    g_input_arrived = false;
+    g_prompt_until = 0;
+    g_going_to_sleep = going_to_sleep;
     g_host = {has_display,     HostNow,      HostWaitUntil,
               display_changed, file_problem, WriteProgramOutput};
     return &g_host;
@@ -62,5 +84,11 @@ void WakeCpuThread() {
         std::lock_guard<std::mutex> lock(g_mutex);
         g_woken = true;
     }
+    g_input_arrived = true;
     g_wake.notify_one();
+}
+
+MachineTime CpuThreadHostClock() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return ClockHostTime(g_clock, SteadyNanoseconds());
 }

@@ -2,21 +2,37 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <chrono>
+
+#include "platform/host/sdl/cpu_thread_host.h"
 #include "platform/pc/host_api/audio_sync.h"
 #include "platform/pc/host_api/host_io.h"
 
 namespace {
 
-// 512 frames are 11.6 ms at 44.1 kHz. The mixer renders kAudioLatencyMs behind machine time
-// and the device plays a buffer about one buffer after the callback filled it, so a device
-// event is heard some 42 ms after it happened.
-constexpr int kBufferFrames = 512;
 constexpr int kBytesPerFrame = 2 * sizeof(int16_t);
+constexpr int64_t kBufferNs = int64_t{kSoundBufferFrames} * 1000000000 / kAudioRate;
 
 SDL_AudioDeviceID g_device = 0;
+std::atomic<uint64_t> g_callbacks{0};
+std::atomic<uint64_t> g_late_callbacks{0};
+std::atomic<AudioTap> g_tap{nullptr};
+int64_t g_last_callback_ns = 0;  // audio thread only
+
+int64_t SteadyNanoseconds() {
+    const auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
+}
 
 void FillAudio(void*, Uint8* stream, int length) {
-    RenderAudio(reinterpret_cast<int16_t*>(stream), length / kBytesPerFrame);
+    const int64_t now = SteadyNanoseconds();
+    if (g_callbacks++ > 0 && now - g_last_callback_ns > 2 * kBufferNs) ++g_late_callbacks;
+    g_last_callback_ns = now;
+    int16_t* stereo = reinterpret_cast<int16_t*>(stream);
+    const int frames = length / kBytesPerFrame;
+    RenderAudio(stereo, frames);
+    if (const AudioTap tap = g_tap) tap(stereo, frames, SteadyNanoseconds());
 }
 
 bool OpenDevice() {
@@ -25,7 +41,7 @@ bool OpenDevice() {
     wanted.freq = kAudioRate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 2;
-    wanted.samples = kBufferFrames;
+    wanted.samples = kSoundBufferFrames;
     wanted.callback = FillAudio;
     SDL_AudioSpec obtained;
     g_device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
@@ -39,7 +55,7 @@ bool OpenDevice() {
 }  // namespace
 
 bool OpenAudio() {
-    SetAudioFollowsClock(true);
+    SetAudioFollowsClock(true, kSoundLeadMs, CpuThreadHostClock);
     if (!OpenDevice()) return false;
     SDL_PauseAudioDevice(g_device, 0);
     return true;
@@ -50,4 +66,12 @@ void CloseAudio() {
     SDL_CloseAudioDevice(g_device);
     g_device = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+AudioHealth ReadAudioHealth() {
+    return {g_callbacks, g_late_callbacks};
+}
+
+void SetAudioTap(AudioTap tap) {
+    g_tap = tap;
 }

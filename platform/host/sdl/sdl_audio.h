@@ -2,7 +2,28 @@
 // SDL's audio thread in small buffers so that what the program plays is heard at once.
 #pragma once
 
+#include <cstdint>
+
+// The mixer's lead behind machine time: the CPU thread's longest sleep between wake moments
+// (1/kCpuWakeRateWithSound s) and one device buffer, with room to spare. A device event is heard
+// about kSoundLeadMs plus one buffer after it happened.
+constexpr uint32_t kSoundLeadMs = 18;
+constexpr int kSoundBufferFrames = 256;
+
 // Opens the default output device and starts it. False when the host has no sound; the
 // program then runs silently.
 bool OpenAudio();
 void CloseAudio();
+
+// How the device was fed: its callbacks, and those that came so late after the one before
+// that the device had run dry (a gap of more than two buffers).
+struct AudioHealth {
+    uint64_t callbacks;
+    uint64_t late_callbacks;
+};
+AudioHealth ReadAudioHealth();
+
+// Benchmarks: `tap` sees every buffer handed to the device, on the audio thread, with the
+// steady clock's nanoseconds at the hand-over. Null: none.
+using AudioTap = void (*)(const int16_t* stereo, int frames, int64_t steady_ns);
+void SetAudioTap(AudioTap tap);

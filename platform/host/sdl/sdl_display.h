@@ -1,5 +1,8 @@
 // The window and the picture in it: the machine's display, 4:3 and letterboxed, scaled
-// crisply (nearest-neighbour to a whole multiple, then smoothly to the window's size).
+// crisply. With a GPU the picture is enlarged by whole factors into a streaming texture that
+// the GPU smooths to the window's size; without one it is enlarged by nearest neighbour
+// straight into the window's pixels, and no software OpenGL is loaded. Either way only the
+// rows that changed are coloured and scaled, in one pass.
 #pragma once
 
 #include "platform/host/sdl/window_settings.h"
@@ -21,6 +24,10 @@ bool UpdateDisplay();
 
 // Draws the shown frame again (the window was exposed or resized).
 void DrawDisplay();
+
+// Milliseconds until the text cursor's blink changes the picture (0: it has), or -1 while
+// the picture shows no text cursor.
+int MillisecondsToCursorBlink();
 
 // Switches between the window and desktop full screen.
 void ToggleFullScreen();

@@ -11,7 +11,6 @@
 
 #include "platform/host/file_problem.h"
 #include "platform/host/sdl/cpu_thread_host.h"
-#include "platform/host/sdl/display_pacer.h"
 #include "platform/host/sdl/gamepad_input.h"
 #include "platform/host/sdl/keyboard_input.h"
 #include "platform/host/sdl/quit_signals.h"
@@ -129,35 +128,13 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
     }
 }
 
-bool IsHostInput(const SDL_Event& event) {
-    switch (event.type) {
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-        case SDL_TEXTINPUT:
-        case SDL_MOUSEMOTION:
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-        case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP:
-        case SDL_CONTROLLERAXISMOTION:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // The main thread's state while the program runs.
 struct EventLoop {
     KeyboardTranslator keyboard{{SendKey, SendReleaseAll}};
     GamepadTranslator gamepad{{SendKey, SendReleaseAll}};
-    DisplayPacer pacer;
     bool quit_requested = false;
     Uint64 quit_deadline = 0;
 };
-
-void ReadDisplay(EventLoop* loop) {
-    FrameRead(&loop->pacer, UpdateDisplay());
-}
 
 void RequestQuit(EventLoop* loop) {
     if (loop->quit_requested) return;
@@ -176,10 +153,9 @@ bool HandleEvent(const SDL_Event& event, EventLoop* loop) {
     }
     if (event.type == g_redraw_event) {
         RedrawRequestTaken();
-        if (ReadPublishedFrame(&loop->pacer, SDL_GetTicks64())) ReadDisplay(loop);
+        UpdateDisplay();
         return true;
     }
-    if (IsHostInput(event) && InputArrived(&loop->pacer)) ReadDisplay(loop);
     if (loop->keyboard.Handle(event)) ToggleFullScreen();
     loop->gamepad.Handle(event);
     switch (event.type) {
@@ -217,12 +193,15 @@ bool HandleEvent(const SDL_Event& event, EventLoop* loop) {
     std::_Exit(kAbandonedStatus);
 }
 
-// How long the loop may sleep: until a deferred display read or the end of the grace
-// period for quitting, or (-1) until the next event.
+// How long the loop may sleep: until the text cursor blinks or the end of the grace period
+// for quitting, or (-1) until the next event.
 int WaitTimeout(EventLoop* loop) {
     const Uint64 now = SDL_GetTicks64();
-    if (DeferredReadDue(&loop->pacer, now)) ReadDisplay(loop);
-    int64_t timeout = MillisecondsToDeferredRead(loop->pacer, now);
+    int64_t timeout = MillisecondsToCursorBlink();
+    if (timeout == 0) {
+        UpdateDisplay();
+        timeout = MillisecondsToCursorBlink();
+    }
     if (loop->quit_requested) {
         if (now >= loop->quit_deadline) AbandonProgram();
         const int64_t left = static_cast<int64_t>(loop->quit_deadline - now);
@@ -258,8 +237,9 @@ bool HasRealDisplay() {
 
 int RunWithoutDisplay(int (*program)()) {
     StartQuitSignals(PostQuitRequest);
-    const int status =
-        RunProgram(StartCpuThreadHost(false, NoDisplayChange, PrintOnlyFileProblem), program);
+    const int status = RunProgram(
+        StartCpuThreadHost(false, NoDisplayChange, PrintOnlyFileProblem, nullptr, kCpuWakeRate),
+        program);
     StopQuitSignals();
     SDL_Quit();
     return status;
@@ -288,12 +268,16 @@ int RunSdlProgram(int (*program)(), const WindowSettings& window, WindowSettings
     // Without gamepad support the game is played with the keyboard alone.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_StartTextInput();
-    OpenAudio();
+    const MachineTime wake_rate = OpenAudio() ? kCpuWakeRateWithSound : kCpuWakeRate;
     StartRedrawRequests(g_redraw_event);
     StartQuitSignals(PushQuitRequest);
-    const Host* host = StartCpuThreadHost(true, RequestRedraw, ShowFileProblem);
+    const Host* host =
+        StartCpuThreadHost(true, RequestRedraw, ShowFileProblem, PostRedrawRequest, wake_rate);
     int status = 0;
     std::thread cpu([host, program, &status] {
+        // Above the ordinary threads of a busy machine, so that the sound's events are posted
+        // within the mixer's lead (where the system allows it; else nothing changes).
+        SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
         status = RunProgram(host, program);
         g_program_ended = true;
         SDL_Event event = {};
@@ -307,7 +291,6 @@ int RunSdlProgram(int (*program)(), const WindowSettings& window, WindowSettings
     CloseDisplay();
     cpu.join();
     StopQuitSignals();
-    StopRedrawRequests();
     SDL_Quit();
     return status;
 }

@@ -1,15 +1,18 @@
-// The canvas sits in the page's screen area as its largest centred 4:3 rectangle. Each frame is
-// rendered to RGB at the machine's resolution, enlarged by whole factors without smoothing into
-// the canvas, and the canvas is then smoothed by the browser to its size on the page.
+// The canvas sits in the page's screen area as its largest centred 4:3 rectangle. Each frame
+// that differs is coloured to RGBA at the machine's resolution in one pass, enlarged by whole
+// factors without smoothing into the canvas, and the canvas is then smoothed by the browser to its
+// size on the page.
 #include "platform/host/web/web_display.h"
 
 #include <emscripten.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/host/display_render.h"
 #include "platform/host/picture_layout.h"
+#include "platform/host/picture_scaler.h"
 #include "platform/pc/host_api/host_io.h"
 
 namespace {
@@ -19,17 +22,22 @@ constexpr PixelSize kScreen = {kGraphicsScreenWidth, kGraphicsScreenHeight};
 constexpr int kCrispLimit = 4096;
 // The text cursor blinks as the VGA's does: 16 frames on, 16 off at 70 Hz.
 constexpr double kCursorPhaseMs = 16 * 1000.0 / 70;
+// RGBA bytes as one little-endian 32-bit word each, always opaque.
+constexpr PixelLayout kRgbaLayout = {0, 8, 16};
+constexpr uint32_t kOpaque = 0xFF000000;
 
 PixelRect g_picture = {0, 0, 0, 0};  // CSS pixels within the screen area
 double g_pixel_ratio = 1.0;          // device pixels per CSS pixel
 bool g_layout_changed = true;
+bool g_change_told = false;  // the page was told of a change it has not drawn yet
 
 DisplaySnapshot g_latest;
 DisplaySnapshot g_shown;
 bool g_shown_valid = false;
 bool g_shown_cursor = false;
-RgbImage g_image;
-std::vector<uint8_t> g_rgba;
+std::unique_ptr<IndexedImage> g_image = std::make_unique<IndexedImage>();
+std::vector<uint32_t> g_rgba;
+uint32_t g_packed[256];
 
 // Places the canvas at a rectangle of the screen area (CSS pixels).
 EM_JS(void, web_place_canvas, (int x, int y, int w, int h), {
@@ -50,6 +58,11 @@ EM_JS(void, web_text_mode, (bool text), {
     if (Module.kwadoxTextMode) Module.kwadoxTextMode(text);
 });
 
+// The display differs from what the canvas shows: the page draws on its next animation frame.
+EM_JS(void, web_display_changed, (), {
+    if (Module.kwadoxDisplayChanged) Module.kwadoxDisplayChanged();
+});
+
 bool SamePointer(const DisplaySnapshot& a, const DisplaySnapshot& b) {
     if (a.pointer_visible != b.pointer_visible) return false;
     if (!a.pointer_visible) return true;
@@ -68,15 +81,14 @@ bool SameDisplay(const DisplaySnapshot& a, const DisplaySnapshot& b) {
            std::memcmp(a.palette, b.palette, sizeof a.palette) == 0 && SamePointer(a, b);
 }
 
-void ToRgba(const RgbImage& image, std::vector<uint8_t>* rgba) {
-    const size_t pixels = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
-    rgba->resize(pixels * 4);
-    for (size_t i = 0; i < pixels; ++i) {
-        (*rgba)[i * 4] = image.rgb[i * 3];
-        (*rgba)[i * 4 + 1] = image.rgb[i * 3 + 1];
-        (*rgba)[i * 4 + 2] = image.rgb[i * 3 + 2];
-        (*rgba)[i * 4 + 3] = 0xFF;
-    }
+// The picture at the machine's resolution in RGBA: one look-up a pixel.
+void ToRgba(const IndexedImage& image, std::vector<uint32_t>* rgba) {
+    PackColours(image, kRgbaLayout, g_packed);
+    for (uint32_t& colour : g_packed) colour |= kOpaque;
+    const PixelSize size = {image.width, image.height};
+    rgba->resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+    ScaleRows(image, g_packed, size, {0, image.height}, reinterpret_cast<uint8_t*>(rgba->data()),
+              image.width * static_cast<int>(sizeof(uint32_t)));
 }
 
 int DevicePixels(int css) {
@@ -84,6 +96,14 @@ int DevicePixels(int css) {
 }
 
 }  // namespace
+
+void WebNoteDisplay() {
+    if (g_change_told || !g_shown_valid) return;
+    TakeDisplaySnapshot(&g_latest);
+    if (SameDisplay(g_latest, g_shown)) return;
+    g_change_told = true;
+    web_display_changed();
+}
 
 void ScreenPointAt(int x, int y, int* screen_x, int* screen_y) {
     OutputToScreen(g_picture, kScreen, x, y, screen_x, screen_y);
@@ -99,14 +119,17 @@ EMSCRIPTEN_KEEPALIVE void WebSetOutputSize(int width, int height, double pixel_r
     web_place_canvas(g_picture.x, g_picture.y, g_picture.w, g_picture.h);
 }
 
-// An animation frame: draws what the display shows when it differs from what the canvas shows.
-EMSCRIPTEN_KEEPALIVE void WebDrawFrame() {
+// An animation frame: draws what the display shows when it differs from what the canvas
+// shows. Returns 1 when the page should draw again on the next animation frame (the picture
+// is changing, or a text cursor blinks), 0 when it can wait for WebNoteDisplay's call.
+EMSCRIPTEN_KEEPALIVE int WebDrawFrame() {
+    g_change_told = false;
     TakeDisplaySnapshot(&g_latest);
     const bool cursor = static_cast<long long>(emscripten_get_now() / kCursorPhaseMs) % 2 == 0;
     const bool cursor_matters = g_latest.mode == DisplayMode::kText;
     if (g_shown_valid && !g_layout_changed && SameDisplay(g_latest, g_shown) &&
         (!cursor_matters || cursor == g_shown_cursor)) {
-        return;
+        return cursor_matters ? 1 : 0;
     }
     if (!g_shown_valid || g_latest.mode != g_shown.mode) {
         web_text_mode(g_latest.mode == DisplayMode::kText);
@@ -115,13 +138,16 @@ EMSCRIPTEN_KEEPALIVE void WebDrawFrame() {
     g_shown_valid = true;
     g_shown_cursor = cursor;
     g_layout_changed = false;
-    RenderDisplay(g_shown, cursor, &g_image);
-    ToRgba(g_image, &g_rgba);
+    RenderIndexed(g_shown, cursor, g_image.get());
+    ToRgba(*g_image, &g_rgba);
+    const IndexedImage& image = *g_image;
     const PixelSize crisp =
-        CrispScaleSize({g_image.width, g_image.height},
+        CrispScaleSize({image.width, image.height},
                        {DevicePixels(g_picture.w), DevicePixels(g_picture.h)}, kCrispLimit);
     const bool pointer_shown = g_shown.mode == DisplayMode::kGraphics && g_shown.pointer_visible;
-    web_present(g_rgba.data(), g_image.width, g_image.height, crisp.w, crisp.h, pointer_shown);
+    web_present(reinterpret_cast<const uint8_t*>(g_rgba.data()), image.width, image.height, crisp.w,
+                crisp.h, pointer_shown);
+    return 1;
 }
 
 }  // extern "C"

@@ -2,12 +2,15 @@
 
 #include <emscripten.h>
 
+#include <cmath>
 #include <cstdint>
 
 #include "platform/host/code_page.h"
 #include "platform/host/file_problem.h"
 #include "platform/host/following_clock.h"
+#include "platform/host/web/web_display.h"
 #include "platform/pc/host_api/audio_sync.h"
+#include "platform/pc/host_api/host_io.h"
 #include "platform/pc/host_api/machine.h"
 #include "platform/pc/host_api/machine_config.h"
 
@@ -15,6 +18,10 @@ namespace {
 
 constexpr double kNanosecondsPerMillisecond = 1e6;
 constexpr uint32_t kSecondsPerDay = 24 * 3600;
+// The program's sleeps end on moments this many a second apart (every retrace start and one
+// between two), and what fell due meanwhile runs together: each sleep costs the page an
+// unwinding and rewinding of the program's stack.
+constexpr MachineTime kWakeRate = 70;
 
 FollowingClock g_clock;
 bool g_woken = false;
@@ -72,9 +79,12 @@ void HostWaitUntil(MachineTime deadline) {
         const int64_t now_ns = HostNanoseconds();
         int64_t wake_ns;
         if (ClockSleepOver(&g_clock, now_ns, deadline, g_woken, &wake_ns)) break;
-        web_sleep(wake_ns == INT64_MAX
-                      ? -1.0
-                      : static_cast<double>(wake_ns - now_ns) / kNanosecondsPerMillisecond);
+        WebNoteDisplay();
+        // Whole milliseconds, rounded up: a timer ends no sooner than asked, so the sleep is
+        // not cut short and taken again.
+        web_sleep(wake_ns == INT64_MAX ? -1.0
+                                       : std::ceil(static_cast<double>(wake_ns - now_ns) /
+                                                   kNanosecondsPerMillisecond));
     }
     g_woken = false;
 }
@@ -95,8 +105,8 @@ int RunWebProgram(int (*program)()) {
     // The page reads the program's standard output as UTF-8.
     config.environment.emplace_back("LANG", "C.UTF-8");
     AddCardToEnvironment(&config);
-    SetAudioFollowsClock(true);
-    StartClock(&g_clock, HostNanoseconds(), 0);
+    SetAudioFollowsClock(true, kAudioLatencyMs, WebHostClock);
+    StartClock(&g_clock, HostNanoseconds(), 0, kWakeRate);
     g_woken = false;
     const Host host = {
         true, HostNow, HostWaitUntil, DisplayChangedIgnored, ReportFileProblem, WriteProgramOutput};
@@ -121,4 +131,8 @@ EMSCRIPTEN_KEEPALIVE void WebSetPaused(bool paused) {
 void WakeProgram() {
     g_woken = true;
     web_wake();
+}
+
+MachineTime WebHostClock() {
+    return ClockHostTime(g_clock, HostNanoseconds());
 }

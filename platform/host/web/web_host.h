@@ -3,9 +3,16 @@
 // sleep ends), so input, drawing and audio run between two steps of the program.
 #pragma once
 
+#include <cstdint>
+
+#include "platform/pc/host_api/machine.h"
+
 // Runs `program` on the machine until it ends and returns its exit status; the page is told
 // when it has ended.
 int RunWebProgram(int (*program)());
 
 // Host input arrived: a sleeping program wakes now instead of at its deadline.
 void WakeProgram();
+
+// The machine time the page's clock shows now.
+MachineTime WebHostClock();

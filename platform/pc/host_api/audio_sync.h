@@ -6,18 +6,29 @@
 //
 // Clock-following (the SDL host): the host's audio thread pulls frames at the sound device's
 // pace. The mixer keeps its render position a fixed latency behind machine time, jumps back
-// into place when it drifts too far, and plays events that arrive too late at once.
+// into place when it drifts too far, and plays events that arrive too late at once (each such
+// event is counted: the lead ran out).
 #pragma once
 
 #include <cstdint>
 
 #include "platform/pc/host_api/machine.h"
 
-// How far behind machine time the clock-following render position runs.
+// How far behind machine time the clock-following render position runs, unless the host
+// chooses its own lead.
 constexpr uint32_t kAudioLatencyMs = 30;
 
-// Chooses clock-following (true) or lockstep (false). Safe from any thread.
-void SetAudioFollowsClock(bool follows);
+// Chooses clock-following (true) or lockstep (false), and the lead of clock-following: it
+// must cover the longest time the CPU thread may leave device events unposted plus the
+// host's buffer. `host_clock` gives the machine time that the host's clock shows now, safe
+// from the audio thread; without one the mixer carries the CPU thread's last sighting of
+// machine time forward. Safe from any thread.
+void SetAudioFollowsClock(bool follows, uint32_t lead_ms = kAudioLatencyMs,
+                          MachineTime (*host_clock)() = nullptr);
+
+// Clock-following: how many device events reached the renderer after their time had been
+// rendered (since the start of the process).
+uint64_t AudioLateEvents();
 
 // Lockstep: the number of frames between what has been rendered and machine time `now`.
 // A host renders them at least every few seconds of machine time (events more than 10 s

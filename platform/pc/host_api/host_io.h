@@ -29,6 +29,10 @@ struct DisplaySnapshot {
 // display_changed at the next retrace (at most 70 a second, nothing while nobody asks).
 void TakeDisplaySnapshot(DisplaySnapshot* snapshot);
 
+// On the CPU thread, while the program waits: publishes the display as it is now when a host
+// thread has asked for it, as the next retrace would (display_changed follows).
+void PublishDisplayNow();
+
 // --- Input ---------------------------------------------------------------------------
 
 // A key from the host as set-1 scan codes: `scan_code` is the make code (below 80h);

@@ -46,6 +46,28 @@ TEST(DisplaySnapshot, OtherThreadsSeeWhatWasPublishedAtARetrace) {
     EXPECT_EQ(g_seen[1], g_seen[2]);
 }
 
+uint8_t g_seen_after[2];
+
+int PaintAfterAWhile() {
+    VideoSetMode(0x13);
+    PhysicalPointer(kFrameBufferAddress)[0] = 11;
+    while (Now() < MillisecondsToMachineTime(100)) WaitForInterrupt();
+    PhysicalPointer(kFrameBufferAddress)[0] = 22;
+    while (Now() < MillisecondsToMachineTime(300)) WaitForInterrupt();
+    return 0;
+}
+
+// A request made while the picture stands still waits for the first frame that differs, so
+// the host that asked is not woken for the same picture again and misses no change.
+TEST(DisplaySnapshot, ARequestWaitsForTheFrameThatDiffers) {
+    RunTestProgram(PaintAfterAWhile,
+                   {At(20, [] { SnapshotFromAnotherThread(); }),
+                    At(60, [] { g_seen_after[0] = SnapshotFromAnotherThread().pixels[0]; }),
+                    At(200, [] { g_seen_after[1] = SnapshotFromAnotherThread().pixels[0]; })});
+    EXPECT_EQ(g_seen_after[0], 11);
+    EXPECT_EQ(g_seen_after[1], 22);
+}
+
 DisplaySnapshot GraphicsSnapshot() {
     DisplaySnapshot snapshot{};
     snapshot.mode = DisplayMode::kGraphics;

@@ -142,3 +142,32 @@ TEST_F(FollowingClockTest, ASleepPassSaysWhetherToSleepOnAndUntilWhen) {
 }
 
 }  // namespace
+
+// With a wake rate, sleeps end on evenly spaced moments: every retrace start (70 a second) is
+// one of them, a deadline between two waits for the next, and one on a moment keeps it.
+TEST(FollowingClockWakes, SleepsEndOnTheWakeMomentAtOrAfterTheirDeadline) {
+    FollowingClock clock;
+    StartClock(&clock, kStart, 0, 140);
+    for (MachineTime frame = 0; frame < 200; ++frame) {
+        const MachineTime retrace = frame * kPitClock / 70;
+        EXPECT_EQ(ClockWakeMoment(clock, retrace), retrace) << frame;
+        EXPECT_EQ(ClockWakeMoment(clock, retrace + 1), (2 * frame + 1) * kPitClock / 140);
+    }
+    EXPECT_EQ(ClockWakeMoment(clock, kNever), kNever);
+    StartClock(&clock, kStart, 0, 0);
+    EXPECT_EQ(ClockWakeMoment(clock, 12345), 12345u);
+}
+
+TEST(FollowingClockWakes, ALateWakeStillEndsTheSleepAtItsDeadline) {
+    FollowingClock clock;
+    StartClock(&clock, kStart, 0, 70);
+    const MachineTime deadline = Us(2000);
+    int64_t wake_ns = 0;
+    ASSERT_FALSE(ClockSleepOver(&clock, kStart, deadline, false, &wake_ns));
+    EXPECT_EQ(wake_ns, ClockHostTimeAt(clock, kPitClock / 70));
+    // Woken at the moment, 14 ms on: machine time is the deadline, and it catches up with
+    // the host clock from there in small steps.
+    ASSERT_TRUE(ClockSleepOver(&clock, wake_ns, deadline, false, &wake_ns));
+    EXPECT_EQ(ClockTime(&clock, wake_ns), deadline + kMaxReadStep);
+    EXPECT_GE(ClockHostTime(clock, wake_ns), kPitClock / 70);
+}

@@ -314,4 +314,36 @@ TEST_F(MixerTest, LoudMusicAndSampleTogetherStayInRange) {
     EXPECT_LT(peak, 32767);
 }
 
+// A sound device whose clock runs fast: each buffer of 256 frames comes after only 230 frames
+// of machine time. The render position is brought back a little at a time, so the events the
+// machine posts as it goes never fall behind it.
+constexpr int kDeviceFrames = 256;
+constexpr int kMachineFramesPerBuffer = 230;
+
+MachineTime MachineClockAsHostClock() {
+    return Now();
+}
+
+std::vector<int16_t> g_device_buffer(2 * kDeviceFrames);
+
+TEST_F(MixerTest, ClockFollowingKeepsItsLeadWhenTheDeviceRunsFast) {
+    SetAudioFollowsClock(true, 18, MachineClockAsHostClock);
+    const uint64_t late_before = AudioLateEvents();
+    const int status = RunTestProgram([] {
+        for (int i = 0; i < 400; ++i) {
+            // Each port access takes a microsecond of machine time.
+            for (int us = 0; us < kMachineFramesPerBuffer * 1000000 / kAudioRate; ++us) {
+                PortIn(0x80);
+            }
+            PortOut(0x388, 0xA0);
+            PortOut(0x389, static_cast<uint8_t>(i));
+            RenderAudio(g_device_buffer.data(), kDeviceFrames);
+        }
+        return 0;
+    });
+    SetAudioFollowsClock(false);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(AudioLateEvents(), late_before);
+}
+
 }  // namespace

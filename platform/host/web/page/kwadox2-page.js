@@ -113,11 +113,21 @@ function layOut() {
   const box = screen.getBoundingClientRect();
   Module._WebSetOutputSize(Math.floor(box.width), Math.floor(box.height),
                            window.devicePixelRatio || 1);
+  requestFrame();
 }
 
+// Frames are drawn while the picture changes; the program asks for one when it changes again.
+let framePending = false;
+
 function drawFrames() {
+  framePending = false;
   if (page.state !== 'running') return;
-  Module._WebDrawFrame();
+  if (Module._WebDrawFrame()) requestFrame();
+}
+
+function requestFrame() {
+  if (framePending || page.state !== 'running') return;
+  framePending = true;
   requestAnimationFrame(drawFrames);
 }
 
@@ -215,7 +225,7 @@ function begin() {
     page.startMs = performance.now();
     const error = Module.kwadoxStorage.error;
     setStatus(error ? 'Playing. This browser does not keep the tables: ' + error : 'Playing.');
-    requestAnimationFrame(drawFrames);
+    requestFrame();
     // A page hidden meanwhile starts its program standing still.
     if (page.paused) Module._WebSetPaused(true);
     Module.callMain([]);
@@ -520,6 +530,7 @@ function loadProgram() {
     },
     kwadoxPlaceCanvas: placeCanvas,
     kwadoxPresent: present,
+    kwadoxDisplayChanged: requestFrame,
     kwadoxProgramEnded: programEnded,
     kwadoxTextMode: textMode,
     onRuntimeInitialized: programLoaded,

@@ -98,17 +98,26 @@ def wait_for_window(env, name, process, timeout):
     return False
 
 
-def screenshot(env, name):
-    """The window's picture as (width, height, set of distinct RGB colours), or None."""
+def capture(env, name):
+    """The window's picture as (width, height, pixels), pixels 0xRRGGBB row by row, or None."""
     result = subprocess.run(["xwd", "-silent", "-name", name], env=env, capture_output=True,
                             timeout=20)
     if result.returncode != 0:
         return None
-    return parse_xwd(result.stdout)
+    return read_xwd(result.stdout)
 
 
-def parse_xwd(data):
-    """Reads an XWD (X window dump) of a 24/32-bit TrueColor window."""
+def screenshot(env, name):
+    """The window's picture as (width, height, set of distinct RGB colours), or None."""
+    shot = capture(env, name)
+    if shot is None:
+        return None
+    width, height, pixels = shot
+    return width, height, set(pixels)
+
+
+def read_xwd(data):
+    """Reads an XWD (X window dump) of a 24/32-bit TrueColor window: (width, height, pixels)."""
     fields = struct.unpack(">25I", data[:100])
     header_size, version = fields[0], fields[1]
     if version != 7:
@@ -117,17 +126,15 @@ def parse_xwd(data):
     byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
     red_mask, green_mask, blue_mask = fields[14], fields[15], fields[16]
     colour_count = fields[19]
-    if bits_per_pixel != 32:
-        raise ValueError(f"unexpected {bits_per_pixel} bits per pixel")
+    if bits_per_pixel != 32 or (red_mask, green_mask, blue_mask) != (0xFF0000, 0xFF00, 0xFF):
+        raise ValueError(f"unexpected {bits_per_pixel}-bit pixels")
     start = header_size + 12 * colour_count
-    mask = red_mask | green_mask | blue_mask
     order = "<" if byte_order == 0 else ">"
-    colours = set()
+    pixels = []
     for y in range(height):
         row = data[start + y * bytes_per_line:start + y * bytes_per_line + 4 * width]
-        for (pixel,) in struct.iter_unpack(order + "I", row):
-            colours.add(pixel & mask)
-    return width, height, colours
+        pixels.extend(pixel & 0xFFFFFF for (pixel,) in struct.iter_unpack(order + "I", row))
+    return width, height, pixels
 
 
 def run_with_xdotool(what, test):
