@@ -5,14 +5,15 @@ virtual PC's game-facing headers: never SDL, <thread>, <chrono>, platform/host/,
 headers only hosts use (platform/pc/host_api/) or the virtual PC's private ones
 (platform/pc/private/, which only the virtual PC itself and its tests see). The runtime
 library beside the virtual PC (platform/dos_bios) is held to the same headers as game code.
-The virtual PC and the runtime library never include the game or a host.
+The virtual PC and the runtime library never include the game or a host, and the hosts never
+include the game: the programs (programs/) put a host and the game together.
 
 Game code also calls one form of each service: the runtime library's where it wraps one
 (KeyWaiting, not DosInputStatus).
 
 The folders form a stack: no folder includes, through any chain of folders, one that
 includes it. platform/ counts as its three parts: the virtual PC (platform/pc), the runtime
-library beside it (platform/dos_bios) and the hosts (platform/host), which run the program.
+library beside it (platform/dos_bios) and the hosts (platform/host).
 
 Usage: check_includes.py SOURCE_DIR. Prints each broken rule and exits 1 if there is any.
 """
@@ -75,11 +76,13 @@ def broken_rules(path, system, name):
         target = layer(name) if "/" in name else here
         if target in GAME or target == "platform/host":
             reasons.append("the virtual PC includes %s" % target)
+    if here == "platform/host" and not system and "/" in name and layer(name) in GAME:
+        reasons.append("a host includes game code")
     return reasons
 
 
 def source_files(root):
-    for top in GAME + ("platform", "tools", "tests", "assets"):
+    for top in GAME + ("platform", "programs", "tools", "tests", "assets"):
         for folder, _, files in os.walk(os.path.join(root, top)):
             for file in sorted(files):
                 if file.endswith(SOURCE_SUFFIXES):

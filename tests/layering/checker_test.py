@@ -26,6 +26,9 @@ CASES = [
     ("tests/platform/pc/a.cpp", '#include "platform/pc/private/dma.h"', False),
     ("platform/pc/a.cpp", '#include "game/playfield.h"', True),
     ("platform/pc/a.cpp", '#include "platform/host/code_page.h"', True),
+    ("platform/host/sdl/a.cpp", '#include "frontend/main_program.h"', True),
+    ("programs/kwadox2.cpp", '#include "frontend/main_program.h"', False),
+    ("programs/kwadox2.cpp", '#include "platform/host/sdl/sdl_program.h"', False),
     ("platform/dos_bios.cpp", '#include "platform/pc/private/devices.h"', True),
     ("platform/dos_bios.cpp", '#include "platform/pc/host_api/machine.h"', True),
     ("platform/dos_bios.cpp", '#include "platform/pc/dos.h"', False),
@@ -77,7 +80,8 @@ class LayerCheck(unittest.TestCase):
         tree = {"frontend/a.cpp": '#include "lemmings/b.h"',
                 "lemmings/b.cpp": '#include "game/c.h"',
                 "game/c.cpp": '#include "platform/pc/cpu.h"',
-                "platform/host/d.cpp": '#include "frontend/a.h"'}
+                "programs/d.cpp": '#include "frontend/a.h"',
+                "programs/e.cpp": '#include "platform/host/f.h"'}
         result = check(tree)
         self.assertEqual(result.returncode, 0, result.stdout)
 
