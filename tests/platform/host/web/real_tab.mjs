@@ -136,7 +136,8 @@ async function play(devtools, url) {
   await devtools.send('Target.activateTarget', { targetId: first.targetId });
   await devtools.waitFor(sessionId, `document.visibilityState === 'visible'`, 5000);
   const back = piece(await devtools.shot(sessionId), WELL_TOP);
-  check(Math.abs(back.y - before.y) < CELL_HEIGHT,
+  // A row may pass while the second tab opens and closes; the 4 s behind it would be seven.
+  check(Math.abs(back.y - before.y) < 2 * CELL_HEIGHT,
         'back in front, the piece is where it was before the second tab',
         `y ${before.y.toFixed(1)} then ${back.y.toFixed(1)}`);
   await sleep(3000);
