@@ -20,7 +20,7 @@ export const WELL = [115, 8, 204, 185];
 export const CELL_WIDTH = 9;
 export const CELL_HEIGHT = 8;
 // The top rows of the well, where a new piece falls clear of those that have landed.
-export const WELL_TOP = [WELL[0], WELL[1], WELL[2], WELL[1] + 14 * CELL_HEIGHT];
+export const WELL_TOP = [WELL[0], WELL[1], WELL[2], WELL[1] + 17 * CELL_HEIGHT];
 // The longest name the menu keeps.
 const NAME_LIMIT = 12;
 
@@ -112,8 +112,8 @@ export function isGame(screen) {
          screen.measure(0, 0, 319, 199).colours > 16;
 }
 
-// Where the well's lit cells are (in `region`, the whole well unless told): their middle, and
-// the width and height in cells of the box around them.
+// Where the well's lit cells are (in `region`, the whole well unless told): their middle, the
+// top of the box around them, and its width and height in cells.
 export function piece(screen, region = WELL, threshold = 48) {
   const lit = screen.measure(...region, threshold);
   let [left, top, right, bottom] = [Infinity, Infinity, -Infinity, -Infinity];
@@ -124,7 +124,8 @@ export function piece(screen, region = WELL, threshold = 48) {
                                     Math.max(bottom, y)];
     }
   }
-  return { x: lit.brightX, y: lit.brightY, columns: Math.round((right - left + 1) / CELL_WIDTH),
+  return { x: lit.brightX, y: lit.brightY, top,
+           columns: Math.round((right - left + 1) / CELL_WIDTH),
            rows: Math.round((bottom - top + 1) / CELL_HEIGHT) };
 }
 

@@ -372,37 +372,22 @@ async function playByTouch(browser, url) {
   const game = await waitForScreen(page, 'touch-game.png', isGame, 20);
   if (!check(game !== null, 'a tap on the menu\'s start button starts a game')) return;
   const button = (name) => page.getByRole('button', { name, exact: true });
-  // Held, a button repeats as a held key does (first, while the well holds only this piece).
-  const start = piece(game);
-  await holdTouch(page, button('Left'), 1200);
-  const held = piece(await shot(page, 'touch-held-left.png', options.shots));
-  check(held.x < start.x - 3 * CELL_WIDTH || held.x < WELL[0] + 2 * CELL_WIDTH,
-        'holding Left moves the piece on, as a held key repeats',
-        `x ${start.x.toFixed(1)} to ${held.x.toFixed(1)}`);
-  const moves = [
-    { name: 'Right', moved: (a, b) => b.x > a.x + CELL_WIDTH / 2 },
-    { name: 'Left', moved: (a, b) => b.x < a.x - CELL_WIDTH / 2 },
-    { name: 'Drop', moved: (a, b) => b.y > a.y + 2 * CELL_HEIGHT },
-  ];
-  for (const move of moves) {
-    const before = piece(await shot(page, `touch-before-${move.name}.png`, options.shots));
-    await holdTouch(page, button(move.name), 150);
-    await page.waitForTimeout(100);
-    const after = piece(await shot(page, `touch-after-${move.name}.png`, options.shots));
-    check(move.moved(before, after), `the ${move.name} button moves the piece`,
-          JSON.stringify([before, after]));
-  }
-  // A piece turned a quarter lies where it stood, or stands where it lay; it is looked at in
-  // the top rows, clear of what has landed. A square shows no turn, and a piece already low
-  // is hard to see: either is dropped for the next piece.
+  // The piece is looked at in the well's top rows, clear of what has landed and of the
+  // lemmings. First, while it is high: a piece turned a quarter lies where it stood, or
+  // stands where it lay. A square shows no turn, and a piece already low is hard to see:
+  // either is dropped for the next piece.
   let turned = null;
-  for (let tries = 0; tries < 4 && turned === null; tries++) {
-    // Away from the wall, where the turn has room.
-    for (let i = 0; i < 2; i++) await holdTouch(page, button('Right'), 100);
+  for (let tries = 0; tries < 6 && turned === null; tries++) {
     const before = piece(await shot(page, 'touch-before-Rotate.png', options.shots), WELL_TOP);
+    if (before.top < WELL[1] + CELL_HEIGHT) {
+      // Still coming into the well.
+      await page.waitForTimeout(600);
+      continue;
+    }
     if (!(before.columns > 0) || before.columns === before.rows ||
         before.y > WELL_TOP[3] - 4 * CELL_HEIGHT) {
-      await holdTouch(page, button('Drop'), 4000);
+      // Long enough to land it, short enough not to drop the next one too.
+      await holdTouch(page, button('Drop'), 1200);
       await page.waitForTimeout(300);
       continue;
     }
@@ -414,6 +399,31 @@ async function playByTouch(browser, url) {
   check(turned !== null && turned[0].columns === turned[1].rows &&
         turned[0].rows === turned[1].columns, 'the Rotate button turns the piece',
         JSON.stringify(turned));
+  // Held, a button repeats as a held key does.
+  const start = piece(await shot(page, 'touch-before-hold.png', options.shots), WELL_TOP);
+  await holdTouch(page, button('Left'), 1200);
+  const held = piece(await shot(page, 'touch-held-left.png', options.shots), WELL_TOP);
+  check(held.x < start.x - 3 * CELL_WIDTH || held.x < WELL[0] + 2 * CELL_WIDTH,
+        'holding Left moves the piece on, as a held key repeats',
+        `x ${start.x.toFixed(1)} to ${held.x.toFixed(1)}`);
+  const moves = [
+    { name: 'Right', moved: (a, b) => b.x > a.x + CELL_WIDTH / 2 },
+    { name: 'Left', moved: (a, b) => b.x < a.x - CELL_WIDTH / 2 },
+    // Down by rows, or down to the bottom with the next piece come in at the top.
+    { name: 'Drop', moved: (a, b) => b.y > a.y + 2 * CELL_HEIGHT ||
+                                      (a.top > WELL[1] + 2 * CELL_HEIGHT &&
+                                       b.top < WELL[1] + CELL_HEIGHT) },
+  ];
+  for (const move of moves) {
+    const before = piece(await shot(page, `touch-before-${move.name}.png`, options.shots),
+                         WELL_TOP);
+    await holdTouch(page, button(move.name), 150);
+    await page.waitForTimeout(100);
+    const after = piece(await shot(page, `touch-after-${move.name}.png`, options.shots),
+                        WELL_TOP);
+    check(move.moved(before, after), `the ${move.name} button moves the piece`,
+          JSON.stringify([before, after]));
+  }
   await button('Pause').tap();
   await page.waitForTimeout(300);
   const paused = await shot(page, 'touch-paused.png', options.shots);
