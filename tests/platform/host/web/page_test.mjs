@@ -320,15 +320,36 @@ async function playWithKeyboard(browser, url) {
 
 // --- On a touch-only phone -------------------------------------------------------------
 
-// Holds a finger on an element for `ms`.
-async function holdTouch(page, locator, ms) {
+// The DevTools session each page's fingers go through (a touch begins and ends in one).
+const touchSessions = new WeakMap();
+
+// A finger on an element (true) or off it.
+async function touch(page, locator, down) {
+  if (!touchSessions.has(page)) touchSessions.set(page, await page.context().newCDPSession(page));
   const box = await locator.boundingBox();
   const point = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
-  const session = await page.context().newCDPSession(page);
-  await session.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point] });
+  await touchSessions.get(page).send('Input.dispatchTouchEvent', down
+      ? { type: 'touchStart', touchPoints: [point] } : { type: 'touchEnd', touchPoints: [] });
+}
+
+// Holds a finger on an element for `ms`.
+async function holdTouch(page, locator, ms) {
+  await touch(page, locator, true);
   await page.waitForTimeout(ms);
-  await session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-  await session.detach();
+  await touch(page, locator, false);
+}
+
+// Holds Drop until the falling piece has landed and the next one comes in at the top.
+async function dropOnePiece(page, drop) {
+  await touch(page, drop, true);
+  let fell = false;
+  const giveUp = Date.now() + 5000;
+  while (Date.now() < giveUp) {
+    const top = piece(await shot(page, 'touch-dropping.png', options.shots), WELL_TOP).top;
+    if (fell && top < WELL[1] + CELL_HEIGHT) break;
+    fell = fell || top > WELL[1] + 2 * CELL_HEIGHT;
+  }
+  await touch(page, drop, false);
 }
 
 async function tapScreen(page, x, y) {
@@ -377,18 +398,19 @@ async function playByTouch(browser, url) {
   // stands where it lay. A square shows no turn, and a piece already low is hard to see:
   // either is dropped for the next piece.
   let turned = null;
-  for (let tries = 0; tries < 6 && turned === null; tries++) {
+  let drops = 0;
+  const giveUp = Date.now() + 20000;
+  while (turned === null && drops <= 3 && Date.now() < giveUp) {
     const before = piece(await shot(page, 'touch-before-Rotate.png', options.shots), WELL_TOP);
     if (before.top < WELL[1] + CELL_HEIGHT) {
       // Still coming into the well.
-      await page.waitForTimeout(600);
+      await page.waitForTimeout(400);
       continue;
     }
     if (!(before.columns > 0) || before.columns === before.rows ||
         before.y > WELL_TOP[3] - 4 * CELL_HEIGHT) {
-      // Long enough to land it, short enough not to drop the next one too.
-      await holdTouch(page, button('Drop'), 1200);
-      await page.waitForTimeout(300);
+      await dropOnePiece(page, button('Drop'));
+      drops++;
       continue;
     }
     await holdTouch(page, button('Rotate'), 150);
