@@ -268,9 +268,17 @@ PixelSize OutputSize() {
     return {width, height};
 }
 
+// The settings with the window no larger than the usable area of the display it opens on.
+WindowSettings FittedToDisplay(const WindowSettings& settings) {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return settings;
+    return FitWindow(settings, usable.w, usable.h);
+}
+
 }  // namespace
 
-bool OpenDisplay(const WindowSettings& settings) {
+bool OpenDisplay(const WindowSettings& asked) {
+    const WindowSettings settings = FittedToDisplay(asked);
     const Uint32 flags =
         SDL_WINDOW_RESIZABLE | (settings.full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     g_window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

@@ -7,8 +7,9 @@
 
 #include "platform/host/sdl/window_settings.h"
 
-// Opens the resizable window titled "KWADOX2" with the given size, in full screen if asked.
-// False when no window can be made: the machine then has no display.
+// Opens the resizable window titled "KWADOX2" with the given size (no larger than the
+// display's usable area), in full screen if asked. False when no window can be made: the
+// machine then has no display.
 bool OpenDisplay(const WindowSettings& settings);
 void CloseDisplay();
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +88,13 @@ std::string FormatWindowSettings(const WindowSettings& settings) {
     return "# kwadox2 window settings\nwidth=" + std::to_string(settings.width) +
            "\nheight=" + std::to_string(settings.height) +
            "\nfullscreen=" + (settings.full_screen ? "1" : "0") + "\n";
+}
+
+WindowSettings FitWindow(const WindowSettings& settings, int max_width, int max_height) {
+    WindowSettings fitted = settings;
+    fitted.width = std::max(kMinWindowWidth, std::min(settings.width, max_width));
+    fitted.height = std::max(kMinWindowHeight, std::min(settings.height, max_height));
+    return fitted;
 }
 
 WindowSettings LoadWindowSettings(const std::string& path) {

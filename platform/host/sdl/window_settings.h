@@ -30,6 +30,11 @@ struct WindowSettings {
 void ParseWindowSettings(const std::string& text, WindowSettings* settings);
 std::string FormatWindowSettings(const WindowSettings& settings);
 
+// The settings with the window's size brought within `max_width` x `max_height` (the
+// display's usable area: a size remembered from a larger screen would put the window's edges
+// out of reach) and no smaller than the smallest window.
+WindowSettings FitWindow(const WindowSettings& settings, int max_width, int max_height);
+
 // The settings in the file at `path`, over the defaults; the defaults alone when it is
 // missing, not a regular file or unreadable.
 WindowSettings LoadWindowSettings(const std::string& path);

@@ -48,6 +48,27 @@ TEST(WindowSettings, WhatIsWrittenReadsBackTheSame) {
     EXPECT_TRUE(read.full_screen);
 }
 
+TEST(WindowSettings, AWindowIsFittedWithinTheDisplayAndNoSmallerThanTheSmallest) {
+    struct Fit {
+        int width, height, max_width, max_height, fitted_width, fitted_height;
+    };
+    const Fit fits[] = {
+        {960, 720, 1280, 1024, 960, 720},
+        {16384, 16384, 1280, 1024, 1280, 1024},
+        {3840, 720, 1366, 768, 1366, 720},
+        {960, 2880, 1920, 1080, 960, 1080},
+        {1280, 1024, 1280, 1024, 1280, 1024},
+        {960, 720, 200, 100, kMinWindowWidth, kMinWindowHeight},
+    };
+    for (const Fit& f : fits) {
+        const WindowSettings fitted =
+            FitWindow({f.width, f.height, true}, f.max_width, f.max_height);
+        EXPECT_EQ(fitted.width, f.fitted_width) << f.width << "x" << f.height;
+        EXPECT_EQ(fitted.height, f.fitted_height) << f.width << "x" << f.height;
+        EXPECT_TRUE(fitted.full_screen);
+    }
+}
+
 using WindowSettingsFile = TestDirectory;
 
 TEST_F(WindowSettingsFile, SavedIntoANewFolderAndLoadedBack) {

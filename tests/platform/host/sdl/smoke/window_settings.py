@@ -1,6 +1,7 @@
 """The window host remembers its window between runs: started with --scale 2 the window is
 640 x 480 and the settings file in ~/.config/kwadox2 says so; the next start without options
-opens it at that size again; a window resized by the player is reopened at its new size."""
+opens it at that size again; a window resized by the player is reopened at its new size; a
+size remembered from a larger screen opens no larger than this one."""
 
 import os
 import re
@@ -14,6 +15,7 @@ import xvfb
 from player_home import PlayerHome
 
 TITLE = "KWADOX2"
+SCREEN = (1280, 1024)  # the private X server's, which has no panels
 
 
 def window_size(env):
@@ -74,13 +76,19 @@ def check(program, server):
     with PlayerHome() as home:
         env = home.env(server.env())
         env["SDL_AUDIODRIVER"] = "dummy"
+        larger_screen = "width=4000\nheight=3000\nfullscreen=0\n"
         steps = [
             (["--scale", "2"], (640, 480), None, "width=640\nheight=480\nfullscreen=0\n"),
             ([], (640, 480), (800, 600), "width=800\nheight=600\nfullscreen=0\n"),
             ([], (800, 600), None, "width=800\nheight=600\nfullscreen=0\n"),
+            ([], SCREEN, None, "width=1280\nheight=1024\nfullscreen=0\n", larger_screen),
         ]
-        for arguments, expected, resize_to, remembered in steps:
+        for arguments, expected, resize_to, remembered, *stored in steps:
             what = f"kwadox2 {' '.join(arguments)}".strip()
+            if stored:
+                with open(home.settings_file(), "w") as file:
+                    file.write(stored[0])
+                what += " (a size from a larger screen)"
             failure = one_run(program, arguments, home, env, expected, resize_to)
             if failure is None and remembered not in settings_text(home):
                 failure = f"the settings file holds {settings_text(home)!r}"
