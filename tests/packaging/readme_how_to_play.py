@@ -7,7 +7,7 @@ import re
 import sys
 
 KEYS = ["Esc", "Enter", "Tab", "Backspace", "Space", "Up", "Down", "Left", "Right",
-        "Ctrl+Alt+Del", "the key left of 1", "F11", "Alt+Enter"]
+        "Ctrl+Alt+Del", "the key left of 1", "numeric keypad", "F11", "Alt+Enter"]
 GAMEPAD = ["d-pad", "left stick", "**A**", "**B**", "**X**", "**Y**", "**Start**", "**Back**"]
 GAME = ["Kill", "Alive", "Task", "level", "height", "pause", "boss key", "sound key"]
 TASKS = ["quota", "rocks", "Survive", "Kill lemmings", "Save lemmings", "a rock", "a lemming",
