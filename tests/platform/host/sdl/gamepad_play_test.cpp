@@ -20,17 +20,29 @@
 
 namespace {
 
+// The pad of the running test and the translator its changes go through.
+GamepadTranslator* g_translator;
+std::unique_ptr<VirtualPad> g_pad;
+
+// Each test plays with one virtual pad plugged in, its changes reaching the machine's keys.
 class GamepadPlayTest : public TestDirectory {
   protected:
     void SetUp() override {
         ResetTestConfig();
         TestDirectory::SetUp();
+        if (!support_.ok()) GTEST_SKIP() << "no game controller support: " << SDL_GetError();
+        g_translator = &translator_;
+        g_pad = std::make_unique<VirtualPad>();
+        ASSERT_TRUE(g_pad->attached()) << SDL_GetError();
     }
-};
+    void TearDown() override {
+        g_pad.reset();
+        TestDirectory::TearDown();
+    }
 
-// The pad of the running test and the translator its changes go through.
-GamepadTranslator* g_translator;
-std::unique_ptr<VirtualPad> g_pad;
+    GamepadSupport support_;
+    GamepadTranslator translator_{{PostKey, ReleaseAllKeys}};
+};
 
 // At `at_ms`, the button goes down or up and the change reaches the machine.
 ScriptEvent PadAt(uint32_t at_ms, SDL_GameControllerButton button, bool pressed) {
@@ -58,14 +70,8 @@ std::string WellText(const Well& well) {
 }
 
 TEST_F(GamepadPlayTest, APieceMovedLeftWithTheDpadAndDroppedWithBLiesAgainstTheLeftWall) {
-    GamepadSupport support;
-    if (!support.ok()) GTEST_SKIP() << "no game controller support: " << SDL_GetError();
     static Well well;
     static uint8_t kind;
-    GamepadTranslator pad_keys({PostKey, ReleaseAllKeys});
-    g_translator = &pad_keys;
-    g_pad = std::make_unique<VirtualPad>();
-    ASSERT_TRUE(g_pad->attached()) << SDL_GetError();
     well = {};
 
     std::vector<ScriptEvent> events = {
@@ -82,7 +88,6 @@ TEST_F(GamepadPlayTest, APieceMovedLeftWithTheDpadAndDroppedWithBLiesAgainstTheL
         At(8000, [] { well = ReadWell(TestDisplay().pixels, CurrentPiece); }),
     };
     RunTestProgram(KwadoxMain, events, 8500);
-    g_pad.reset();
 
     // The first piece's cells, as they lie in the well at rest: in the bottom rows, the
     // leftmost in column 0, and none right of the spawn column's left half.
@@ -104,17 +109,11 @@ TEST_F(GamepadPlayTest, APieceMovedLeftWithTheDpadAndDroppedWithBLiesAgainstTheL
 }
 
 TEST_F(GamepadPlayTest, InTheMenuTheDpadChangesLevelAndHeightAndXTheKindOfGame) {
-    GamepadSupport support;
-    if (!support.ok()) GTEST_SKIP() << "no game controller support: " << SDL_GetError();
     struct Choices {
         int mode, level, height;
     };
     static Choices before;
     static Choices after;
-    GamepadTranslator pad_keys({PostKey, ReleaseAllKeys});
-    g_translator = &pad_keys;
-    g_pad = std::make_unique<VirtualPad>();
-    ASSERT_TRUE(g_pad->attached()) << SDL_GetError();
 
     auto choices = [] { return Choices{ScoreImage.mode, ScoreImage.level, ScoreImage.height}; };
     std::vector<ScriptEvent> events = {
@@ -135,7 +134,6 @@ TEST_F(GamepadPlayTest, InTheMenuTheDpadChangesLevelAndHeightAndXTheKindOfGame) 
         at_ms += 250;
     }
     RunTestProgram(KwadoxMain, events, 5000);
-    g_pad.reset();
 
     ASSERT_EQ(before.mode, 0) << "a first start plays Kill";
     EXPECT_EQ(after.level, before.level + 1);
