@@ -6,6 +6,7 @@
 #include "assets/palette.h"
 #include "assets/samples.h"
 #include "frontend/game_loop.h"
+#include "frontend/game_record.h"
 #include "frontend/menu_screens.h"
 #include "game/held_keys.h"
 #include "game/keyboard_handler.h"
@@ -263,7 +264,9 @@ void DeleteNameCharacter() {
 void StartGame() {
     ShowPointer(false);
     std::memcpy(CandidateEntry.name, ScoreImage.playerName, kNameSize);
+    MarkGameStart(ScoreImage.mode, ScoreImage.level, ScoreImage.height);
     GameLoop(CandidateEntry, ScoreImage.mode, ScoreImage.level, ScoreImage.height);
+    MarkGameEnd(ScoreImage.mode, CandidateEntry);
 
     const uint8_t mode = ScoreImage.mode;
     const uint8_t level = ScoreImage.level;

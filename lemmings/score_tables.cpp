@@ -45,23 +45,6 @@ bool GetName(const uint8_t* bytes, char* name) {
     return terminated;
 }
 
-void EncodeEntry(const ScoreEntry& entry, uint8_t* bytes) {
-    PutName(bytes + kEntryNameOffset, entry.name);
-    PutU32(bytes + kEntryScoreOffset, uint32_t(entry.score));
-    PutU32(bytes + kEntryCheckOffset, entry.check);
-    PutU16(bytes + kEntryKilledOffset, entry.killed);
-    PutU16(bytes + kEntryLinesOffset, entry.lines);
-}
-
-bool DecodeEntry(const uint8_t* bytes, ScoreEntry& entry) {
-    const bool named = GetName(bytes + kEntryNameOffset, entry.name);
-    entry.score = int32_t(GetU32(bytes + kEntryScoreOffset));
-    entry.check = GetU32(bytes + kEntryCheckOffset);
-    entry.killed = GetU16(bytes + kEntryKilledOffset);
-    entry.lines = GetU16(bytes + kEntryLinesOffset);
-    return named;
-}
-
 bool EntryChecksPass(const ScoreEntry& entry) {
     return ScoreCheckValue(entry.score) == entry.check;
 }
@@ -98,6 +81,23 @@ bool WriteFully(int handle, const uint8_t* buffer, uint16_t count) {
 }
 
 }  // namespace
+
+void EncodeEntry(const ScoreEntry& entry, uint8_t* bytes) {
+    PutName(bytes + kEntryNameOffset, entry.name);
+    PutU32(bytes + kEntryScoreOffset, uint32_t(entry.score));
+    PutU32(bytes + kEntryCheckOffset, entry.check);
+    PutU16(bytes + kEntryKilledOffset, entry.killed);
+    PutU16(bytes + kEntryLinesOffset, entry.lines);
+}
+
+bool DecodeEntry(const uint8_t* bytes, ScoreEntry& entry) {
+    const bool named = GetName(bytes + kEntryNameOffset, entry.name);
+    entry.score = int32_t(GetU32(bytes + kEntryScoreOffset));
+    entry.check = GetU32(bytes + kEntryCheckOffset);
+    entry.killed = GetU16(bytes + kEntryKilledOffset);
+    entry.lines = GetU16(bytes + kEntryLinesOffset);
+    return named;
+}
 
 uint32_t ScoreCheckValue(int32_t score) {
     const uint32_t a = uint32_t(score) + kCheckAddendA;

@@ -77,6 +77,11 @@ constexpr uint8_t kNotPlaced = kTableRows;
 uint8_t PlaceResult(ScoreTable& table, ScoreEntry& candidate);
 void ResetScore(ScoreEntry& entry);
 
+// One row as its 52 bytes, and back (false when the name has no NUL in its 40 bytes; the
+// name is ended within them all the same).
+void EncodeEntry(const ScoreEntry& entry, uint8_t* bytes);
+bool DecodeEntry(const uint8_t* bytes, ScoreEntry& entry);
+
 // Empty tables and the default settings (Kill, level 0, height 0, no name).
 void SetDefaultScoreFile(ScoreFile& image);
 // The image as the file's 827 bytes, the stored checksum field as it is.

@@ -2,12 +2,11 @@
 // events in time order and dispatches interrupts at yield points.
 //
 // Machine time moves only forward: by one bus cycle per port access, to the time of each
-// device event as it is processed, and when the CPU waits. Outside every handler, with
-// interrupts enabled and no request held back, the machine clock also catches up with the
-// host's clock (SDL: the steady clock); the events on the way are processed one at a time in
-// time order, each interrupt dispatched with the clock set to the moment it fell due. Inside
-// a handler the clock does not catch up, so an interrupt held back by the one in service is
-// not merged with later ones of the same line while the handler runs.
+// device event as it is processed, and when the CPU waits. Only a wait looks at the host's
+// clock (SDL: the steady clock): it ends at the next device event, or earlier at the host
+// time at which host input came. Between two waits the CPU thread's work therefore depends on
+// the program and its input alone, never on how fast the host ran it, which is what makes a
+// run repeat exactly from its recorded input (run_record.h).
 #include "platform/pc/cpu.h"
 
 #include "platform/pc/private/devices.h"
@@ -19,6 +18,7 @@ namespace {
 bool g_interrupts_enabled = true;
 int g_handler_depth = 0;
 uint64_t g_dispatch_count = 0;
+uint64_t g_yield_count = 0;
 uint64_t g_event_count = 0;
 InterruptHandler g_vectors[256];
 MachineTime g_devices_at = kNever;       // the time the scheduler last advanced the devices to
@@ -39,15 +39,12 @@ void DispatchPending() {
     }
 }
 
-bool MayCatchUp() {
-    return g_handler_depth == 0 && g_interrupts_enabled && !PicHasRequest();
-}
-
 }  // namespace
 
 void ResetCpu() {
     g_interrupts_enabled = true;
     g_handler_depth = 0;
+    g_yield_count = 0;
     g_devices_at = kNever;
     for (InterruptHandler& handler : g_vectors) {
         handler = nullptr;
@@ -85,18 +82,17 @@ void WriteVectorTable(uint8_t vector, InterruptHandler handler) {
     g_vectors[vector] = handler;
 }
 
+uint64_t YieldCount() {
+    return g_yield_count;
+}
+
 void YieldPoint() {
+    ++g_yield_count;
+    ApplyHostInput({g_yield_count, MachineClock()});
     DispatchPending();
-    MachineTime host_now = HostNow();
-    bool may_catch_up;
     for (;;) {
-        may_catch_up = MayCatchUp();
-        MachineTime limit = MachineClock();
-        if (may_catch_up && host_now > limit) {
-            limit = host_now;
-        }
         g_next_event_seen = EarliestDeviceEvent();
-        if (g_next_event_seen > limit) {
+        if (g_next_event_seen > MachineClock()) {
             break;
         }
         ++g_event_count;
@@ -105,12 +101,24 @@ void YieldPoint() {
         AdvanceDevices(g_devices_at);
         DispatchPending();
     }
-    if (may_catch_up) {
-        AdvanceMachineClock(host_now);
-    }
     if (MachineClock() != g_devices_at) {
         g_devices_at = MachineClock();
         AdvanceDevices(g_devices_at);
+    }
+}
+
+// Sleeps until `next`, or until host input comes before it: the clock then stands at the
+// host time of its coming. A host that wakes the CPU with nothing to apply is slept on.
+void SleepUntil(MachineTime next) {
+    const Host* host = CurrentHost();
+    while (host && next > MachineClock() && !HostInputPending()) {
+        host->wait_until(next);
+        const MachineTime reached = HostNow();
+        if (reached >= next) {
+            AdvanceMachineClock(next);
+        } else if (HostInputPending()) {
+            AdvanceMachineClock(reached);
+        }
     }
 }
 
@@ -125,14 +133,11 @@ void WaitForInterruptUntil(MachineTime deadline) {
     if (deadline < next) {
         next = deadline;
     }
-    if (next > MachineClock()) {
-        const Host* host = CurrentHost();
-        if (host) {
-            host->wait_until(next);
-        }
-        MachineTime reached = HostNow();
-        AdvanceMachineClock(reached < next ? reached : next);
+    const MachineTime recorded = PlaybackInputTime(g_yield_count + 1);
+    if (recorded < next) {
+        next = recorded;
     }
+    SleepUntil(next);
     YieldPoint();
 }
 

@@ -14,6 +14,7 @@
 
 #include "platform/pc/bios.h"
 #include "platform/pc/host_api/machine_config.h"
+#include "platform/pc/private/machine_internal.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/private/devices.h"
 #include "platform/pc/private/host_files.h"
@@ -514,6 +515,11 @@ void DosFree(uint16_t segment) {
 
 void DosSetHeapLimit(uint32_t bytes) {
     g_heap_limit_paragraphs = bytes / 16;
+}
+
+void DosRecorderMark(uint8_t mark, const uint8_t* record, uint8_t size) {
+    YieldPoint();
+    NotifyRunMark(mark, record, size);
 }
 
 uint16_t DosMultiplex(uint16_t ax) {

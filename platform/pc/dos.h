@@ -58,5 +58,12 @@ void DosSetHeapLimit(uint32_t bytes);
 // installation check (AL = 0: no Windows).
 uint16_t DosMultiplex(uint16_t ax);
 
+// A resident recorder's service (interrupt 2Fh, AH = DBh): the program marks where each of its
+// games starts and ends, with a record of its own (at most 255 bytes) that the recorder
+// keeps. Without a recorder the call does nothing.
+constexpr uint8_t kMarkGameStart = 1;
+constexpr uint8_t kMarkGameEnd = 2;
+void DosRecorderMark(uint8_t mark, const uint8_t* record, uint8_t size);
+
 // Ends the program at once with `status` (4Ch). Nothing after it runs.
 [[noreturn]] void DosTerminate(uint8_t status);

@@ -9,12 +9,8 @@
 // the player had walked out of it, and nothing is lost.
 #include "platform/pc/private/keyboard_controller.h"
 
-#include <atomic>
-#include <mutex>
-#include <vector>
-
-#include "platform/pc/host_api/host_io.h"
 #include "platform/pc/private/devices.h"
+#include "platform/pc/private/input_devices.h"
 
 namespace {
 
@@ -30,28 +26,6 @@ constexpr MachineTime kTypematicPeriod = kPitClock * 10 / 109;  // 10.9 a second
 constexpr MachineTime kQuitEscPeriod = MillisecondsToMachineTime(150);
 constexpr MachineTime kByteTime = MillisecondsToMachineTime(1);  // serial transfer of a byte
 constexpr size_t kQueueSize = 64;
-
-// --- Host side: events posted from any thread, taken by the CPU thread ----------------------
-
-enum class InputKind : uint8_t { kKey, kReleaseAll, kQuit };
-
-struct InputEvent {
-    InputKind kind;
-    uint8_t scan_code;
-    bool extended;
-    bool pressed;
-    uint8_t character;
-};
-
-std::mutex g_inbox_mutex;
-std::vector<InputEvent> g_inbox;
-std::atomic<bool> g_inbox_pending{false};
-
-void Post(const InputEvent& event) {
-    std::lock_guard<std::mutex> lock(g_inbox_mutex);
-    g_inbox.push_back(event);
-    g_inbox_pending.store(true);
-}
 
 // --- CPU side --------------------------------------------------------------------------------
 
@@ -130,35 +104,6 @@ void ReleaseAll() {
     }
 }
 
-void TakeInbox(MachineTime now) {
-    std::vector<InputEvent> events;
-    {
-        std::lock_guard<std::mutex> lock(g_inbox_mutex);
-        events.swap(g_inbox);
-        g_inbox_pending.store(false);
-    }
-    for (const InputEvent& event : events) {
-        switch (event.kind) {
-            case InputKind::kKey:
-                if (event.pressed) {
-                    Press(event, now);
-                } else {
-                    Release(event.scan_code, event.extended);
-                }
-                break;
-            case InputKind::kReleaseAll:
-                ReleaseAll();
-                break;
-            case InputKind::kQuit:
-                if (!g_quitting) {
-                    g_quitting = true;
-                    g_next_quit_esc = now;
-                }
-                break;
-        }
-    }
-}
-
 uint8_t ReadPort(uint16_t port) {
     switch (port) {
         case 0x60:
@@ -188,11 +133,6 @@ void WritePort(uint16_t port, uint8_t value) {
 }
 
 void Reset() {
-    {
-        std::lock_guard<std::mutex> lock(g_inbox_mutex);
-        g_inbox.clear();
-        g_inbox_pending.store(false);
-    }
     g_queue_head = 0;
     g_queue_count = 0;
     g_data = 0;
@@ -213,9 +153,6 @@ void Reset() {
 }
 
 void Advance(MachineTime now) {
-    if (g_inbox_pending.load()) {
-        TakeInbox(now);
-    }
     while (g_repeating && g_next_repeat <= now) {
         EnqueueKey(g_repeat_key.scan_code & 0x7F, g_repeat_key.extended, true,
                    g_repeat_key.character);
@@ -238,9 +175,6 @@ void Advance(MachineTime now) {
 
 MachineTime NextEvent() {
     MachineTime next = kNever;
-    if (g_inbox_pending.load()) {
-        return Now();
-    }
     if (!g_output_full && g_queue_count > 0) {
         next = g_next_send;
     }
@@ -261,14 +195,25 @@ uint8_t KeyboardDataCharacter() {
     return g_data_character;
 }
 
-void PostKey(uint8_t scan_code, bool extended, bool pressed, uint8_t character) {
-    Post({InputKind::kKey, scan_code, extended, pressed, character});
-}
-
-void ReleaseAllKeys() {
-    Post({InputKind::kReleaseAll, 0, false, false, 0});
-}
-
-void PostQuit() {
-    Post({InputKind::kQuit, 0, false, false, 0});
+void KeyboardTakeInput(const InputEvent& event, MachineTime now) {
+    switch (event.kind) {
+        case InputKind::kKey:
+            if (event.pressed) {
+                Press(event, now);
+            } else {
+                Release(event.scan_code, event.extended);
+            }
+            break;
+        case InputKind::kReleaseAllKeys:
+            ReleaseAll();
+            break;
+        case InputKind::kQuit:
+            if (!g_quitting) {
+                g_quitting = true;
+                g_next_quit_esc = now;
+            }
+            break;
+        default:
+            break;
+    }
 }

@@ -1,17 +1,14 @@
-// The mouse g_driver on interrupt 33h and the pointing device under it. Pointer g_input from the
-// host is queued and taken over on the CPU thread when the machine advances; a watched event
+// The mouse driver on interrupt 33h and the pointing device under it. Pointer input from the
+// host comes in at the machine's yield points; a watched event
 // raises IRQ 12 (through the second interrupt controller, vector 74h), whose handler in the
 // g_driver calls the program's event handler. Coordinates are mode 13h's: the horizontal unit
 // is half a pixel, the vertical one a pixel.
 #include "platform/pc/mouse_driver.h"
 
-#include <atomic>
-#include <mutex>
-#include <vector>
-
 #include "platform/pc/cpu.h"
 #include "platform/pc/host_api/host_io.h"
 #include "platform/pc/host_api/machine_config.h"
+#include "platform/pc/private/input_devices.h"
 #include "platform/pc/ports.h"
 #include "platform/pc/private/devices.h"
 #include "platform/pc/private/mouse_state.h"
@@ -42,12 +39,6 @@ constexpr uint16_t kDefaultMasks[32] = {
     0x10FF, 0x30FF, 0xF87F, 0xF87F, 0xFC3F, 0x0000, 0x4000, 0x6000, 0x7000, 0x7800, 0x7C00,
     0x7E00, 0x7F00, 0x7F80, 0x7C00, 0x6C00, 0x4600, 0x0600, 0x0300, 0x0300, 0x0000};
 
-struct InputEvent {
-    bool is_button;
-    int a;  // motion: x; button: which
-    int b;  // motion: y; button: pressed
-};
-
 struct PendingEvent {
     uint16_t condition, buttons, x, y;
 };
@@ -68,11 +59,6 @@ struct Driver {
 
 // CPU thread.
 Driver g_driver;
-
-// Host threads to the CPU thread.
-std::mutex g_input_mutex;
-std::vector<InputEvent> g_input;
-std::atomic<bool> g_input_waiting{false};
 
 uint16_t Clamp(int value, uint16_t low, uint16_t high) {
     if (value < low) return low;
@@ -128,13 +114,7 @@ void TakeButton(int button, bool pressed) {
     Report(pressed ? kEventPressed[button] : static_cast<uint16_t>(kEventPressed[button] << 1));
 }
 
-void Post(InputEvent event) {
-    std::lock_guard<std::mutex> lock(g_input_mutex);
-    g_input.push_back(event);
-    g_input_waiting = true;
-}
-
-// The g_driver's IRQ 12 handler: acknowledges both interrupt controllers, then calls the
+// The driver's IRQ 12 handler: acknowledges both interrupt controllers, then calls the
 // program's handler for each watched event in order.
 void DriverInterrupt() {
     PortOut(kSlavePicCommand, kEndOfInterrupt);
@@ -147,46 +127,17 @@ void DriverInterrupt() {
     g_driver.pending_count = 0;
 }
 
-void Advance(MachineTime) {
-    if (!g_input_waiting) return;
-    std::vector<InputEvent> taken;
-    {
-        std::lock_guard<std::mutex> lock(g_input_mutex);
-        taken.swap(g_input);
-        g_input_waiting = false;
-    }
-    if (!g_driver.installed) return;
-    for (const InputEvent& e : taken) {
-        if (e.is_button) {
-            TakeButton(e.a, e.b != 0);
-        } else {
-            TakeMotion(e.a, e.b);
-        }
-    }
-    DisplayChanged();
-    if (g_driver.pending_count > 0) RaiseIrq(kMouseIrq);
-}
-
 void Reset() {
-    {
-        std::lock_guard<std::mutex> lock(g_input_mutex);
-        g_input.clear();
-        g_input_waiting = false;
-    }
-    g_driver = Driver{};
+    driver = Driver{};
     g_driver.installed = Config().has_mouse;
     ResetDriver();
     WriteVectorTable(kMouseVector, DriverInterrupt);
     DisplayChanged();
 }
 
-MachineTime NextEvent() {
-    return g_input_waiting ? Now() : kNever;
-}
-
 }  // namespace
 
-extern const Device MouseDevice = {"mouse_driver", Reset, Advance, NextEvent};
+extern const Device MouseDevice = {"mouse_driver", Reset, nullptr, nullptr};
 
 void FillPointerSnapshot(DisplaySnapshot* snapshot) {
     snapshot->pointer_visible = g_driver.installed && g_driver.show_count == 0;
@@ -197,11 +148,17 @@ void FillPointerSnapshot(DisplaySnapshot* snapshot) {
     for (int i = 0; i < 32; ++i) snapshot->pointer_masks[i] = g_driver.masks[i];
 }
 
-void PostPointerMotion(int x, int y) {
-    Post({false, x, y});
-}
-void PostPointerButton(int button, bool pressed) {
-    Post({true, button, pressed ? 1 : 0});
+void MouseTakeInput(const InputEvent& event) {
+    if (!g_driver.installed) return;
+    if (event.kind == InputKind::kPointerMotion) {
+        TakeMotion(event.x, event.y);
+    } else if (event.kind == InputKind::kPointerButton) {
+        TakeButton(event.button, event.pressed);
+    } else {
+        return;
+    }
+    DisplayChanged();
+    if (g_driver.pending_count > 0) RaiseIrq(kMouseIrq);
 }
 
 uint16_t MouseReset(uint16_t* buttons) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/pc/host_api/machine.h"
+#include "platform/pc/host_api/run_record.h"
 
 // The machine clock without consulting the host, and moving it forward (never backwards).
 MachineTime MachineClock();
@@ -30,3 +31,17 @@ void ResetCpu();
 // WaitForInterrupt with a deadline: never sleeps past `deadline` even when no device event
 // comes before it (the BIOS wait service behind DelayMs).
 void WaitForInterruptUntil(MachineTime deadline);
+
+// The number of the yield point the CPU thread last passed (1 for the program's first).
+uint64_t YieldCount();
+
+// Host input at the yield point `at`: what hosts posted since the last one, or during
+// playback the recorded events of this yield point, stamped and applied to the devices.
+void ApplyHostInput(RunStamp at);
+// Whether hosts posted input that no yield point has taken yet.
+bool HostInputPending();
+// During playback: the machine time of the next recorded event when it belongs to yield
+// point `yield` or an earlier one (out of step), else kNever.
+MachineTime PlaybackInputTime(uint64_t yield);
+// Hands a mark of the program to the recorder, stamped with the current yield point.
+void NotifyRunMark(uint8_t mark, const uint8_t* record, uint8_t size);
