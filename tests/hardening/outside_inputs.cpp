@@ -438,6 +438,9 @@ void CheckParsedScript(const Script& script) {
             case ScriptStepKind::kShot:
                 Expect(!step.path.empty(), "a shot without a file name");
                 break;
+            case ScriptStepKind::kReleaseAll:
+            case ScriptStepKind::kQuit:
+                break;
         }
     }
 }

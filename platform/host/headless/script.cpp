@@ -201,6 +201,49 @@ bool ParsePosition(Parser& parser, const std::vector<std::string>& words, int* x
     return true;
 }
 
+// A hexadecimal number "0x..." of at most `limit`.
+bool ParseHex(const std::string& word, uint32_t limit, uint32_t* value) {
+    if (word.size() < 3 || word.size() > 6 || word[0] != '0' || (word[1] != 'x' && word[1] != 'X')) {
+        return false;
+    }
+    uint32_t result = 0;
+    for (size_t i = 2; i < word.size(); ++i) {
+        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(word[i])));
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0) return false;
+        result = result * 16 + static_cast<uint32_t>(digit);
+    }
+    *value = result;
+    return result <= limit;
+}
+
+// A key by name, or by its make code: 0x01..0x7F, 0xE001..0xE07F for a grey key. A second
+// word, for down only, is the character it types (0x00..0xFF in the font's code page).
+bool ParseKeyWords(Parser& parser, const std::vector<std::string>& words, NamedKey* key) {
+    if (words.size() < 2 || words.size() > 3 || (words.size() == 3 && words[0] != "down")) {
+        return parser.Fail(words[0] + " needs one key (down: and optionally its character)");
+    }
+    uint32_t code;
+    if (ParseHex(words[1], 0xE07F, &code)) {
+        const bool extended = code >= 0xE000;
+        const uint32_t make = extended ? code - 0xE000 : code;
+        if (make == 0 || make >= 0x80 || (!extended && code > 0x7F)) {
+            return parser.Fail("a make code is 0x01..0x7F or 0xE001..0xE07F");
+        }
+        *key = {static_cast<uint8_t>(make), extended, 0};
+    } else if (!LookUpKey(words[1], key)) {
+        return parser.Fail("unknown key " + words[1]);
+    }
+    if (words.size() == 3) {
+        uint32_t character;
+        if (!ParseHex(words[2], 0xFF, &character)) {
+            return parser.Fail("the character is 0x00..0xFF");
+        }
+        key->character = static_cast<uint8_t>(character);
+    }
+    return true;
+}
+
 bool ParseSetting(Parser& parser, const std::string& command, const std::string& rest,
                   const std::vector<std::string>& words) {
     Script& script = *parser.script;
@@ -255,17 +298,16 @@ bool ParseLine(Parser& parser, const std::string& line) {
     if (command == "wait") {
         uint64_t count;
         if (words.size() != 3 || !ParseNumber(words[1], 1000000000, &count) ||
-            (words[2] != "ms" && words[2] != "t")) {
-            return parser.Fail("wait needs N ms or N t");
+            (words[2] != "ms" && words[2] != "t" && words[2] != "c")) {
+            return parser.Fail("wait needs N ms, N t or N c");
         }
-        parser.now += words[2] == "ms" ? MillisecondsToMachineTime(count) : count * kTicksToClocks;
+        parser.now += words[2] == "ms"  ? MillisecondsToMachineTime(count)
+                      : words[2] == "t" ? count * kTicksToClocks
+                                        : count;
     } else if (command == "key" || command == "down" || command == "up") {
         NamedKey key;
-        if (words.size() != 2) {
-            return parser.Fail(command + " needs one key name");
-        }
-        if (!LookUpKey(words[1], &key)) {
-            return parser.Fail("unknown key " + words[1]);
+        if (!ParseKeyWords(parser, words, &key)) {
+            return false;
         }
         if (command != "up") {
             parser.AddKey(parser.now, key, true);
@@ -298,6 +340,20 @@ bool ParseLine(Parser& parser, const std::string& line) {
         parser.AddButton(parser.now, button, true);
         parser.now += kKeyHold;
         parser.AddButton(parser.now, button, false);
+    } else if (command == "button") {
+        if (words.size() != 3 || (words[1] != "left" && words[1] != "right") ||
+            (words[2] != "down" && words[2] != "up")) {
+            return parser.Fail("button needs left or right, then down or up");
+        }
+        parser.AddButton(parser.now, words[1] == "right" ? 1 : 0, words[2] == "down");
+    } else if (command == "release-all" || command == "quit") {
+        if (words.size() != 1) {
+            return parser.Fail(command + " takes nothing more");
+        }
+        ScriptStep step{};
+        step.at = parser.now;
+        step.kind = command == "quit" ? ScriptStepKind::kQuit : ScriptStepKind::kReleaseAll;
+        parser.script->steps.push_back(step);
     } else if (command == "move") {
         int x;
         int y;

@@ -4,9 +4,12 @@
 //   env NAME=VALUE            an environment variable for the program
 //   no-mouse | no-soundcard | no-vga      hardware absent
 //   memory BYTES              far-heap limit
-//   wait N ms | wait N t      let N milliseconds or N BIOS ticks of machine time pass
+//   wait N ms | N t | N c     let N milliseconds, BIOS ticks or machine clocks pass
 //   key NAME                  press, hold 30 ms, release
-//   down NAME | up NAME       make or break only
+//   down NAME | up NAME       make or break only; NAME may be a make code, 0x1E or 0xE04B
+//                             for a grey key, and down may add the character, 0x61
+//   button left|right down|up a pointer button's press or release alone
+//   release-all | quit        the window lost focus | the window was closed
 //   type "TEXT"               type the characters (UTF-8), 60 ms each
 //   click X Y [left|right]    move the pointer to (X, Y), press and release the button (30 ms)
 //   move X Y                  move the pointer
@@ -24,7 +27,14 @@
 #include "platform/pc/host_api/machine.h"
 #include "platform/pc/host_api/machine_config.h"
 
-enum class ScriptStepKind : uint8_t { kKey, kPointerMotion, kPointerButton, kShot };
+enum class ScriptStepKind : uint8_t {
+    kKey,
+    kPointerMotion,
+    kPointerButton,
+    kReleaseAll,
+    kQuit,
+    kShot,
+};
 
 struct ScriptStep {
     MachineTime at;

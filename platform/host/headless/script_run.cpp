@@ -37,6 +37,10 @@ HeadlessAction ActionFor(const ScriptStep& step) {
             return {step.at, [step] { PostPointerMotion(step.x, step.y); }};
         case ScriptStepKind::kPointerButton:
             return {step.at, [step] { PostPointerButton(step.button, step.pressed); }};
+        case ScriptStepKind::kReleaseAll:
+            return {step.at, [] { ReleaseAllKeys(); }};
+        case ScriptStepKind::kQuit:
+            return {step.at, [] { PostQuit(); }};
         case ScriptStepKind::kShot:
             break;
     }
