@@ -1,6 +1,10 @@
 // kwadox2-sim [OPTION]... SCRIPT: the whole program on the scripted, virtual-clock PC, in
 // the current directory unless --dir names another. Exits with the program's status; 124
 // when the script ended first; 2 for a bad command line, script or output file.
+//
+// kwadox2-sim --verify FILE: replays a recorded game and proves its result (0 when it is the
+// one the file claims, 1 when not, 2 for a file that is no replay).
+// kwadox2-sim --replay-to-script FILE: the replay as a script, on standard output.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,11 +13,13 @@
 
 #include "frontend/main_program.h"
 #include "platform/host/command_line.h"
+#include "platform/host/headless/replay_commands.h"
 #include "platform/host/headless/script.h"
 #include "platform/host/headless/script_run.h"
 #include "platform/host/headless/sim_options.h"
 #include "platform/host/headless/wav_file.h"
 #include "platform/host/host_locale.h"
+#include "platform/host/replay_store.h"
 #include "platform/host/xdg_folders.h"
 #include "platform/pc/host_api/host_io.h"
 #include "platform/pc/host_api/machine_config.h"
@@ -54,6 +60,24 @@ bool ReadScriptFile(const char* path, std::string* text, std::string* reason) {
     return true;
 }
 
+// --verify or --replay-to-script with its replay file.
+int RunReplayCommand(const SimOptions& options) {
+    const bool verify = !options.verify_path.empty();
+    const std::string& path = verify ? options.verify_path : options.export_path;
+    Replay replay;
+    std::string reason;
+    if (!ReadReplayFile(path, &replay, &reason)) {
+        return Fail("cannot read the replay " + path + ": " + reason);
+    }
+    if (verify) {
+        const int status = VerifyReplay(replay, stdout);
+        std::fflush(stdout);
+        return status;
+    }
+    WriteReplayScript(replay, stdout);
+    return std::fflush(stdout) == 0 ? 0 : Fail("cannot write the script");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,6 +86,9 @@ int main(int argc, char** argv) {
     const CommandLineAction action = ParseSimOptions(argc, argv, &options, &error);
     if (action != CommandLineAction::kRun) {
         return FinishWithoutRunning(kProgram, action, SimHelp(), error);
+    }
+    if (!options.verify_path.empty() || !options.export_path.empty()) {
+        return RunReplayCommand(options);
     }
     if (!options.dir.empty() && !IsFolder(options.dir, &error)) {
         return ReportUsageError(kProgram, "cannot use --dir " + error);

@@ -1,0 +1,290 @@
+#include "platform/host/headless/replay_commands.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "frontend/exit_report.h"
+#include "frontend/game_record.h"
+#include "frontend/main_program.h"
+#include "platform/host/headless/key_names.h"
+#include "platform/host/headless/replay_run.h"
+#include "platform/pc/dos.h"
+
+namespace {
+
+const char* const kModeNames[kGameModeCount] = {"Kill", "Alive", "Task"};
+
+bool TerminalTakesUtf8() {
+    std::setlocale(LC_CTYPE, "");
+    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+std::string PrintedName(const ScoreEntry& entry) {
+    char field[kReportNameFieldSize];
+    FormatReportName(entry.name, TerminalTakesUtf8(), field);
+    std::string name(field);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return name;
+}
+
+std::string Seconds(MachineTime time) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f s", static_cast<double>(time) / kPitClock);
+    return text;
+}
+
+// The replay's game: the last mark, when it is a game's end.
+bool ClaimedResult(const std::vector<ReplayMark>& marks, GameResult* result) {
+    return !marks.empty() && marks.back().mark == kMarkGameEnd &&
+           DecodeGameResult(marks.back().record.data(), marks.back().record.size(), result);
+}
+
+void PrintHeading(const Replay& replay, FILE* out) {
+    std::string when = "an unknown time";
+    if (replay.recorded != 0) {
+        const time_t seconds = static_cast<time_t>(replay.recorded);
+        tm parts;
+        char text[32];
+        if (gmtime_r(&seconds, &parts) && std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &parts)) {
+            when = text;
+        }
+    }
+    std::fprintf(out, "replay of %s in the %s, recorded %s\n",
+                 replay.program.empty() ? "an unnamed program" : replay.program.c_str(),
+                 replay.host.empty() ? "an unnamed host" : replay.host.c_str(), when.c_str());
+    for (const ReplayMark& mark : replay.marks) {
+        GameStart start;
+        if (mark.mark == kMarkGameStart && DecodeGameStart(mark.record.data(), mark.record.size(), &start)) {
+            std::fprintf(out, "game    : %s, level %u, height %u\n", kModeNames[start.mode],
+                         unsigned{start.level}, unsigned{start.height});
+        }
+    }
+}
+
+void PrintResult(const GameResult& result, FILE* out) {
+    std::fprintf(out, "name    : %s\n", PrintedName(result.entry).c_str());
+    std::fprintf(out, "score   : %ld\n", long{result.entry.score});
+    std::fprintf(out, "killed  : %u\n", unsigned{result.entry.killed});
+    std::fprintf(out, "lines   : %u\n", unsigned{result.entry.lines});
+    std::fprintf(out, "check   : %08lX\n", static_cast<unsigned long>(ReportedCheck(result)));
+}
+
+void Differ(std::vector<std::string>* reasons, const std::string& what, long claimed, long got) {
+    if (claimed != got) {
+        reasons->push_back(what + ": the file claims " + std::to_string(claimed) +
+                           ", the replay gives " + std::to_string(got));
+    }
+}
+
+// Why two records of a game's end differ, field by field.
+void CompareResults(const ReplayMark& claimed, const ReplayMark& got, size_t index,
+                    std::vector<std::string>* reasons) {
+    GameResult a, b;
+    const std::string game = "game " + std::to_string(index / 2 + 1) + " ";
+    if (!DecodeGameResult(claimed.record.data(), claimed.record.size(), &a) ||
+        !DecodeGameResult(got.record.data(), got.record.size(), &b)) {
+        reasons->push_back(game + "ended with another record than the file's");
+        return;
+    }
+    const size_t before = reasons->size();
+    if (std::strcmp(a.entry.name, b.entry.name) != 0) {
+        reasons->push_back(game + "name: the file claims \"" + PrintedName(a.entry) +
+                           "\", the replay gives \"" + PrintedName(b.entry) + "\"");
+    }
+    Differ(reasons, game + "mode", a.mode, b.mode);
+    Differ(reasons, game + "score", a.entry.score, b.entry.score);
+    Differ(reasons, game + "check value", static_cast<long>(a.entry.check), static_cast<long>(b.entry.check));
+    Differ(reasons, game + "killed", a.entry.killed, b.entry.killed);
+    Differ(reasons, game + "lines", a.entry.lines, b.entry.lines);
+    if (reasons->size() == before) reasons->push_back(game + "ended with another record than the file's");
+}
+
+void CompareMarks(const Replay& replay, const ReplayRun& run, std::vector<std::string>* reasons) {
+    for (size_t i = 0; i < replay.marks.size() && i < run.marks.size(); ++i) {
+        const ReplayMark& claimed = replay.marks[i];
+        const ReplayMark& got = run.marks[i];
+        if (claimed.mark != got.mark || claimed.at.yield != got.at.yield ||
+            claimed.at.time != got.at.time) {
+            reasons->push_back("mark " + std::to_string(i + 1) + " of the program comes at " +
+                               Seconds(got.at.time) + ", the file has it at " +
+                               Seconds(claimed.at.time));
+            return;
+        }
+        if (claimed.record != got.record) {
+            if (claimed.mark == kMarkGameEnd) {
+                CompareResults(claimed, got, i, reasons);
+            } else {
+                reasons->push_back("game " + std::to_string(i / 2 + 1) +
+                                   " started with other settings than the file's");
+            }
+            return;
+        }
+    }
+}
+
+std::vector<std::string> Mismatches(const Replay& replay, const ReplayRun& run) {
+    std::vector<std::string> reasons;
+    if (!replay.intact) {
+        reasons.push_back("the file was changed after it was recorded: its CRC-32 does not match");
+    }
+    if (run.playback.out_of_step) {
+        reasons.push_back("the recorded input went out of step with the program");
+    }
+    CompareMarks(replay, run, &reasons);
+    if (!run.reached_end) {
+        reasons.push_back("the program did not reach the replay's end (it ran to " +
+                          Seconds(run.end) + ", the game ends at " +
+                          Seconds(replay.marks.back().at.time) + ")");
+    } else if (run.final_display != replay.final_display) {
+        reasons.push_back("the final picture differs from the recorded one");
+    }
+    if (run.reached_end && run.playback.applied != replay.inputs.size()) {
+        reasons.push_back("the game ended before all of its recorded input was used");
+    }
+    return reasons;
+}
+
+// --- Script export --------------------------------------------------------------------------
+
+void WriteSettingsLines(const Replay& replay, FILE* out) {
+    const MachineConfig& config = replay.config;
+    const MachineConfig defaults;
+    std::fprintf(out, "seed %u\n", config.time_of_day_seconds);
+    for (const auto& [name, value] : config.environment) {
+        if (value.find_first_of("\r\n") != std::string::npos) {
+            std::fprintf(out, "# env %s is left out: its value spans lines\n", name.c_str());
+        } else {
+            std::fprintf(out, "env %s=%s\n", name.c_str(), value.c_str());
+        }
+    }
+    if (!config.has_mouse) std::fprintf(out, "no-mouse\n");
+    if (!config.sound_card.present) std::fprintf(out, "no-soundcard\n");
+    if (!config.has_vga) std::fprintf(out, "no-vga\n");
+    if (config.heap_limit != defaults.heap_limit) std::fprintf(out, "memory %u\n", config.heap_limit);
+    const SoundCardSettings& card = config.sound_card;
+    if (card.present && (card.port != defaults.sound_card.port || card.irq != defaults.sound_card.irq ||
+                         card.dma != defaults.sound_card.dma)) {
+        std::fprintf(out, "# the card answered at %Xh, IRQ %u, DMA %u: scripts have the default card\n",
+                     card.port, unsigned{card.irq}, unsigned{card.dma});
+    }
+    if (replay.score_file_present) {
+        std::fprintf(out, "# the run started with a score file of %zu bytes; the script's run uses "
+                          "the one in its directory\n",
+                     replay.score_file.size());
+    }
+}
+
+std::string KeyWord(const InputEvent& event) {
+    char text[16];
+    std::snprintf(text, sizeof text, event.extended ? "0xE0%02X" : "0x%02X", unsigned{event.scan_code});
+    return text;
+}
+
+void WriteInputLine(const InputEvent& event, FILE* out) {
+    switch (event.kind) {
+        case InputKind::kKey:
+            if (event.pressed) {
+                std::fprintf(out, "down %s 0x%02X\n", KeyWord(event).c_str(), unsigned{event.character});
+            } else {
+                std::fprintf(out, "up %s\n", KeyWord(event).c_str());
+            }
+            break;
+        case InputKind::kReleaseAllKeys:
+            std::fprintf(out, "release-all\n");
+            break;
+        case InputKind::kPointerMotion: {
+            const int x = event.x < 0 ? 0 : event.x > 319 ? 319 : event.x;
+            const int y = event.y < 0 ? 0 : event.y > 199 ? 199 : event.y;
+            std::fprintf(out, "move %d %d\n", x, y);
+            break;
+        }
+        case InputKind::kPointerButton:
+            std::fprintf(out, "button %s %s\n", event.button == 1 ? "right" : "left",
+                         event.pressed ? "down" : "up");
+            break;
+        case InputKind::kQuit:
+            std::fprintf(out, "quit\n");
+            break;
+    }
+}
+
+void WriteWait(MachineTime time, MachineTime* now, FILE* out) {
+    if (time <= *now) return;
+    std::fprintf(out, "wait %llu c\n", static_cast<unsigned long long>(time - *now));
+    *now = time;
+}
+
+}  // namespace
+
+bool ReadReplayFile(const char* path, Replay* replay, std::string* reason) {
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *reason = std::strerror(errno);
+        return false;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        *reason = "not a regular file";
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[64 * 1024];
+    for (;;) {
+        const ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            *reason = std::strerror(errno);
+            close(fd);
+            return false;
+        }
+        if (got == 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + got);
+        if (bytes.size() > kMaxReplayBytes) break;
+    }
+    close(fd);
+    return DecodeReplay(bytes.data(), bytes.size(), replay, reason);
+}
+
+int VerifyReplay(const Replay& replay, FILE* out) {
+    PrintHeading(replay, out);
+    const ReplayRun run = RunReplay(KwadoxMain, replay);
+    if (!run.error.empty()) {
+        std::fprintf(out, "not verified: %s\n", run.error.c_str());
+        return kReplayMismatch;
+    }
+    GameResult result;
+    if (ClaimedResult(run.marks, &result)) PrintResult(result, out);
+    const std::vector<std::string> reasons = Mismatches(replay, run);
+    if (reasons.empty()) {
+        std::fprintf(out, "verified: the replay gives the result the file claims\n");
+        return kReplayVerified;
+    }
+    std::fprintf(out, "not verified:\n");
+    for (const std::string& reason : reasons) std::fprintf(out, "  %s\n", reason.c_str());
+    return kReplayMismatch;
+}
+
+void WriteReplayScript(const Replay& replay, FILE* out) {
+    std::fprintf(out, "# kwadox2-sim script from a replay recorded by %s in the %s.\n",
+                 replay.program.c_str(), replay.host.c_str());
+    WriteSettingsLines(replay, out);
+    std::fprintf(out,
+                 "# A script feeds input while the program waits: input it took while it\n"
+                 "# computed comes at the next wait instead.\n");
+    MachineTime now = 0;
+    for (const StampedInput& input : replay.inputs) {
+        WriteWait(input.at.time, &now, out);
+        WriteInputLine(input.event, out);
+    }
+    WriteWait(replay.marks.back().at.time, &now, out);
+    std::fprintf(out, "shot replay-end.png\n");
+}

@@ -1,0 +1,26 @@
+// kwadox2-sim's replay commands: proving a replay's result on the virtual clock, and turning a
+// replay into a script.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "platform/host/replay_file.h"
+
+constexpr int kReplayVerified = 0;
+constexpr int kReplayMismatch = 1;
+constexpr int kReplayUnreadable = 2;
+
+// Reads a replay file: a regular file of at most kMaxReplayBytes. False with the reason.
+bool ReadReplayFile(const char* path, Replay* replay, std::string* reason);
+
+// Replays `replay` and prints its game's score entry (name, score, killed, lines) and check
+// value to `out`, then whether the result is the one the file claims, and each reason when it
+// is not. Returns kReplayVerified or kReplayMismatch.
+int VerifyReplay(const Replay& replay, FILE* out);
+
+// The replay as a kwadox2-sim script, written to `out`. Notes what a script cannot say (input
+// that came while the program computed, settings scripts do not have) in its comments.
+void WriteReplayScript(const Replay& replay, FILE* out);
