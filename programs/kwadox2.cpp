@@ -1,11 +1,18 @@
-// kwadox2: the game in a window. See --help and the manual page kwadox2(6).
+// kwadox2: the game in a window, every game kept as a replay beside the score file; with
+// --replay FILE a recorded game shown again. See --help and the manual page kwadox2(6).
 #include <cstdio>
+#include <ctime>
 #include <string>
+#include <vector>
 
+#include "frontend/game_record.h"
 #include "frontend/main_program.h"
 #include "lemmings/score_tables.h"
 #include "platform/host/command_line.h"
 #include "platform/host/host_locale.h"
+#include "platform/host/replay_folder.h"
+#include "platform/host/replay_recorder.h"
+#include "platform/host/replay_store.h"
 #include "platform/host/sdl/game_folders.h"
 #include "platform/host/sdl/game_options.h"
 #include "platform/host/sdl/sdl_program.h"
@@ -17,6 +24,73 @@ namespace {
 
 constexpr char kProgram[] = "kwadox2";
 constexpr int kNoFolderStatus = 1;
+constexpr int kMismatchStatus = 1;
+constexpr int kUnreadableReplayStatus = 2;
+constexpr uint32_t kSecondsPerDay = 24 * 3600;
+
+// --- Recording ------------------------------------------------------------------------------
+
+std::string g_dos_folder;
+
+// The real-time clock at start-up, which the program's random sequence starts from.
+uint32_t LocalSecondsOfDay(time_t now) {
+    tm parts = {};
+    if (!localtime_r(&now, &parts)) return 0;
+    return static_cast<uint32_t>(parts.tm_hour * 3600 + parts.tm_min * 60 + parts.tm_sec) %
+           kSecondsPerDay;
+}
+
+// The replay's game is behind a row of the best-five tables the score file holds now.
+bool BehindTableRow(const Replay& replay) {
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    const std::string path = InDosFolder(g_dos_folder, kScoreFileName);
+    if (replay.marks.empty() || !ReadSmallFile(path, kMaxReplayScoreFile, &bytes, &reason)) {
+        return false;
+    }
+    const std::vector<uint8_t>& record = replay.marks.back().record;
+    return ScoreFileHoldsResult(bytes.data(), bytes.size(), record.data(), record.size());
+}
+
+void KeepGameReplay(const Replay& replay) {
+    std::string reason;
+    if (!StoreReplay(g_dos_folder, replay, BehindTableRow, &reason)) {
+        std::fprintf(stderr, "%s: the game's replay was not kept: %s\n", kProgram,
+                     reason.c_str());
+    }
+}
+
+// Every game of this run is recorded from the program's start, with what it starts from.
+void StartGameRecording(const MachineConfig& config) {
+    g_dos_folder = config.dos_folder;
+    Replay start;
+    start.program = VersionLine(kProgram);
+    start.host = "window";
+    start.recorded = static_cast<uint64_t>(time(nullptr));
+    start.config = config;
+    std::string reason;
+    start.score_file_present =
+        ReadSmallFile(InDosFolder(config.dos_folder, kScoreFileName), kMaxReplayScoreFile,
+                      &start.score_file, &reason);
+    StartRecording(start, KeepGameReplay);
+}
+
+// --- Playback -------------------------------------------------------------------------------
+
+const Replay* g_replay = nullptr;
+size_t g_marks_seen = 0;
+bool g_final_display_matches = false;
+
+// At the replay's last mark the program stops; the window keeps the picture it ended on.
+void OnReplayMark(RunStamp, uint8_t, const uint8_t*, uint8_t) {
+    if (++g_marks_seen < g_replay->marks.size()) return;
+    g_final_display_matches = CurrentDisplayCheck() == g_replay->final_display;
+    std::printf(g_final_display_matches
+                    ? "kwadox2: the replay ended on the game's final picture\n"
+                    : "kwadox2: the replay did not end on the game's final picture\n");
+    std::fflush(stdout);
+    StopProgram(0);
+}
 
 // Puts the DOS folder of this run into `config`; false with the exit status when there is
 // none.
@@ -76,6 +150,36 @@ int RunInWindow(const GameOptions& options) {
     return status;
 }
 
+// Shows a recorded game in the window, in a DOS folder of its own: replaying never touches
+// the player's score file.
+int ShowReplay(const GameOptions& options) {
+    Replay replay;
+    std::string reason;
+    if (!ReadReplayFile(options.replay, &replay, &reason)) {
+        std::fprintf(stderr, "%s: cannot read the replay %s: %s\n", kProgram,
+                     options.replay.c_str(), reason.c_str());
+        return kUnreadableReplayStatus;
+    }
+    std::string folder;
+    if (!MakeReplayFolder(replay, &folder, &reason)) {
+        std::fprintf(stderr, "%s: %s\n", kProgram, reason.c_str());
+        return kNoFolderStatus;
+    }
+    Config() = replay.config;
+    Config().dos_folder = folder;
+    g_replay = &replay;
+    SetRunObserver({nullptr, OnReplayMark});
+    PlayInput(replay.inputs.data(), replay.inputs.size());
+    RunSdlReplay(KwadoxMain, ChosenWindow(options, LoadWindowSettings(WindowSettingsPath())));
+    PlayInput(nullptr, 0);
+    RemoveReplayFolder(folder);
+    if (g_marks_seen < replay.marks.size()) {
+        std::printf("kwadox2: the replay was closed before its game's end\n");
+        return 0;
+    }
+    return g_final_display_matches ? 0 : kMismatchStatus;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,11 +189,14 @@ int main(int argc, char** argv) {
     if (action != CommandLineAction::kRun) {
         return FinishWithoutRunning(kProgram, action, GameHelp(DefaultDosFolder()), error);
     }
+    if (!options.replay.empty()) return ShowReplay(options);
     MachineConfig& config = Config();
+    config.time_of_day_seconds = LocalSecondsOfDay(time(nullptr));
     int status = 0;
     if (!ChooseDosFolder(options, &config, &status)) return status;
     ApplyChoices(options, &config);
     ForwardHostLocale(&config);
     AddCardToEnvironment(&config);
+    StartGameRecording(config);
     return RunInWindow(options);
 }

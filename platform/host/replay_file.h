@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/host_io.h"
-#include "platform/pc/machine_config.h"
-#include "platform/pc/run_record.h"
+#include "platform/pc/host_api/host_io.h"
+#include "platform/pc/host_api/machine_config.h"
+#include "platform/pc/host_api/run_record.h"
 
 constexpr uint16_t kReplayFormat = 1;
 // What a reader accepts: a file and its parts no larger, and no longer a run (in machine

@@ -12,17 +12,15 @@ namespace {
 
 constexpr char kScoreFileName[] = "KWADOX2.HST";
 
-std::string g_folder;
-int g_previous = -1;
-
 std::string TemporaryRoot() {
     const char* root = std::getenv("TMPDIR");
     return root != nullptr && root[0] == '/' ? root : "/tmp";
 }
 
-bool WriteScoreFile(const Replay& replay) {
+bool WriteScoreFile(const Replay& replay, const std::string& folder) {
     if (!replay.score_file_present) return true;
-    const int fd = open(kScoreFileName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const std::string path = InDosFolder(folder, kScoreFileName);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     size_t done = 0;
     while (done < replay.score_file.size()) {
@@ -35,9 +33,30 @@ bool WriteScoreFile(const Replay& replay) {
     return close(fd) == 0 && done == replay.score_file.size();
 }
 
+}  // namespace
+
+std::string InDosFolder(const std::string& folder, const std::string& name) {
+    return folder.empty() ? name : folder + "/" + name;
+}
+
+bool MakeReplayFolder(const Replay& replay, std::string* folder, std::string* reason) {
+    std::string pattern = TemporaryRoot() + "/kwadox2-replay-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        *reason = "cannot make a folder for the replay: " + std::string(std::strerror(errno));
+        return false;
+    }
+    *folder = pattern;
+    if (!WriteScoreFile(replay, *folder)) {
+        *reason = "cannot prepare the replay's folder: " + std::string(std::strerror(errno));
+        RemoveReplayFolder(*folder);
+        return false;
+    }
+    return true;
+}
+
 // The program writes only plain 8.3 names into its folder: no subfolders to walk.
-void RemoveFolder() {
-    DIR* dir = opendir(g_folder.c_str());
+void RemoveReplayFolder(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
     if (dir != nullptr) {
         const int fd = dirfd(dir);
         while (const dirent* entry = readdir(dir)) {
@@ -47,35 +66,5 @@ void RemoveFolder() {
         }
         closedir(dir);
     }
-    rmdir(g_folder.c_str());
-    g_folder.clear();
-}
-
-}  // namespace
-
-bool EnterReplayFolder(const Replay& replay, std::string* reason) {
-    std::string pattern = TemporaryRoot() + "/kwadox2-replay-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        *reason = "cannot make a folder for the replay: " + std::string(std::strerror(errno));
-        return false;
-    }
-    g_folder = pattern;
-    g_previous = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (g_previous < 0 || chdir(g_folder.c_str()) != 0 || !WriteScoreFile(replay)) {
-        *reason = "cannot prepare the replay's folder: " + std::string(std::strerror(errno));
-        LeaveReplayFolder();
-        return false;
-    }
-    return true;
-}
-
-void LeaveReplayFolder() {
-    if (g_previous >= 0) {
-        // Without the way back there is nothing better to do than to stay.
-        const bool back = fchdir(g_previous) == 0;
-        static_cast<void>(back);
-        close(g_previous);
-        g_previous = -1;
-    }
-    if (!g_folder.empty()) RemoveFolder();
+    rmdir(folder.c_str());
 }

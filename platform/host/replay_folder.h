@@ -7,7 +7,10 @@
 
 #include "platform/host/replay_file.h"
 
-// Creates the folder and makes it the current directory. False with the reason otherwise.
-bool EnterReplayFolder(const Replay& replay, std::string* reason);
-// Back to the directory before it; the folder and what is in it are removed.
-void LeaveReplayFolder();
+// Creates the folder; false with the reason otherwise.
+bool MakeReplayFolder(const Replay& replay, std::string* folder, std::string* reason);
+// Removes the folder and what is in it.
+void RemoveReplayFolder(const std::string& folder);
+
+// `name` in the DOS folder `folder` (the current directory when it is empty).
+std::string InDosFolder(const std::string& folder, const std::string& name);

@@ -129,7 +129,7 @@ void DosTerminate(uint8_t status) {
 int RunProgram(const Host* host, int (*program)()) {
     g_host = host;
     g_cpu_thread = std::this_thread::get_id();
-    g_now = host->now();
+    g_now = 0;
     g_cycle_fraction = 0;
     MarkMemoryUsable(0, kMemorySize);
     std::memset(PhysicalPointer(0), 0, kMemorySize);

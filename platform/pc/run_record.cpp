@@ -25,6 +25,8 @@ const StampedInput* g_playback = nullptr;
 size_t g_playback_count = 0;
 size_t g_playback_next = 0;
 bool g_out_of_step = false;
+size_t g_first_out_of_step = 0;
+RunStamp g_found = {0, 0};
 
 bool PlayingBack() {
     return g_playback_count > 0;
@@ -60,7 +62,11 @@ void ApplyPosted(RunStamp at) {
 void ApplyPlayback(RunStamp at) {
     while (g_playback_next < g_playback_count && g_playback[g_playback_next].at.yield <= at.yield) {
         const StampedInput& input = g_playback[g_playback_next++];
-        if (input.at.yield != at.yield || input.at.time != at.time) g_out_of_step = true;
+        if ((input.at.yield != at.yield || input.at.time != at.time) && !g_out_of_step) {
+            g_out_of_step = true;
+            g_first_out_of_step = g_playback_next - 1;
+            g_found = at;
+        }
         Apply({at, input.event});
     }
 }
@@ -89,7 +95,7 @@ void PlayInput(const StampedInput* events, size_t count) {
 }
 
 PlaybackProgress PlaybackState() {
-    return {g_playback_next, g_out_of_step};
+    return {g_playback_next, g_out_of_step, g_first_out_of_step, g_found};
 }
 
 void ApplyHostInput(RunStamp at) {

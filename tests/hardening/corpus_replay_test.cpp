@@ -58,4 +58,8 @@ TEST(OutsideInputCorpus, ReportNames) {
     Replay("report_name", FeedReportName);
 }
 
+TEST(OutsideInputCorpus, ReplayFiles) {
+    Replay("replay", FeedReplay);
+}
+
 }  // namespace

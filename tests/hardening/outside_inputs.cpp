@@ -34,6 +34,7 @@
 #include "platform/dos_bios.h"
 #include "platform/host/code_page.h"
 #include "platform/host/headless/headless_host.h"
+#include "platform/host/headless/replay_commands.h"
 #include "platform/host/headless/script.h"
 #include "platform/host/headless/script_run.h"
 #include "platform/pc/bios.h"
@@ -731,6 +732,36 @@ std::string FeedGame(const uint8_t* data, size_t size) {
         const bool captured = CaptureStdout(run, &out);
         if (!captured) run();
         CheckGameEnd(outcome, captured, out);
+    }
+    return EndFeed();
+}
+
+std::string FeedReplay(const uint8_t* data, size_t size) {
+    BeginFeed();
+    Replay replay;
+    std::string reason;
+    if (!DecodeReplay(data, size, &replay, &reason)) {
+        Expect(!reason.empty(), "a replay is refused without a reason");
+        return EndFeed();
+    }
+    const std::vector<uint8_t> again = EncodeReplay(replay);
+    Replay reread;
+    Expect(DecodeReplay(again.data(), again.size(), &reread, &reason) && reread.intact,
+           "a replay read back does not read again as written: " + reason);
+    Expect(reread.inputs.size() == replay.inputs.size() &&
+               reread.marks.size() == replay.marks.size(),
+           "a replay read back lost input or marks");
+    if (replay.marks.back().at.time <= MillisecondsToMachineTime(kLongestGameMs)) {
+        ResetProgramState();
+        int status = -1;
+        std::string out;
+        FILE* printed = std::tmpfile();
+        const auto run = [&] { status = VerifyReplay(replay, printed ? printed : stderr); };
+        if (!CaptureStdout(run, &out)) run();
+        if (printed) std::fclose(printed);
+        Expect(status == kReplayVerified || status == kReplayMismatch,
+               "a replay's verification ended with status " + std::to_string(status));
+        Expect(replay.intact || status == kReplayMismatch, "a changed replay was verified");
     }
     return EndFeed();
 }

@@ -42,5 +42,10 @@ std::string FeedGame(const uint8_t* data, size_t size);
 // set and the printed report.
 std::string FeedReportName(const uint8_t* data, size_t size);
 
+// The bytes as a replay file. Checks that a refused file has its reason and a read one reads
+// again as written; a replay of at most kLongestGameMs is verified (with its recorded score
+// file), which must end with a verdict, never a crash or a hang.
+std::string FeedReplay(const uint8_t* data, size_t size);
+
 constexpr size_t kMaxScoreFileInput = 2000;
 constexpr uint32_t kLongestGameMs = 60 * 1000;

@@ -37,7 +37,7 @@ std::string PrintedName(const ScoreEntry& entry) {
 
 std::string Seconds(MachineTime time) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.3f s", static_cast<double>(time) / kPitClock);
+    std::snprintf(text, sizeof text, "%.6f s", static_cast<double>(time) / kPitClock);
     return text;
 }
 
@@ -136,7 +136,12 @@ std::vector<std::string> Mismatches(const Replay& replay, const ReplayRun& run) 
         reasons.push_back("the file was changed after it was recorded: its CRC-32 does not match");
     }
     if (run.playback.out_of_step) {
-        reasons.push_back("the recorded input went out of step with the program");
+        const size_t index = run.playback.first_out_of_step;
+        const RunStamp recorded = replay.inputs[index].at;
+        reasons.push_back("input " + std::to_string(index + 1) + " is recorded at yield point " +
+                          std::to_string(recorded.yield) + ", " + Seconds(recorded.time) +
+                          "; the program took it at " + std::to_string(run.playback.found.yield) +
+                          ", " + Seconds(run.playback.found.time));
     }
     CompareMarks(replay, run, &reasons);
     if (!run.reached_end) {
@@ -223,36 +228,6 @@ void WriteWait(MachineTime time, MachineTime* now, FILE* out) {
 }
 
 }  // namespace
-
-bool ReadReplayFile(const char* path, Replay* replay, std::string* reason) {
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        *reason = std::strerror(errno);
-        return false;
-    }
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        *reason = "not a regular file";
-        return false;
-    }
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[64 * 1024];
-    for (;;) {
-        const ssize_t got = read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            *reason = std::strerror(errno);
-            close(fd);
-            return false;
-        }
-        if (got == 0) break;
-        bytes.insert(bytes.end(), chunk, chunk + got);
-        if (bytes.size() > kMaxReplayBytes) break;
-    }
-    close(fd);
-    return DecodeReplay(bytes.data(), bytes.size(), replay, reason);
-}
 
 int VerifyReplay(const Replay& replay, FILE* out) {
     PrintHeading(replay, out);

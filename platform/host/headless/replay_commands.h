@@ -13,9 +13,6 @@ constexpr int kReplayVerified = 0;
 constexpr int kReplayMismatch = 1;
 constexpr int kReplayUnreadable = 2;
 
-// Reads a replay file: a regular file of at most kMaxReplayBytes. False with the reason.
-bool ReadReplayFile(const char* path, Replay* replay, std::string* reason);
-
 // Replays `replay` and prints its game's score entry (name, score, killed, lines) and check
 // value to `out`, then whether the result is the one the file claims, and each reason when it
 // is not. Returns kReplayVerified or kReplayMismatch.

@@ -3,8 +3,8 @@
 #include "platform/host/headless/headless_host.h"
 #include "platform/host/replay_folder.h"
 #include "platform/host/replay_recorder.h"
-#include "platform/pc/audio_sync.h"
-#include "platform/pc/machine_config.h"
+#include "platform/pc/host_api/audio_sync.h"
+#include "platform/pc/host_api/machine_config.h"
 
 namespace {
 
@@ -23,8 +23,10 @@ void OnMark(RunStamp at, uint8_t mark, const uint8_t* record, uint8_t size) {
 
 ReplayRun RunReplay(int (*program)(), const Replay& replay) {
     ReplayRun run;
-    if (!EnterReplayFolder(replay, &run.error)) return run;
+    std::string folder;
+    if (!MakeReplayFolder(replay, &folder, &run.error)) return run;
     Config() = replay.config;
+    Config().dos_folder = folder;
     g_run = &run;
     g_mark_count = replay.marks.size();
     SetRunObserver({nullptr, OnMark});
@@ -38,6 +40,6 @@ ReplayRun RunReplay(int (*program)(), const Replay& replay) {
     PlayInput(nullptr, 0);
     SetRunObserver({nullptr, nullptr});
     g_run = nullptr;
-    LeaveReplayFolder();
+    RemoveReplayFolder(folder);
     return run;
 }

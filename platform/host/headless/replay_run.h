@@ -13,7 +13,7 @@ struct ReplayRun {
     std::vector<ReplayMark> marks;   // as the program set them, up to the replay's last
     bool reached_end = false;        // the program set as many marks as the replay holds
     uint32_t final_display = 0;      // the display's check at the last of them
-    PlaybackProgress playback = {0, false};
+    PlaybackProgress playback = {0, false, 0, {0, 0}};
     MachineTime end = 0;             // machine time when the run stopped
 };
 

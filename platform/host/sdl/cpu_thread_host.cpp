@@ -23,6 +23,12 @@ FollowingClock g_clock;
 Host g_host;
 void (*g_going_to_sleep)() = nullptr;
 MachineTime g_prompt_until = 0;  // CPU thread only
+// The pace: the clock the machine follows reads g_paced_base + speed * (steady - g_steady_base).
+int64_t g_steady_base = 0;
+int64_t g_paced_base = 0;
+int g_speed = 1;
+bool g_paused = false;
+bool g_stop = false;
 
 int64_t SteadyNanoseconds() {
     const auto since = std::chrono::steady_clock::now().time_since_epoch();
@@ -35,9 +41,19 @@ std::chrono::steady_clock::time_point SteadyTimePoint(int64_t ns) {
             std::chrono::nanoseconds(ns)));
 }
 
+int64_t PacedNanoseconds() {
+    if (g_paused) return g_paced_base;
+    return g_paced_base + (SteadyNanoseconds() - g_steady_base) * g_speed;
+}
+
+// The steady time at which the paced clock reads `paced_ns`.
+int64_t SteadyAt(int64_t paced_ns) {
+    return g_steady_base + (paced_ns - g_paced_base) / g_speed;
+}
+
 MachineTime HostNow() {
     std::lock_guard<std::mutex> lock(g_mutex);
-    return ClockTime(&g_clock, SteadyNanoseconds());
+    return ClockTime(&g_clock, PacedNanoseconds());
 }
 
 // The program waits: what host input changed goes out now, and so do the host's own
@@ -52,12 +68,16 @@ void HostWaitUntil(MachineTime deadline) {
     BeforeSleep();
     std::unique_lock<std::mutex> lock(g_mutex);
     for (;;) {
+        if (g_stop) {
+            lock.unlock();
+            StopProgram(0);
+        }
         int64_t wake_ns;
-        if (ClockSleepOver(&g_clock, SteadyNanoseconds(), deadline, g_woken, &wake_ns)) break;
-        if (wake_ns == INT64_MAX) {
+        if (ClockSleepOver(&g_clock, PacedNanoseconds(), deadline, g_woken, &wake_ns)) break;
+        if (wake_ns == INT64_MAX || g_paused) {
             g_wake.wait(lock);
         } else {
-            g_wake.wait_until(lock, SteadyTimePoint(wake_ns));
+            g_wake.wait_until(lock, SteadyTimePoint(SteadyAt(wake_ns)));
         }
     }
     g_woken = false;
@@ -69,7 +89,12 @@ const Host* StartCpuThreadHost(bool has_display, void (*display_changed)(),
                                void (*file_problem)(const FileProblem&), void (*going_to_sleep)(),
                                MachineTime wake_rate) {
     std::lock_guard<std::mutex> lock(g_mutex);
-    StartClock(&g_clock, SteadyNanoseconds(), 0, wake_rate);
+    g_steady_base = SteadyNanoseconds();
+    g_paced_base = g_steady_base;
+    g_speed = 1;
+    g_paused = false;
+    g_stop = false;
+    StartClock(&g_clock, g_paced_base, 0, wake_rate);
     g_woken = false;
     g_input_arrived = false;
     g_prompt_until = 0;
@@ -90,5 +115,33 @@ void WakeCpuThread() {
 
 MachineTime CpuThreadHostClock() {
     std::lock_guard<std::mutex> lock(g_mutex);
-    return ClockHostTime(g_clock, SteadyNanoseconds());
+    return ClockHostTime(g_clock, PacedNanoseconds());
+}
+
+void SetPlaybackPace(int speed, bool paused) {
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_paced_base = PacedNanoseconds();
+        g_steady_base = SteadyNanoseconds();
+        g_speed = speed > 0 ? speed : 1;
+        g_paused = paused;
+    }
+    g_wake.notify_one();
+}
+
+void StepPlayback(MachineTime clocks) {
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (!g_paused) return;
+        g_paced_base += static_cast<int64_t>(MachineTimeToMicroseconds(clocks) * 1000);
+    }
+    g_wake.notify_one();
+}
+
+void StopCpuThreadProgram() {
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_stop = true;
+    }
+    g_wake.notify_one();
 }

@@ -28,3 +28,10 @@ void WakeCpuThread();
 // The machine time the host clock shows now (ahead of the CPU thread's while it sleeps or
 // catches up); from any thread.
 MachineTime CpuThreadHostClock();
+// A replay's pace: machine time runs `speed` times as fast as the steady clock, or stands
+// still while `paused`.
+void SetPlaybackPace(int speed, bool paused);
+// While paused: machine time moves on by `clocks` and stands again.
+void StepPlayback(MachineTime clocks);
+// Ends the program at its next wait (a replay the viewer closed: it takes no input to quit).
+void StopCpuThreadProgram();

@@ -12,10 +12,11 @@ constexpr OptionSpec kNoSoundOption = {"no-sound", 0, nullptr,
                                        "no sound card: no sound effects (the music still plays)"};
 constexpr OptionSpec kNoMusicOption = {"no-music", 0, nullptr, "start with the music off"};
 constexpr OptionSpec kNoMouseOption = {"no-mouse", 0, nullptr, "play without the mouse"};
+constexpr OptionSpec kReplayOption = {"replay", 0, "FILE", "show a recorded game again"};
 
-constexpr OptionSpec kGameOptions[] = {kFullScreenOption, kWindowOption,  kScaleOption,
-                                       kDirOption,        kNoSoundOption, kNoMusicOption,
-                                       kNoMouseOption,    kHelpOption,    kVersionOption};
+constexpr OptionSpec kGameOptions[] = {
+    kFullScreenOption, kWindowOption, kScaleOption, kDirOption,  kNoSoundOption,
+    kNoMusicOption,    kNoMouseOption, kReplayOption, kHelpOption, kVersionOption};
 
 bool ApplyOption(const ParsedOption& option, GameOptions* options, std::string* error) {
     if (IsOption(option, kFullScreenOption)) options->full_screen = 1;
@@ -24,6 +25,7 @@ bool ApplyOption(const ParsedOption& option, GameOptions* options, std::string* 
     if (IsOption(option, kNoMusicOption)) options->no_music = true;
     if (IsOption(option, kNoMouseOption)) options->no_mouse = true;
     if (IsOption(option, kDirOption)) options->dir = option.value;
+    if (IsOption(option, kReplayOption)) options->replay = option.value;
     if (IsOption(option, kScaleOption) &&
         !ParseWholeNumber(option.value, 1, kMaxWindowScale, &options->scale)) {
         *error = "invalid scale '" + option.value + "': give a whole number from 1 to " +
@@ -59,6 +61,9 @@ std::string GameHelp(const std::string& data_folder) {
     help +=
         "\n(--dir DIR uses DIR instead; --dir . the current folder).\n"
         "The window's size and full screen are remembered between runs.\n"
+        "Every game is kept as a replay in the folder replays beside KWADOX2.HST (the last\n"
+        "20, and those behind the best-five rows). --replay FILE shows one: Space pauses,\n"
+        "1, 2, 4 and 8 set the speed, '.' steps one tick while paused, Esc ends.\n"
         "In a game: arrows move and drop, Up or Enter rotates, Space drops, Backspace pauses,\n"
         "Esc quits, Tab shows the boss screen, the key left of 1 switches the sound.\n"
         "How to play, every key and the gamepad: the README, or 'man 6 kwadox2'.\n";

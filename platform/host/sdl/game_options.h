@@ -15,6 +15,7 @@ struct GameOptions {
     bool no_sound = false;  // no sound card: no digital effects
     bool no_music = false;  // the music starts switched off
     bool no_mouse = false;  // no mouse driver
+    std::string replay;     // --replay FILE: show a recorded game instead of playing
 };
 
 // Reads the command line into `options`; for kUsageError `error` says why in one line.

@@ -128,27 +128,83 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
     }
 }
 
+// A BIOS tick: 65,536 clocks of the timer.
+constexpr MachineTime kBiosTick = 65536;
+
 // The main thread's state while the program runs.
 struct EventLoop {
     KeyboardTranslator keyboard{{SendKey, SendReleaseAll}};
     GamepadTranslator gamepad{{SendKey, SendReleaseAll}};
     bool quit_requested = false;
     Uint64 quit_deadline = 0;
+    bool replay = false;
+    int speed = 1;
+    bool paused = false;
 };
+
+bool g_replay_mode = false;
+
+// A replay's keys; false when the viewer is to close.
+bool HandleReplayKey(const SDL_KeyboardEvent& key, EventLoop* loop) {
+    if (key.type != SDL_KEYDOWN || key.repeat) return true;
+    switch (key.keysym.sym) {
+        case SDLK_ESCAPE:
+            return false;
+        case SDLK_SPACE:
+            loop->paused = !loop->paused;
+            break;
+        case SDLK_1:
+        case SDLK_2:
+        case SDLK_4:
+        case SDLK_8:
+            loop->speed = static_cast<int>(key.keysym.sym - SDLK_0);
+            break;
+        case SDLK_PERIOD:
+            StepPlayback(kBiosTick);
+            return true;
+        default:
+            return true;
+    }
+    SetPlaybackPace(loop->speed, loop->paused);
+    return true;
+}
+
+// After the replay's program ended: its last picture until the window closes.
+bool HandleEndedReplayEvent(const SDL_Event& event) {
+    if (event.type == SDL_QUIT) return false;
+    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) return false;
+    if (event.type == SDL_WINDOWEVENT) HandleWindowEvent(event.window);
+    if (event.type == g_redraw_event || event.type == g_ended_event) {
+        UpdateDisplay();
+    }
+    return true;
+}
 
 void RequestQuit(EventLoop* loop) {
     if (loop->quit_requested) return;
     loop->quit_requested = true;
     loop->quit_deadline = SDL_GetTicks64() + kQuitGraceMs;
+    if (loop->replay) {
+        StopCpuThreadProgram();
+        return;
+    }
     PostQuit();
     WakeCpuThread();
 }
 
 // Dispatches one event; returns false when the program has ended.
 bool HandleEvent(const SDL_Event& event, EventLoop* loop) {
+    if (loop->replay && g_program_ended) {
+        return !loop->quit_requested && HandleEndedReplayEvent(event);
+    }
     if (event.type == g_ended_event || g_program_ended) return false;
     if (event.type == g_file_problem_event) {
         ShowLastFileProblem();
+        return true;
+    }
+    if (loop->replay && (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)) {
+        if (HandleReplayKey(event.key, loop)) return true;
+        RequestQuit(loop);
         return true;
     }
     if (event.type == g_redraw_event) {
@@ -213,6 +269,7 @@ int WaitTimeout(EventLoop* loop) {
 // Runs the window's events until the program ends.
 void RunEventLoop() {
     EventLoop loop;
+    loop.replay = g_replay_mode;
     for (;;) {
         SDL_Event event;
         if (SDL_PollEvent(&event) == 0) {
@@ -247,6 +304,11 @@ int RunWithoutDisplay(int (*program)()) {
 
 }  // namespace
 
+int RunSdlReplay(int (*program)(), const WindowSettings& window) {
+    g_replay_mode = true;
+    return RunSdlProgram(program, window);
+}
+
 int RunSdlProgram(int (*program)(), const WindowSettings& window, WindowSettings* shown) {
     // Before SDL starts any thread: SDL's own handlers would leave SIGHUP out.
     BlockQuitSignals();
@@ -268,7 +330,9 @@ int RunSdlProgram(int (*program)(), const WindowSettings& window, WindowSettings
     // Without gamepad support the game is played with the keyboard alone.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_StartTextInput();
-    const MachineTime wake_rate = OpenAudio() ? kCpuWakeRateWithSound : kCpuWakeRate;
+    // A replay plays no sound.
+    const MachineTime wake_rate =
+        !g_replay_mode && OpenAudio() ? kCpuWakeRateWithSound : kCpuWakeRate;
     StartRedrawRequests(g_redraw_event);
     StartQuitSignals(PushQuitRequest);
     const Host* host =
@@ -287,7 +351,7 @@ int RunSdlProgram(int (*program)(), const WindowSettings& window, WindowSettings
     DrawDisplay();
     RunEventLoop();
     if (shown != nullptr) *shown = ShownWindowSettings();
-    CloseAudio();
+    if (!g_replay_mode) CloseAudio();
     CloseDisplay();
     cpu.join();
     StopQuitSignals();

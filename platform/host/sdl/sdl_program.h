@@ -11,3 +11,9 @@
 // state at the end (WindowSettings to remember).
 int RunSdlProgram(int (*program)(), const WindowSettings& window = {},
                   WindowSettings* shown = nullptr);
+
+// A replay in the window: the program runs on its recorded input alone, and the window's keys
+// set the pace instead: Space pauses and resumes, 1, 2, 4 and 8 set the speed, and while
+// paused the period key steps one BIOS tick (about 55 ms). When the program ends the window
+// keeps its last picture until it is closed (or Esc is pressed). No sound is played.
+int RunSdlReplay(int (*program)(), const WindowSettings& window = {});
