@@ -20,25 +20,26 @@ ENTRY_SIZE = 52
 TABLE_SIZE = 5 * ENTRY_SIZE
 
 
-def keys(env, window, *names, delay=0.15):
+def keys(env, window, *names, delay=0.15, check=True):
     for name in names:
-        subprocess.run(["xdotool", "key", "--window", window, name], env=env, check=True,
-                       timeout=10)
+        subprocess.run(["xdotool", "key", "--window", window, name], env=env, check=check,
+                       timeout=10, stderr=subprocess.DEVNULL)
         time.sleep(delay)
 
 
-def find_window(env, timeout=20):
+def find_window(env, pid, timeout=20):
     deadline = time.time() + timeout
     while time.time() < deadline:
-        if windows(env):
-            return windows(env)[0]
+        found = windows(env, pid)
+        if found:
+            return found[0]
         time.sleep(0.2)
     return None
 
 
-def windows(env):
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", TITLE], env=env,
-                           capture_output=True, text=True)
+def windows(env, pid):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name",
+                            TITLE], env=env, capture_output=True, text=True)
     return found.stdout.split() if found.returncode == 0 else []
 
 
@@ -80,7 +81,7 @@ def main():
         env = dict(os.environ, DISPLAY=server.display, SDL_AUDIODRIVER="dummy")
         with tempfile.TemporaryDirectory() as directory:
             program = subprocess.Popen([game], cwd=directory, env=env)
-            window = find_window(env)
+            window = find_window(env, program.pid)
             if window is None:
                 program.kill()
                 print("FAIL: no window")
@@ -110,7 +111,7 @@ def main():
 
             viewer = subprocess.Popen([game, "--replay", replays[0]], cwd=directory, env=env,
                                       stdout=subprocess.PIPE, text=True)
-            window = find_window(env)
+            window = find_window(env, viewer.pid)
             if window is not None:
                 keys(env, window, "8", delay=0.2)
             # The viewer says how the game ended as it reaches the end, then keeps the
@@ -119,9 +120,10 @@ def main():
             print(shown, end="")
             if "ended on the game's final picture" not in shown:
                 failures.append("--replay did not end on the game's final picture")
-            window = find_window(env)
+            window = find_window(env, viewer.pid)
             if window is not None:
-                keys(env, window, "Escape")
+                # The window goes as the key arrives, which xdotool may take amiss.
+                keys(env, window, "Escape", check=False)
             viewer.communicate(timeout=30)
             if viewer.returncode != 0:
                 failures.append(f"--replay exited {viewer.returncode}")
