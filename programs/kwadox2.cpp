@@ -3,12 +3,11 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
-#include <vector>
 
-#include "frontend/game_record.h"
 #include "frontend/main_program.h"
 #include "lemmings/score_tables.h"
 #include "platform/host/command_line.h"
+#include "platform/host/game_recording.h"
 #include "platform/host/host_locale.h"
 #include "platform/host/replay_folder.h"
 #include "platform/host/replay_recorder.h"
@@ -30,49 +29,12 @@ constexpr uint32_t kSecondsPerDay = 24 * 3600;
 
 // --- Recording ------------------------------------------------------------------------------
 
-std::string g_dos_folder;
-
 // The real-time clock at start-up, which the program's random sequence starts from.
 uint32_t LocalSecondsOfDay(time_t now) {
     tm parts = {};
     if (!localtime_r(&now, &parts)) return 0;
     return static_cast<uint32_t>(parts.tm_hour * 3600 + parts.tm_min * 60 + parts.tm_sec) %
            kSecondsPerDay;
-}
-
-// The replay's game is behind a row of the best-five tables the score file holds now.
-bool BehindTableRow(const Replay& replay) {
-    std::vector<uint8_t> bytes;
-    std::string reason;
-    const std::string path = InDosFolder(g_dos_folder, kScoreFileName);
-    if (replay.marks.empty() || !ReadSmallFile(path, kMaxReplayScoreFile, &bytes, &reason)) {
-        return false;
-    }
-    const std::vector<uint8_t>& record = replay.marks.back().record;
-    return ScoreFileHoldsResult(bytes.data(), bytes.size(), record.data(), record.size());
-}
-
-void KeepGameReplay(const Replay& replay) {
-    std::string reason;
-    if (!StoreReplay(g_dos_folder, replay, BehindTableRow, &reason)) {
-        std::fprintf(stderr, "%s: the game's replay was not kept: %s\n", kProgram,
-                     reason.c_str());
-    }
-}
-
-// Every game of this run is recorded from the program's start, with what it starts from.
-void StartGameRecording(const MachineConfig& config) {
-    g_dos_folder = config.dos_folder;
-    Replay start;
-    start.program = VersionLine(kProgram);
-    start.host = "window";
-    start.recorded = static_cast<uint64_t>(time(nullptr));
-    start.config = config;
-    std::string reason;
-    start.score_file_present =
-        ReadSmallFile(InDosFolder(config.dos_folder, kScoreFileName), kMaxReplayScoreFile,
-                      &start.score_file, &reason);
-    StartRecording(start, KeepGameReplay);
 }
 
 // --- Playback -------------------------------------------------------------------------------
@@ -197,6 +159,6 @@ int main(int argc, char** argv) {
     ApplyChoices(options, &config);
     ForwardHostLocale(&config);
     AddCardToEnvironment(&config);
-    StartGameRecording(config);
+    RecordGames(config, VersionLine(kProgram), "window");
     return RunInWindow(options);
 }

@@ -17,9 +17,9 @@
 #include "platform/host/headless/script.h"
 #include "platform/host/headless/script_run.h"
 #include "platform/host/headless/sim_options.h"
-#include "platform/host/replay_store.h"
 #include "platform/host/headless/wav_file.h"
 #include "platform/host/host_locale.h"
+#include "platform/host/replay_store.h"
 #include "platform/host/xdg_folders.h"
 #include "platform/pc/host_api/host_io.h"
 #include "platform/pc/host_api/machine_config.h"
@@ -68,6 +68,13 @@ int RunReplayCommand(const SimOptions& options) {
     std::string reason;
     if (!ReadReplayFile(path, &replay, &reason)) {
         return Fail("cannot read the replay " + path + ": " + reason);
+    }
+    const std::string version = VersionLine("kwadox2");
+    if (verify && replay.program != version) {
+        std::printf(
+            "note: recorded by %s, proved with %s: another version of the program may "
+            "play the same input otherwise\n",
+            replay.program.c_str(), version.c_str());
     }
     if (verify) {
         const int status = VerifyReplay(replay, stdout);

@@ -1,7 +1,16 @@
-// kwadox2 in a browser page.
+// kwadox2 in a browser page; every game is kept as a replay in the page's stored folder.
 #include "frontend/main_program.h"
+#include "platform/host/game_recording.h"
 #include "platform/host/web/web_host.h"
 
+namespace {
+
+void RecordPageGames(const MachineConfig& config) {
+    RecordGames(config, "kwadox2 " KX_VERSION, "web");
+}
+
+}  // namespace
+
 int main() {
-    return RunWebProgram(KwadoxMain);
+    return RunWebProgram(KwadoxMain, RecordPageGames);
 }

@@ -178,7 +178,8 @@ struct Reader {
     bool Str16(std::string* out) {
         uint16_t count;
         if (!U16(&count)) return false;
-        if (count > kMaxReplayText) return Fail("a text longer than " + std::to_string(kMaxReplayText));
+        if (count > kMaxReplayText)
+            return Fail("a text longer than " + std::to_string(kMaxReplayText));
         return Text(count, out);
     }
     // A count of items of at least `smallest` bytes each, which the rest of the file can hold.
@@ -210,8 +211,14 @@ bool ReadInput(Reader* in, InputEvent* event) {
     if (kind >= kInputKindCount || (head & ~(kKindMask | kPressedBit | kExtendedBit))) {
         return in->Fail("an unknown kind of input");
     }
-    *event = {static_cast<InputKind>(kind), 0, (head & kExtendedBit) != 0,
-              (head & kPressedBit) != 0, 0, 0, 0, 0};
+    *event = {static_cast<InputKind>(kind),
+              0,
+              (head & kExtendedBit) != 0,
+              (head & kPressedBit) != 0,
+              0,
+              0,
+              0,
+              0};
     switch (event->kind) {
         case InputKind::kKey:
             if (!in->U8(&event->scan_code) || !in->U8(&event->character)) return false;

@@ -44,10 +44,10 @@ struct ReplayMark {
 };
 
 struct Replay {
-    std::string program;   // the recording program's name and version
-    std::string host;      // where it ran: "window", "web"
+    std::string program;    // the recording program's name and version
+    std::string host;       // where it ran: "window", "web"
     uint64_t recorded = 0;  // seconds since 1970 (UTC), 0 when unknown
-    MachineConfig config;  // the seed is config.time_of_day_seconds
+    MachineConfig config;   // the seed is config.time_of_day_seconds
     bool score_file_present = false;
     std::vector<uint8_t> score_file;
     std::vector<StampedInput> inputs;

@@ -14,10 +14,10 @@
 
 #include "platform/pc/bios.h"
 #include "platform/pc/host_api/machine_config.h"
-#include "platform/pc/private/machine_internal.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/private/devices.h"
 #include "platform/pc/private/host_files.h"
+#include "platform/pc/private/machine_internal.h"
 
 namespace {
 

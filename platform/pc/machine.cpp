@@ -12,8 +12,9 @@
 #include "platform/pc/private/machine_internal.h"
 
 // The devices, each defined in its own file. A device is added here once; reset runs in
-// this order, so the host input comes first (nothing posted before the run is taken), then the interrupt controller and the BIOS and DOS (which program
-// the others) come after the hardware; the mouse driver, loaded by DOS, comes last.
+// this order, so the host input comes first (nothing posted before the run is taken), then the
+// interrupt controller and the BIOS and DOS (which program the others) come after the hardware; the
+// mouse driver, loaded by DOS, comes last.
 extern const Device RunRecordDevice;
 extern const Device PicDevice;
 extern const Device PitDevice;
@@ -30,10 +31,9 @@ extern const Device MouseDevice;
 namespace {
 
 const Device* const kDevices[] = {
-    &RunRecordDevice, &PicDevice,   &PitDevice,   &KeyboardControllerDevice,
-    &VgaDevice, &DmaDevice,   &SoundBlasterDevice,
-    &OplDevice, &MixerDevice, &BiosDevice,
-    &DosDevice, &MouseDevice,
+    &RunRecordDevice, &PicDevice,  &PitDevice,          &KeyboardControllerDevice,
+    &VgaDevice,       &DmaDevice,  &SoundBlasterDevice, &OplDevice,
+    &MixerDevice,     &BiosDevice, &DosDevice,          &MouseDevice,
 };
 
 // The end of the running program, carried from DosTerminate, JumpToResetEntry or a host's

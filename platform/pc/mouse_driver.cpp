@@ -8,9 +8,9 @@
 #include "platform/pc/cpu.h"
 #include "platform/pc/host_api/host_io.h"
 #include "platform/pc/host_api/machine_config.h"
-#include "platform/pc/private/input_devices.h"
 #include "platform/pc/ports.h"
 #include "platform/pc/private/devices.h"
+#include "platform/pc/private/input_devices.h"
 #include "platform/pc/private/mouse_state.h"
 
 namespace {

@@ -748,9 +748,9 @@ std::string FeedReplay(const uint8_t* data, size_t size) {
     Replay reread;
     Expect(DecodeReplay(again.data(), again.size(), &reread, &reason) && reread.intact,
            "a replay read back does not read again as written: " + reason);
-    Expect(reread.inputs.size() == replay.inputs.size() &&
-               reread.marks.size() == replay.marks.size(),
-           "a replay read back lost input or marks");
+    Expect(
+        reread.inputs.size() == replay.inputs.size() && reread.marks.size() == replay.marks.size(),
+        "a replay read back lost input or marks");
     if (replay.marks.back().at.time <= MillisecondsToMachineTime(kLongestGameMs)) {
         ResetProgramState();
         int status = -1;

@@ -1,11 +1,7 @@
 #include "platform/host/headless/replay_commands.h"
 
-#include <fcntl.h>
 #include <langinfo.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <ctime>
@@ -14,7 +10,6 @@
 #include "frontend/exit_report.h"
 #include "frontend/game_record.h"
 #include "frontend/main_program.h"
-#include "platform/host/headless/key_names.h"
 #include "platform/host/headless/replay_run.h"
 #include "platform/pc/dos.h"
 
@@ -53,7 +48,8 @@ void PrintHeading(const Replay& replay, FILE* out) {
         const time_t seconds = static_cast<time_t>(replay.recorded);
         tm parts;
         char text[32];
-        if (gmtime_r(&seconds, &parts) && std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &parts)) {
+        if (gmtime_r(&seconds, &parts) &&
+            std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &parts)) {
             when = text;
         }
     }
@@ -62,7 +58,8 @@ void PrintHeading(const Replay& replay, FILE* out) {
                  replay.host.empty() ? "an unnamed host" : replay.host.c_str(), when.c_str());
     for (const ReplayMark& mark : replay.marks) {
         GameStart start;
-        if (mark.mark == kMarkGameStart && DecodeGameStart(mark.record.data(), mark.record.size(), &start)) {
+        if (mark.mark == kMarkGameStart &&
+            DecodeGameStart(mark.record.data(), mark.record.size(), &start)) {
             std::fprintf(out, "game    : %s, level %u, height %u\n", kModeNames[start.mode],
                          unsigned{start.level}, unsigned{start.height});
         }
@@ -101,10 +98,12 @@ void CompareResults(const ReplayMark& claimed, const ReplayMark& got, size_t ind
     }
     Differ(reasons, game + "mode", a.mode, b.mode);
     Differ(reasons, game + "score", a.entry.score, b.entry.score);
-    Differ(reasons, game + "check value", static_cast<long>(a.entry.check), static_cast<long>(b.entry.check));
+    Differ(reasons, game + "check value", static_cast<long>(a.entry.check),
+           static_cast<long>(b.entry.check));
     Differ(reasons, game + "killed", a.entry.killed, b.entry.killed);
     Differ(reasons, game + "lines", a.entry.lines, b.entry.lines);
-    if (reasons->size() == before) reasons->push_back(game + "ended with another record than the file's");
+    if (reasons->size() == before)
+        reasons->push_back(game + "ended with another record than the file's");
 }
 
 void CompareMarks(const Replay& replay, const ReplayRun& run, std::vector<std::string>* reasons) {
@@ -173,23 +172,28 @@ void WriteSettingsLines(const Replay& replay, FILE* out) {
     if (!config.has_mouse) std::fprintf(out, "no-mouse\n");
     if (!config.sound_card.present) std::fprintf(out, "no-soundcard\n");
     if (!config.has_vga) std::fprintf(out, "no-vga\n");
-    if (config.heap_limit != defaults.heap_limit) std::fprintf(out, "memory %u\n", config.heap_limit);
+    if (config.heap_limit != defaults.heap_limit)
+        std::fprintf(out, "memory %u\n", config.heap_limit);
     const SoundCardSettings& card = config.sound_card;
-    if (card.present && (card.port != defaults.sound_card.port || card.irq != defaults.sound_card.irq ||
-                         card.dma != defaults.sound_card.dma)) {
-        std::fprintf(out, "# the card answered at %Xh, IRQ %u, DMA %u: scripts have the default card\n",
+    if (card.present &&
+        (card.port != defaults.sound_card.port || card.irq != defaults.sound_card.irq ||
+         card.dma != defaults.sound_card.dma)) {
+        std::fprintf(out,
+                     "# the card answered at %Xh, IRQ %u, DMA %u: scripts have the default card\n",
                      card.port, unsigned{card.irq}, unsigned{card.dma});
     }
     if (replay.score_file_present) {
-        std::fprintf(out, "# the run started with a score file of %zu bytes; the script's run uses "
-                          "the one in its directory\n",
+        std::fprintf(out,
+                     "# the run started with a score file of %zu bytes; the script's run uses "
+                     "the one in its directory\n",
                      replay.score_file.size());
     }
 }
 
 std::string KeyWord(const InputEvent& event) {
     char text[16];
-    std::snprintf(text, sizeof text, event.extended ? "0xE0%02X" : "0x%02X", unsigned{event.scan_code});
+    std::snprintf(text, sizeof text, event.extended ? "0xE0%02X" : "0x%02X",
+                  unsigned{event.scan_code});
     return text;
 }
 
@@ -197,7 +201,8 @@ void WriteInputLine(const InputEvent& event, FILE* out) {
     switch (event.kind) {
         case InputKind::kKey:
             if (event.pressed) {
-                std::fprintf(out, "down %s 0x%02X\n", KeyWord(event).c_str(), unsigned{event.character});
+                std::fprintf(out, "down %s 0x%02X\n", KeyWord(event).c_str(),
+                             unsigned{event.character});
             } else {
                 std::fprintf(out, "up %s\n", KeyWord(event).c_str());
             }

@@ -9,12 +9,12 @@
 #include "platform/host/replay_file.h"
 
 struct ReplayRun {
-    std::string error;               // the run could not be set up; nothing else is filled
-    std::vector<ReplayMark> marks;   // as the program set them, up to the replay's last
-    bool reached_end = false;        // the program set as many marks as the replay holds
-    uint32_t final_display = 0;      // the display's check at the last of them
+    std::string error;              // the run could not be set up; nothing else is filled
+    std::vector<ReplayMark> marks;  // as the program set them, up to the replay's last
+    bool reached_end = false;       // the program set as many marks as the replay holds
+    uint32_t final_display = 0;     // the display's check at the last of them
     PlaybackProgress playback = {0, false, 0, {0, 0}};
-    MachineTime end = 0;             // machine time when the run stopped
+    MachineTime end = 0;  // machine time when the run stopped
 };
 
 // Machine time a replay may run past its last mark before it is given up.

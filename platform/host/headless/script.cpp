@@ -203,7 +203,8 @@ bool ParsePosition(Parser& parser, const std::vector<std::string>& words, int* x
 
 // A hexadecimal number "0x..." of at most `limit`.
 bool ParseHex(const std::string& word, uint32_t limit, uint32_t* value) {
-    if (word.size() < 3 || word.size() > 6 || word[0] != '0' || (word[1] != 'x' && word[1] != 'X')) {
+    if (word.size() < 3 || word.size() > 6 || word[0] != '0' ||
+        (word[1] != 'x' && word[1] != 'X')) {
         return false;
     }
     uint32_t result = 0;

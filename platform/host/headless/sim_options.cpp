@@ -6,8 +6,8 @@ namespace {
 
 constexpr OptionSpec kWavOption = {"wav", 0, "FILE", "save the program's audio as a WAV file"};
 
-constexpr OptionSpec kVerifyOption = {
-    "verify", 0, "FILE", "replay a recorded game and prove its result (no SCRIPT)"};
+constexpr OptionSpec kVerifyOption = {"verify", 0, "FILE",
+                                      "replay a recorded game and prove its result (no SCRIPT)"};
 constexpr OptionSpec kExportOption = {"replay-to-script", 0, "FILE",
                                       "write a recorded game as a script (no SCRIPT)"};
 

@@ -15,7 +15,7 @@ constexpr OptionSpec kNoMouseOption = {"no-mouse", 0, nullptr, "play without the
 constexpr OptionSpec kReplayOption = {"replay", 0, "FILE", "show a recorded game again"};
 
 constexpr OptionSpec kGameOptions[] = {
-    kFullScreenOption, kWindowOption, kScaleOption, kDirOption,  kNoSoundOption,
+    kFullScreenOption, kWindowOption,  kScaleOption,  kDirOption,  kNoSoundOption,
     kNoMusicOption,    kNoMouseOption, kReplayOption, kHelpOption, kVersionOption};
 
 bool ApplyOption(const ParsedOption& option, GameOptions* options, std::string* error) {

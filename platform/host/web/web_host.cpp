@@ -99,7 +99,7 @@ void ReportFileProblem(const FileProblem& problem) {
 
 }  // namespace
 
-int RunWebProgram(int (*program)()) {
+int RunWebProgram(int (*program)(), void (*before_start)(const MachineConfig& config)) {
     MachineConfig& config = Config();
     config.time_of_day_seconds = static_cast<uint32_t>(web_local_seconds_of_day()) % kSecondsPerDay;
     // The page reads the program's standard output as UTF-8.
@@ -108,6 +108,7 @@ int RunWebProgram(int (*program)()) {
     SetAudioFollowsClock(true, kAudioLatencyMs, WebHostClock);
     StartClock(&g_clock, HostNanoseconds(), 0, kWakeRate);
     g_woken = false;
+    if (before_start) before_start(config);
     const Host host = {
         true, HostNow, HostWaitUntil, DisplayChangedIgnored, ReportFileProblem, WriteProgramOutput};
     const int status = RunProgram(&host, program);

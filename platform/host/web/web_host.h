@@ -6,10 +6,11 @@
 #include <cstdint>
 
 #include "platform/pc/host_api/machine.h"
+#include "platform/pc/host_api/machine_config.h"
 
 // Runs `program` on the machine until it ends and returns its exit status; the page is told
-// when it has ended.
-int RunWebProgram(int (*program)());
+// when it has ended. `before_start` (if given) sees the machine's settings just before.
+int RunWebProgram(int (*program)(), void (*before_start)(const MachineConfig& config) = nullptr);
 
 // Host input arrived: a sleeping program wakes now instead of at its deadline.
 void WakeProgram();

@@ -60,8 +60,8 @@ void SetRunObserver(const RunObserver& observer);
 void PlayInput(const StampedInput* events, size_t count);
 
 struct PlaybackProgress {
-    size_t applied;    // events applied so far
-    bool out_of_step;  // an event's yield point came at another machine time than its own
+    size_t applied;            // events applied so far
+    bool out_of_step;          // an event's yield point came at another machine time than its own
     size_t first_out_of_step;  // that event's index
     RunStamp found;            // where the machine was when it applied it
 };

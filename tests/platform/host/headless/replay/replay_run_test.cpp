@@ -1,3 +1,5 @@
+#include "platform/host/headless/replay_run.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,7 +9,6 @@
 #include "frontend/game_record.h"
 #include "frontend/main_program.h"
 #include "platform/host/headless/replay_commands.h"
-#include "platform/host/headless/replay_run.h"
 #include "platform/host/headless/script.h"
 #include "platform/host/headless/script_run.h"
 #include "platform/host/replay_recorder.h"
@@ -103,8 +104,8 @@ TEST_F(ReplayRunTest, ARecordedGameRepeatsToItsResultAndFinalPicture) {
     const Replay replay = Record();
     ASSERT_EQ(replay.marks.size(), 2u);
     GameResult result;
-    ASSERT_TRUE(DecodeGameResult(replay.marks[1].record.data(), replay.marks[1].record.size(),
-                                 &result));
+    ASSERT_TRUE(
+        DecodeGameResult(replay.marks[1].record.data(), replay.marks[1].record.size(), &result));
     EXPECT_STREQ(result.entry.name, "Rec");
     EXPECT_GT(result.entry.score, 0);
 

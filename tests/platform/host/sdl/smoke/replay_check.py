@@ -78,9 +78,11 @@ def main():
         return xvfb.SKIP
     failures = []
     try:
-        env = dict(os.environ, DISPLAY=server.display, SDL_AUDIODRIVER="dummy")
         with tempfile.TemporaryDirectory() as directory:
-            program = subprocess.Popen([game], cwd=directory, env=env)
+            env = dict(os.environ, DISPLAY=server.display, SDL_AUDIODRIVER="dummy",
+                       XDG_CONFIG_HOME=os.path.join(directory, "config"),
+                       XDG_DATA_HOME=os.path.join(directory, "data"))
+            program = subprocess.Popen([game, "--dir", directory], cwd=directory, env=env)
             window = find_window(env, program.pid)
             if window is None:
                 program.kill()
@@ -107,8 +109,21 @@ def main():
                 if f"{label:8}: {value}\n" not in result.stdout:
                     failures.append(f"--verify does not give {label} {value}")
             if killed == 0:
-                failures.append("no lemming was crushed")
+                # The seed is the time of day: most games crush some of the five lemmings.
+                print("note: no lemming was crushed in this game")
 
+            # One byte of the input changed, or the claimed score: not verified, and why.
+            data = open(replays[0], "rb").read()
+            for what, at in (("an input byte", len(data) // 2), ("the claimed score", len(data) - 8 - 12)):
+                changed = os.path.join(directory, "changed.kx2r")
+                with open(changed, "wb") as f:
+                    f.write(data[:at] + bytes([data[at] ^ 0x04]) + data[at + 1:])
+                result = verify(sim, changed)
+                if result.returncode != 1 or "not verified:" not in result.stdout:
+                    failures.append(f"--verify with {what} changed exited {result.returncode}")
+                print(f"{what} changed:", result.stdout.split("not verified:")[-1].strip())
+
+            score_file = open(os.path.join(directory, SCORE_FILE), "rb").read()
             viewer = subprocess.Popen([game, "--replay", replays[0]], cwd=directory, env=env,
                                       stdout=subprocess.PIPE, text=True)
             window = find_window(env, viewer.pid)
@@ -127,8 +142,8 @@ def main():
             viewer.communicate(timeout=30)
             if viewer.returncode != 0:
                 failures.append(f"--replay exited {viewer.returncode}")
-            if os.path.exists(os.path.join(directory, "KWADOX2.NEW")):
-                failures.append("the replay wrote beside the score file")
+            if open(os.path.join(directory, SCORE_FILE), "rb").read() != score_file:
+                failures.append("--replay changed the score file")
     finally:
         server.stop()
     for failure in failures:

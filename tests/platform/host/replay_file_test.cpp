@@ -1,9 +1,9 @@
+#include "platform/host/replay_file.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "platform/host/replay_file.h"
 
 namespace {
 
@@ -24,7 +24,8 @@ Replay SmallReplay() {
         {{400000, 10000000}, {InputKind::kReleaseAllKeys, 0, false, false, 0, 0, 0, 0}},
         {{400000, 10000000}, {InputKind::kQuit, 0, false, false, 0, 0, 0, 0}},
     };
-    replay.marks = {{{20, 6000}, 1, {0, 3, 5}}, {{400001, 10000000}, 2, std::vector<uint8_t>(53, 7)}};
+    replay.marks = {{{20, 6000}, 1, {0, 3, 5}},
+                    {{400001, 10000000}, 2, std::vector<uint8_t>(53, 7)}};
     replay.final_display = 0xDEADBEEF;
     return replay;
 }

@@ -1,0 +1,48 @@
+#include "platform/host/game_recording.h"
+
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+#include "frontend/game_record.h"
+#include "platform/host/replay_folder.h"
+#include "platform/host/replay_recorder.h"
+#include "platform/host/replay_store.h"
+
+namespace {
+
+std::string g_dos_folder;
+
+// The replay's game is behind a row of the best-five tables the score file holds now.
+bool BehindTableRow(const Replay& replay) {
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    const std::string path = InDosFolder(g_dos_folder, kScoreFileName);
+    if (replay.marks.empty() || !ReadSmallFile(path, kMaxReplayScoreFile, &bytes, &reason)) {
+        return false;
+    }
+    const std::vector<uint8_t>& record = replay.marks.back().record;
+    return ScoreFileHoldsResult(bytes.data(), bytes.size(), record.data(), record.size());
+}
+
+void KeepGameReplay(const Replay& replay) {
+    std::string reason;
+    if (!StoreReplay(g_dos_folder, replay, BehindTableRow, &reason)) {
+        std::fprintf(stderr, "kwadox2: the game's replay was not kept: %s\n", reason.c_str());
+    }
+}
+
+}  // namespace
+
+void RecordGames(const MachineConfig& config, const std::string& program, const std::string& host) {
+    g_dos_folder = config.dos_folder;
+    Replay start;
+    start.program = program;
+    start.host = host;
+    start.recorded = static_cast<uint64_t>(std::time(nullptr));
+    start.config = config;
+    std::string reason;
+    start.score_file_present = ReadSmallFile(InDosFolder(config.dos_folder, kScoreFileName),
+                                             kMaxReplayScoreFile, &start.score_file, &reason);
+    StartRecording(start, KeepGameReplay);
+}
