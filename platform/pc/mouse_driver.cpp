@@ -1,7 +1,7 @@
 // The mouse driver on interrupt 33h and the pointing device under it. Pointer input from the
-// host comes in at the machine's yield points; a watched event
-// raises IRQ 12 (through the second interrupt controller, vector 74h), whose handler in the
-// g_driver calls the program's event handler. Coordinates are mode 13h's: the horizontal unit
+// host comes in at the machine's yield points; a watched event raises IRQ 12 (through the
+// second interrupt controller, vector 74h), whose handler in the driver calls the program's
+// event handler. Coordinates are mode 13h's: the horizontal unit
 // is half a pixel, the vertical one a pixel.
 #include "platform/pc/mouse_driver.h"
 
@@ -128,7 +128,7 @@ void DriverInterrupt() {
 }
 
 void Reset() {
-    driver = Driver{};
+    g_driver = Driver{};
     g_driver.installed = Config().has_mouse;
     ResetDriver();
     WriteVectorTable(kMouseVector, DriverInterrupt);
