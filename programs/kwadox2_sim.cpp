@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "frontend/main_program.h"
 #include "platform/host/command_line.h"
@@ -66,7 +67,19 @@ int RunReplayCommand(const SimOptions& options) {
     const std::string& path = verify ? options.verify_path : options.export_path;
     Replay replay;
     std::string reason;
-    if (!ReadReplayFile(path, &replay, &reason)) {
+    std::vector<uint8_t> bytes;
+    ReplayProblem problem = ReplayProblem::kNotReplay;
+    if (!ReadSmallFile(path, kMaxReplayBytes, &bytes, &reason) ||
+        !DecodeReplay(bytes.data(), bytes.size(), &replay, &reason, &problem)) {
+        // A byte changed in a recorded file: a replay that proves nothing, not a foreign file.
+        if (verify && problem == ReplayProblem::kMalformed &&
+            !ReplayCrcMatches(bytes.data(), bytes.size())) {
+            std::printf(
+                "not verified:\n  the file was changed after it was recorded: its "
+                "CRC-32 does not match, and %s\n",
+                reason.c_str());
+            return kReplayMismatch;
+        }
         return Fail("cannot read the replay " + path + ": " + reason);
     }
     const std::string version = VersionLine("kwadox2");

@@ -6,7 +6,7 @@
 namespace {
 
 void RecordPageGames(const MachineConfig& config) {
-    RecordGames(config, "kwadox2 " KX_VERSION, "web");
+    RecordGames(config, "kwadox2 " KX_VERSION, "web page");
 }
 
 }  // namespace

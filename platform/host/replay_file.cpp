@@ -115,6 +115,7 @@ struct Reader {
     size_t at = 0;
     const char* part = "the header";
     std::string error;
+    bool cut_short = false;
 
     bool Fail(const std::string& what) {
         if (error.empty()) error = what + " in " + part + " at byte " + std::to_string(at);
@@ -122,6 +123,7 @@ struct Reader {
     }
     bool Need(size_t count) {
         if (size - at >= count) return true;
+        if (error.empty()) cut_short = true;
         return Fail("the file ends early");
     }
     bool U8(uint8_t* value) {
@@ -366,8 +368,19 @@ std::vector<uint8_t> EncodeReplay(const Replay& replay) {
     return out.bytes;
 }
 
-bool DecodeReplay(const uint8_t* bytes, size_t size, Replay* replay, std::string* reason) {
-    Reader in{bytes, size, 0, "the header", {}};
+bool ReplayCrcMatches(const uint8_t* bytes, size_t size) {
+    if (size < 4) return false;
+    const uint32_t stored = bytes[size - 4] | uint32_t{bytes[size - 3]} << 8 |
+                            uint32_t{bytes[size - 2]} << 16 | uint32_t{bytes[size - 1]} << 24;
+    return stored == Crc32(bytes, size - 4);
+}
+
+bool DecodeReplay(const uint8_t* bytes, size_t size, Replay* replay, std::string* reason,
+                  ReplayProblem* problem) {
+    ReplayProblem ignored;
+    if (problem == nullptr) problem = &ignored;
+    *problem = ReplayProblem::kNotReplay;
+    Reader in{bytes, size, 0, "the header", {}, false};
     *replay = Replay{};
     uint16_t format = 0;
     if (size > kMaxReplayBytes) {
@@ -397,13 +410,16 @@ bool DecodeReplay(const uint8_t* bytes, size_t size, Replay* replay, std::string
                       (in.part = "the end", in.U32(&display)) && in.U32(&crc);
     if (!read) {
         *reason = in.error;
+        *problem = in.cut_short ? ReplayProblem::kCutShort : ReplayProblem::kMalformed;
         return false;
     }
     if (in.at != size) {
         *reason = std::to_string(size - in.at) + " bytes after the end";
+        *problem = ReplayProblem::kCutShort;
         return false;
     }
     replay->final_display = display;
     replay->intact = crc == Crc32(bytes, size - 4);
+    *problem = ReplayProblem::kNone;
     return true;
 }

@@ -57,10 +57,20 @@ struct Replay {
 };
 
 std::vector<uint8_t> EncodeReplay(const Replay& replay);
+
+// Why bytes are not a replay: none of ours (another file, another format, too large), cut short
+// (or with bytes after the end), or a value no recording writes.
+enum class ReplayProblem : uint8_t { kNone, kNotReplay, kCutShort, kMalformed };
+
 // False with the reason (what is wrong, and where) for bytes that are not a replay of
-// format 1 in every part. A file that is one but whose CRC-32 does not match (a byte changed
-// after it was written) is read, with `intact` false.
-bool DecodeReplay(const uint8_t* bytes, size_t size, Replay* replay, std::string* reason);
+// format 1 in every part, and the kind of problem when `problem` is given. A file that is one
+// but whose CRC-32 does not match (a byte changed after it was written) is read, with
+// `intact` false.
+bool DecodeReplay(const uint8_t* bytes, size_t size, Replay* replay, std::string* reason,
+                  ReplayProblem* problem = nullptr);
+
+// Whether the last four bytes are the CRC-32 of the ones before them.
+bool ReplayCrcMatches(const uint8_t* bytes, size_t size);
 
 uint32_t Crc32(const uint8_t* bytes, size_t size, uint32_t crc = 0);
 // The CRC-32 of what the display shows: the mode, its picture or text page, and the palette.

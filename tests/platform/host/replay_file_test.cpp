@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,7 @@ TEST(ReplayFile, RefusesOtherFilesAndFormatsByName) {
     struct Case {
         std::vector<uint8_t> bytes;
         const char* says;
+        ReplayProblem problem;
     };
     std::vector<uint8_t> newer = EncodeReplay(SmallReplay());
     newer[4] = 2;
@@ -95,18 +97,34 @@ TEST(ReplayFile, RefusesOtherFilesAndFormatsByName) {
     longer.push_back(0);
     // A count of inputs larger than the file could hold.
     std::vector<uint8_t> hostile = {'K', 'X', '2', 'R', 1, 0};
+    // An input of a kind no recording writes, with its CRC-32 made to match.
+    Replay unknown = SmallReplay();
+    unknown.inputs.resize(1);
+    std::vector<uint8_t> malformed = EncodeReplay(unknown);
+    // Yield point 10, 5000 clocks, the head of a pressed grey key and its make code.
+    const uint8_t input[] = {0x0A, 0x88, 0x27, 0x30, 0x4B};
+    const auto found = std::search(malformed.begin(), malformed.end(), input, input + 5);
+    ASSERT_NE(found, malformed.end());
+    found[3] = 0x3F;
+    malformed.resize(malformed.size() - 4);
+    const uint32_t crc = Crc32(malformed.data(), malformed.size());
+    for (int i = 0; i < 4; ++i) malformed.push_back(static_cast<uint8_t>(crc >> (8 * i)));
     const Case cases[] = {
-        {{'P', 'K', 3, 4, 1, 0}, "not a KWADOX2 replay"},
-        {newer, "format 2"},
-        {longer, "after the end"},
-        {hostile, "ends early"},
+        {{'P', 'K', 3, 4, 1, 0}, "not a KWADOX2 replay", ReplayProblem::kNotReplay},
+        {newer, "format 2", ReplayProblem::kNotReplay},
+        {longer, "after the end", ReplayProblem::kCutShort},
+        {hostile, "ends early", ReplayProblem::kCutShort},
+        {malformed, "an unknown kind of input", ReplayProblem::kMalformed},
     };
     for (const Case& c : cases) {
         Replay read;
         std::string reason;
-        EXPECT_FALSE(DecodeReplay(c.bytes.data(), c.bytes.size(), &read, &reason));
+        ReplayProblem problem = ReplayProblem::kNone;
+        EXPECT_FALSE(DecodeReplay(c.bytes.data(), c.bytes.size(), &read, &reason, &problem));
         EXPECT_NE(reason.find(c.says), std::string::npos) << reason;
+        EXPECT_EQ(problem, c.problem) << c.says;
     }
+    EXPECT_TRUE(ReplayCrcMatches(malformed.data(), malformed.size()));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 // when an X display is there. What the page shows is read from screenshots of the canvas.
 //
 // node page_test.mjs --page DIR --modules DIR --chromium PATH --shots DIR [--only PART,...]
+import { execFileSync } from 'node:child_process';
 import { createRequire } from 'node:module';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -37,7 +38,7 @@ for (let i = 2; i + 1 < process.argv.length; i += 2) {
 for (const name of ['page', 'modules', 'chromium', 'shots']) {
   if (!options[name]) {
     console.error('usage: node page_test.mjs --page DIR --modules DIR --chromium PATH ' +
-                  '--shots DIR [--only PART,...]');
+                  '--shots DIR [--sim KWADOX2-SIM] [--only PART,...]');
     process.exit(2);
   }
 }
@@ -114,6 +115,7 @@ async function main() {
     await part('touch', () => playByTouch(browser, server.url));
     await part('hidden page', () => hideThePage(browser, server.url));
     await part('two tabs', () => playInTwoTabs(browser, server.url));
+    await part('replay', () => recordInThePage(browser, server.url));
     await part('offline', () => playOffline(browser));
     await part('loading', () => loadSlowly(browser, server.url));
     await part('sound', () => soundRefusedOrMissing(browser, server.url));
@@ -510,6 +512,71 @@ async function hideThePage(browser, url) {
         'the sound goes on once the page is shown');
   await page.keyboard.up('ArrowRight');
   await page.context().close();
+}
+
+// --- Replays ---------------------------------------------------------------------------
+
+// The replays this browser keeps, by name, each as its bytes.
+function storedReplays(page) {
+  return page.evaluate(() => new Promise((resolve) => {
+    const open = indexedDB.open('/kwadox2');
+    open.onerror = () => resolve({});
+    open.onsuccess = () => {
+      const files = open.result.transaction('FILE_DATA').objectStore('FILE_DATA');
+      const all = files.openCursor();
+      const found = {};
+      all.onerror = () => resolve(found);
+      all.onsuccess = () => {
+        const cursor = all.result;
+        if (!cursor) {
+          resolve(found);
+          return;
+        }
+        const name = String(cursor.key);
+        if (/^\/kwadox2\/replays\/[^/]*\.kx2r$/.test(name) && cursor.value.contents) {
+          found[name] = Array.from(cursor.value.contents);
+        }
+        cursor.continue();
+      };
+    };
+  }));
+}
+
+// A game played in the page is kept as a replay in the browser, and kwadox2-sim proves it:
+// the two hosts run one machine.
+async function recordInThePage(browser, url) {
+  const page = await newPage(browser);
+  if (!check(await openMenu(page, url) !== null, 'the page reaches the menu for a replay')) return;
+  await typeName(page, 'Replay');
+  if (!check(await startGame(page) !== null, 'a game starts for its replay')) return;
+  for (const key of ['ArrowLeft', 'ArrowLeft', 'ArrowUp', 'ArrowRight']) {
+    await page.keyboard.press(key);
+    await page.waitForTimeout(150);
+  }
+  await dropForPoints(page, 2500);
+  await page.keyboard.press('Escape');
+  await waitForState(page, () => window.kwadox.storage.saves > 0 &&
+                                 !window.kwadox.storage.saving, null, 15000);
+  await page.waitForTimeout(1000);
+  const replays = Object.entries(await storedReplays(page));
+  await page.context().close();
+  if (!check(replays.length === 1, 'the page keeps the game as one replay in IndexedDB',
+             replays.map(([name]) => name).join(', '))) return;
+  const file = path.join(options.shots, 'web-game.kx2r');
+  fs.writeFileSync(file, Buffer.from(replays[0][1]));
+  if (!options.sim) return;
+  let printed = '';
+  let status = 0;
+  try {
+    printed = execFileSync(options.sim, ['--verify', file], { encoding: 'utf8' });
+  } catch (error) {
+    printed = String(error.stdout || '');
+    status = error.status;
+  }
+  console.log(printed.trim());
+  check(status === 0 && /verified: the replay gives the result the file claims/.test(printed),
+        'kwadox2-sim --verify proves the game the page recorded', `status ${status}`);
+  check(/name {4}: Replay\n/.test(printed), 'the proved entry is the page player\'s');
 }
 
 // --- Two tabs --------------------------------------------------------------------------

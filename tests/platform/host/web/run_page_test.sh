@@ -4,12 +4,15 @@
 # virtual one from xvfb-run when there is none). Exits 77 (skipped) when emscripten,
 # Chromium or Node.js is missing. KX_CHROMIUM names another Chromium than the one on PATH.
 set -euo pipefail
-if [ $# -ne 2 ]; then
-  echo "usage: $0 SOURCE_DIR WORK_DIR" >&2
+if [ $# -lt 2 ] || [ $# -gt 3 ]; then
+  echo "usage: $0 SOURCE_DIR WORK_DIR [KWADOX2_SIM]" >&2
   exit 2
 fi
 source_dir=$1
 work=$2
+# With kwadox2-sim, the game the page records is proved by it.
+sim=()
+if [ $# -eq 3 ]; then sim=(--sim "$3"); fi
 here=$(cd "$(dirname "$0")" && pwd)
 
 chromium=${KX_CHROMIUM:-$(command -v chromium || command -v chromium-browser || true)}
@@ -47,4 +50,4 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
   display=(xvfb-run -a -s "-screen 0 1280x1024x24")
 fi
 exec "${display[@]}" node "$here/page_test.mjs" --page "$work/build/page" --modules "$modules" \
-  --chromium "$chromium" --shots "$work/shots"
+  --chromium "$chromium" --shots "$work/shots" "${sim[@]}"

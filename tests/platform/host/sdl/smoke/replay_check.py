@@ -112,16 +112,20 @@ def main():
                 # The seed is the time of day: most games crush some of the five lemmings.
                 print("note: no lemming was crushed in this game")
 
-            # One byte of the input changed, or the claimed score: not verified, and why.
+            # One byte changed anywhere past the magic and the format (in the input, the
+            # claimed score, the settings, the check values): not verified, and why.
             data = open(replays[0], "rb").read()
-            for what, at in (("an input byte", len(data) // 2), ("the claimed score", len(data) - 8 - 12)):
+            spots = [("byte %d" % at, at) for at in range(6, len(data), len(data) // 12)]
+            spots += [("an input byte", len(data) // 2), ("the claimed score", len(data) - 8 - 12)]
+            for what, at in spots:
                 changed = os.path.join(directory, "changed.kx2r")
                 with open(changed, "wb") as f:
                     f.write(data[:at] + bytes([data[at] ^ 0x04]) + data[at + 1:])
                 result = verify(sim, changed)
                 if result.returncode != 1 or "not verified:" not in result.stdout:
                     failures.append(f"--verify with {what} changed exited {result.returncode}")
-                print(f"{what} changed:", result.stdout.split("not verified:")[-1].strip())
+                if what[0] != "b":
+                    print(f"{what} changed:", result.stdout.split("not verified:")[-1].strip())
 
             score_file = open(os.path.join(directory, SCORE_FILE), "rb").read()
             viewer = subprocess.Popen([game, "--replay", replays[0]], cwd=directory, env=env,
