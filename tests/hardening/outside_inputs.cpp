@@ -752,7 +752,6 @@ std::string FeedReplay(const uint8_t* data, size_t size) {
         reread.inputs.size() == replay.inputs.size() && reread.marks.size() == replay.marks.size(),
         "a replay read back lost input or marks");
     if (replay.marks.back().at.time <= MillisecondsToMachineTime(kLongestGameMs)) {
-        ResetProgramState();
         int status = -1;
         std::string out;
         FILE* printed = std::tmpfile();

@@ -236,6 +236,8 @@ void WriteWait(MachineTime time, MachineTime* now, FILE* out) {
 
 int VerifyReplay(const Replay& replay, FILE* out) {
     PrintHeading(replay, out);
+    // The program starts as a fresh load has it, whatever ran in this process before.
+    ResetProgramImage();
     const ReplayRun run = RunReplay(KwadoxMain, replay);
     if (!run.error.empty()) {
         std::fprintf(out, "not verified: %s\n", run.error.c_str());
