@@ -10,6 +10,7 @@
 #include "frontend/exit_report.h"
 #include "frontend/game_record.h"
 #include "frontend/main_program.h"
+#include "platform/host/code_page.h"
 #include "platform/host/headless/replay_run.h"
 #include "platform/pc/dos.h"
 
@@ -24,8 +25,8 @@ bool TerminalTakesUtf8() {
 
 std::string PrintedName(const ScoreEntry& entry) {
     char field[kReportNameFieldSize];
-    FormatReportName(entry.name, TerminalTakesUtf8(), field);
-    std::string name(field);
+    FormatReportName(entry.name, field);
+    std::string name = TerminalText(field, std::strlen(field), TerminalTakesUtf8());
     while (!name.empty() && name.back() == ' ') name.pop_back();
     return name;
 }
