@@ -7,7 +7,7 @@
 #include "frontend/main_program.h"
 #include "lemmings/score_tables.h"
 #include "platform/host/command_line.h"
-#include "platform/host/game_recording.h"
+#include "programs/game_recording.h"
 #include "platform/host/host_locale.h"
 #include "platform/host/replay_folder.h"
 #include "platform/host/replay_recorder.h"

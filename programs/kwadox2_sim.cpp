@@ -14,7 +14,7 @@
 
 #include "frontend/main_program.h"
 #include "platform/host/command_line.h"
-#include "platform/host/headless/replay_commands.h"
+#include "programs/replay_commands.h"
 #include "platform/host/headless/script.h"
 #include "platform/host/headless/script_run.h"
 #include "platform/host/headless/sim_options.h"

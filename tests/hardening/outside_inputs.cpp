@@ -34,7 +34,7 @@
 #include "platform/dos_bios.h"
 #include "platform/host/code_page.h"
 #include "platform/host/headless/headless_host.h"
-#include "platform/host/headless/replay_commands.h"
+#include "programs/replay_commands.h"
 #include "platform/host/headless/script.h"
 #include "platform/host/headless/script_run.h"
 #include "platform/pc/bios.h"

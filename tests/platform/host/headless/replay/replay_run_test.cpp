@@ -8,7 +8,7 @@
 
 #include "frontend/game_record.h"
 #include "frontend/main_program.h"
-#include "platform/host/headless/replay_commands.h"
+#include "programs/replay_commands.h"
 #include "platform/host/headless/script.h"
 #include "platform/host/headless/script_run.h"
 #include "platform/host/replay_recorder.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "frontend/main_program.h"
-#include "platform/host/headless/replay_commands.h"
+#include "programs/replay_commands.h"
 #include "platform/host/headless/script.h"
 #include "platform/host/headless/script_run.h"
 #include "platform/host/replay_recorder.h"

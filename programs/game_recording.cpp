@@ -1,4 +1,4 @@
-#include "platform/host/game_recording.h"
+#include "programs/game_recording.h"
 
 #include <cstdio>
 #include <ctime>

@@ -1,4 +1,4 @@
-#include "platform/host/headless/replay_commands.h"
+#include "programs/replay_commands.h"
 
 #include <langinfo.h>
 
