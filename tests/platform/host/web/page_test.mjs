@@ -708,6 +708,7 @@ async function loadSlowly(browser, url) {
   await page.goto(url, { waitUntil: 'commit' });
   await page.locator('#progress').waitFor({ state: 'visible', timeout: 10000 });
   const shownMs = Date.now() - started;
+  console.log(`at 50 KB/s the loading progress showed ${shownMs} ms after the page was asked for`);
   check(shownMs <= PROGRESS_WITHIN_MS, 'at 50 KB/s the loading progress shows within 500 ms',
         `${shownMs} ms`);
   await waitForState(page, () => window.kwadox && window.kwadox.loaded > 0, null, 10000);
