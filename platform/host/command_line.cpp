@@ -12,14 +12,14 @@ std::string Quoted(const std::string& text) {
 
 // The option whose long name is `name` or, failing that, the only one it begins; null with
 // the reason when there is none or more than one.
-const OptionSpec* FindLong(const std::string& name, std::span<const OptionSpec> specs,
+const OptionRule* FindLong(const std::string& name, std::span<const OptionRule> rules,
                            std::string* error) {
-    const OptionSpec* found = nullptr;
+    const OptionRule* found = nullptr;
     int matches = 0;
-    for (const OptionSpec& spec : specs) {
-        if (name == spec.name) return &spec;
-        if (!name.empty() && std::strncmp(spec.name, name.c_str(), name.size()) == 0) {
-            found = &spec;
+    for (const OptionRule& rule : rules) {
+        if (name == rule.name) return &rule;
+        if (!name.empty() && std::strncmp(rule.name, name.c_str(), name.size()) == 0) {
+            found = &rule;
             ++matches;
         }
     }
@@ -28,9 +28,9 @@ const OptionSpec* FindLong(const std::string& name, std::span<const OptionSpec> 
     return nullptr;
 }
 
-const OptionSpec* FindShort(char letter, std::span<const OptionSpec> specs) {
-    for (const OptionSpec& spec : specs) {
-        if (spec.short_name != 0 && spec.short_name == letter) return &spec;
+const OptionRule* FindShort(char letter, std::span<const OptionRule> rules) {
+    for (const OptionRule& rule : rules) {
+        if (rule.short_name != 0 && rule.short_name == letter) return &rule;
     }
     return nullptr;
 }
@@ -54,15 +54,15 @@ bool TakeValue(const char* attached, const std::string& shown, ArgumentCursor* c
     return !value->empty();
 }
 
-bool ParseLong(const char* text, std::span<const OptionSpec> specs, ArgumentCursor* cursor,
+bool ParseLong(const char* text, std::span<const OptionRule> rules, ArgumentCursor* cursor,
                ParsedCommandLine* parsed, std::string* error) {
     const char* equals = std::strchr(text, '=');
     const std::string name = equals ? std::string(text, equals) : std::string(text);
-    const OptionSpec* spec = FindLong(name, specs, error);
-    if (spec == nullptr) return false;
-    const std::string shown = std::string("--") + spec->name;
-    ParsedOption option{spec, {}};
-    if (spec->value_name == nullptr) {
+    const OptionRule* rule = FindLong(name, rules, error);
+    if (rule == nullptr) return false;
+    const std::string shown = std::string("--") + rule->name;
+    ParsedOption option{rule, {}};
+    if (rule->value_name == nullptr) {
         if (equals) {
             *error = "option " + Quoted(shown) + " takes no value";
             return false;
@@ -74,17 +74,17 @@ bool ParseLong(const char* text, std::span<const OptionSpec> specs, ArgumentCurs
     return true;
 }
 
-bool ParseShort(const char* letters, std::span<const OptionSpec> specs, ArgumentCursor* cursor,
+bool ParseShort(const char* letters, std::span<const OptionRule> rules, ArgumentCursor* cursor,
                 ParsedCommandLine* parsed, std::string* error) {
     for (const char* letter = letters; *letter != '\0'; ++letter) {
-        const OptionSpec* spec = FindShort(*letter, specs);
+        const OptionRule* rule = FindShort(*letter, rules);
         const std::string shown = std::string("-") + *letter;
-        if (spec == nullptr) {
+        if (rule == nullptr) {
             *error = "unknown option " + Quoted(shown);
             return false;
         }
-        ParsedOption option{spec, {}};
-        if (spec->value_name != nullptr) {
+        ParsedOption option{rule, {}};
+        if (rule->value_name != nullptr) {
             const char* attached = letter[1] != '\0' ? letter + 1 : nullptr;
             if (!TakeValue(attached, shown, cursor, &option.value, error)) return false;
             parsed->options.push_back(option);
@@ -95,16 +95,16 @@ bool ParseShort(const char* letters, std::span<const OptionSpec> specs, Argument
     return true;
 }
 
-std::string OptionTitle(const OptionSpec& spec) {
-    std::string title = spec.short_name ? std::string("-") + spec.short_name + ", " : "    ";
-    title += std::string("--") + spec.name;
-    if (spec.value_name) title += std::string(" ") + spec.value_name;
+std::string OptionTitle(const OptionRule& rule) {
+    std::string title = rule.short_name ? std::string("-") + rule.short_name + ", " : "    ";
+    title += std::string("--") + rule.name;
+    if (rule.value_name) title += std::string(" ") + rule.value_name;
     return title;
 }
 
 }  // namespace
 
-bool ParseCommandLine(int argc, const char* const* argv, std::span<const OptionSpec> specs,
+bool ParseCommandLine(int argc, const char* const* argv, std::span<const OptionRule> rules,
                       ParsedCommandLine* parsed, std::string* error) {
     *parsed = {};
     bool options_ended = false;
@@ -115,16 +115,16 @@ bool ParseCommandLine(int argc, const char* const* argv, std::span<const OptionS
         } else if (std::strcmp(argument, "--") == 0) {
             options_ended = true;
         } else if (argument[1] == '-') {
-            if (!ParseLong(argument + 2, specs, &cursor, parsed, error)) return false;
-        } else if (!ParseShort(argument + 1, specs, &cursor, parsed, error)) {
+            if (!ParseLong(argument + 2, rules, &cursor, parsed, error)) return false;
+        } else if (!ParseShort(argument + 1, rules, &cursor, parsed, error)) {
             return false;
         }
     }
     return true;
 }
 
-bool IsOption(const ParsedOption& option, const OptionSpec& spec) {
-    return std::strcmp(option.spec->name, spec.name) == 0;
+bool IsOption(const ParsedOption& option, const OptionRule& rule) {
+    return std::strcmp(option.rule->name, rule.name) == 0;
 }
 
 CommandLineAction RequestedAction(const ParsedCommandLine& parsed) {
@@ -137,11 +137,11 @@ CommandLineAction RequestedAction(const ParsedCommandLine& parsed) {
 }
 
 CommandLineAction ReadCommandLine(int argc, const char* const* argv,
-                                  std::span<const OptionSpec> specs, const OptionHandler& take,
+                                  std::span<const OptionRule> rules, const OptionHandler& take,
                                   size_t max_operands, std::vector<std::string>* operands,
                                   std::string* error) {
     ParsedCommandLine parsed;
-    if (!ParseCommandLine(argc, argv, specs, &parsed, error)) {
+    if (!ParseCommandLine(argc, argv, rules, &parsed, error)) {
         return CommandLineAction::kUsageError;
     }
     const CommandLineAction action = RequestedAction(parsed);
@@ -171,13 +171,13 @@ int FinishWithoutRunning(const char* program, CommandLineAction action, const st
     }
 }
 
-std::string OptionHelp(std::span<const OptionSpec> specs) {
+std::string OptionHelp(std::span<const OptionRule> rules) {
     size_t width = 0;
-    for (const OptionSpec& spec : specs) width = std::max(width, OptionTitle(spec).size());
+    for (const OptionRule& rule : rules) width = std::max(width, OptionTitle(rule).size());
     std::string text;
-    for (const OptionSpec& spec : specs) {
-        const std::string title = OptionTitle(spec);
-        text += "  " + title + std::string(width - title.size() + 2, ' ') + spec.help + "\n";
+    for (const OptionRule& rule : rules) {
+        const std::string title = OptionTitle(rule);
+        text += "  " + title + std::string(width - title.size() + 2, ' ') + rule.help + "\n";
     }
     return text;
 }

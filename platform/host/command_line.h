@@ -12,7 +12,7 @@
 
 constexpr int kUsageErrorStatus = 2;
 
-struct OptionSpec {
+struct OptionRule {
     const char* name;        // the long name, without the dashes
     char short_name;         // 0 for none
     const char* value_name;  // null for an option that takes no value
@@ -20,14 +20,14 @@ struct OptionSpec {
 };
 
 // The options every program has, alike.
-inline constexpr OptionSpec kHelpOption = {"help", 'h', nullptr, "show this help and exit"};
-inline constexpr OptionSpec kVersionOption = {"version", 'V', nullptr,
+inline constexpr OptionRule kHelpOption = {"help", 'h', nullptr, "show this help and exit"};
+inline constexpr OptionRule kVersionOption = {"version", 'V', nullptr,
                                               "show the program's name and version and exit"};
-inline constexpr OptionSpec kDirOption = {"dir", 0, "DIR",
+inline constexpr OptionRule kDirOption = {"dir", 0, "DIR",
                                           "keep KWADOX2.HST (scores, menu settings) in DIR"};
 
 struct ParsedOption {
-    const OptionSpec* spec;
+    const OptionRule* rule;
     std::string value;  // empty for an option without a value
 };
 
@@ -39,11 +39,11 @@ struct ParsedCommandLine {
 // Reads argv[1..argc-1]. False with a one-line message (without the program's name) for an
 // unknown or ambiguous option, a missing or empty value or a value given to an option without
 // one.
-bool ParseCommandLine(int argc, const char* const* argv, std::span<const OptionSpec> specs,
+bool ParseCommandLine(int argc, const char* const* argv, std::span<const OptionRule> rules,
                       ParsedCommandLine* parsed, std::string* error);
 
-// Whether `option` is the one `spec` describes.
-bool IsOption(const ParsedOption& option, const OptionSpec& spec);
+// Whether `option` is the one `rule` describes.
+bool IsOption(const ParsedOption& option, const OptionRule& rule);
 
 // What a command line asks for before anything runs: --help wins over --version, and both
 // over running the program.
@@ -58,7 +58,7 @@ using OptionHandler = std::function<bool(const ParsedOption& option, std::string
 // hands each option in order to `take` and the operands, at most `max_operands` of them, to
 // `operands`. kUsageError with the reason in `error` when any of that fails.
 CommandLineAction ReadCommandLine(int argc, const char* const* argv,
-                                  std::span<const OptionSpec> specs, const OptionHandler& take,
+                                  std::span<const OptionRule> rules, const OptionHandler& take,
                                   size_t max_operands, std::vector<std::string>* operands,
                                   std::string* error);
 
@@ -68,7 +68,7 @@ int FinishWithoutRunning(const char* program, CommandLineAction action, const st
                          const std::string& error);
 
 // The options' part of --help: one option a line, the explanations lined up.
-std::string OptionHelp(std::span<const OptionSpec> specs);
+std::string OptionHelp(std::span<const OptionRule> rules);
 
 // Prints "PROGRAM: MESSAGE" and the hint to --help on standard error; returns
 // kUsageErrorStatus.

@@ -4,14 +4,14 @@
 
 namespace {
 
-constexpr OptionSpec kWavOption = {"wav", 0, "FILE", "save the program's audio as a WAV file"};
+constexpr OptionRule kWavOption = {"wav", 0, "FILE", "save the program's audio as a WAV file"};
 
-constexpr OptionSpec kVerifyOption = {"verify", 0, "FILE",
+constexpr OptionRule kVerifyOption = {"verify", 0, "FILE",
                                       "replay a recorded game and prove its result (no SCRIPT)"};
-constexpr OptionSpec kExportOption = {"replay-to-script", 0, "FILE",
+constexpr OptionRule kExportOption = {"replay-to-script", 0, "FILE",
                                       "write a recorded game as a script (no SCRIPT)"};
 
-constexpr OptionSpec kSimOptions[] = {kWavOption,    kDirOption,  kVerifyOption,
+constexpr OptionRule kSimOptions[] = {kWavOption,    kDirOption,  kVerifyOption,
                                       kExportOption, kHelpOption, kVersionOption};
 
 void ApplyOption(const ParsedOption& option, SimOptions* options) {

@@ -5,16 +5,16 @@
 
 namespace {
 
-constexpr OptionSpec kFullScreenOption = {"fullscreen", 0, nullptr, "start in full screen"};
-constexpr OptionSpec kWindowOption = {"window", 0, nullptr, "start in a window"};
-constexpr OptionSpec kScaleOption = {"scale", 0, "N", "a window of N times 320 x 240 pixels"};
-constexpr OptionSpec kNoSoundOption = {"no-sound", 0, nullptr,
+constexpr OptionRule kFullScreenOption = {"fullscreen", 0, nullptr, "start in full screen"};
+constexpr OptionRule kWindowOption = {"window", 0, nullptr, "start in a window"};
+constexpr OptionRule kScaleOption = {"scale", 0, "N", "a window of N times 320 x 240 pixels"};
+constexpr OptionRule kNoSoundOption = {"no-sound", 0, nullptr,
                                        "no sound card: no sound effects (the music still plays)"};
-constexpr OptionSpec kNoMusicOption = {"no-music", 0, nullptr, "start with the music off"};
-constexpr OptionSpec kNoMouseOption = {"no-mouse", 0, nullptr, "play without the mouse"};
-constexpr OptionSpec kReplayOption = {"replay", 0, "FILE", "show a recorded game again"};
+constexpr OptionRule kNoMusicOption = {"no-music", 0, nullptr, "start with the music off"};
+constexpr OptionRule kNoMouseOption = {"no-mouse", 0, nullptr, "play without the mouse"};
+constexpr OptionRule kReplayOption = {"replay", 0, "FILE", "show a recorded game again"};
 
-constexpr OptionSpec kGameOptions[] = {
+constexpr OptionRule kGameOptions[] = {
     kFullScreenOption, kWindowOption,  kScaleOption,  kDirOption,  kNoSoundOption,
     kNoMusicOption,    kNoMouseOption, kReplayOption, kHelpOption, kVersionOption};
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr OptionSpec kSpecs[] = {
+constexpr OptionRule kRules[] = {
     {"scale", 's', "N", "scale"},
     {"fullscreen", 'f', nullptr, "full"},
     {"full-size", 0, nullptr, "big"},
@@ -26,13 +26,13 @@ Parsed Parse(std::vector<const char*> arguments) {
     arguments.insert(arguments.begin(), "program");
     ParsedCommandLine parsed;
     std::string error;
-    if (!ParseCommandLine(static_cast<int>(arguments.size()), arguments.data(), kSpecs, &parsed,
+    if (!ParseCommandLine(static_cast<int>(arguments.size()), arguments.data(), kRules, &parsed,
                           &error)) {
         return {false, error};
     }
     std::string result;
     for (const ParsedOption& option : parsed.options) {
-        result += std::string(option.spec->name) + "=" + option.value + " ";
+        result += std::string(option.rule->name) + "=" + option.value + " ";
     }
     for (const std::string& operand : parsed.operands) result += "[" + operand + "]";
     return {true, result};
@@ -101,14 +101,14 @@ TEST(CommandLine, HelpWinsOverVersionAndBothOverRunning) {
         arguments.insert(arguments.begin(), "program");
         ParsedCommandLine parsed;
         std::string error;
-        ASSERT_TRUE(ParseCommandLine(static_cast<int>(arguments.size()), arguments.data(), kSpecs,
+        ASSERT_TRUE(ParseCommandLine(static_cast<int>(arguments.size()), arguments.data(), kRules,
                                      &parsed, &error));
         EXPECT_EQ(RequestedAction(parsed), c.expected);
     }
 }
 
 TEST(CommandLine, HelpListsEveryOptionWithItsExplanationLinedUp) {
-    const std::string help = OptionHelp(kSpecs);
+    const std::string help = OptionHelp(kRules);
     EXPECT_NE(help.find("  -s, --scale N     scale\n"), std::string::npos) << help;
     EXPECT_NE(help.find("      --full-size   big\n"), std::string::npos) << help;
     EXPECT_NE(help.find("  -V, --version     show"), std::string::npos) << help;
