@@ -8,6 +8,9 @@ library beside the virtual PC (platform/dos_bios) is held to the same headers as
 The virtual PC and the runtime library never include the game or a host, and the hosts never
 include the game: the programs (programs/) put a host and the game together.
 
+A header named without a folder ("x.h") is the one beside the including file: an include
+directory that made another folder's header reachable so would hide which folder it is in.
+
 Game code also calls one form of each service: the runtime library's where it wraps one
 (KeyWaiting, not DosInputStatus).
 
@@ -23,7 +26,8 @@ import re
 import sys
 
 GAME = ("game", "lemmings", "frontend", "gfx", "sound")
-SOURCE_SUFFIXES = (".cpp", ".h")
+TOPS = GAME + ("platform", "programs", "tools", "tests", "assets")
+SOURCE_SUFFIXES = (".cpp", ".h", ".cc", ".hpp", ".inc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
@@ -50,12 +54,24 @@ def layer(path):
     return parts[0]
 
 
+def resolved(path, name):
+    """The included file's path from the source folder: a name that starts with . or .. is
+    taken from the including file's folder, any other as the compiler takes it."""
+    if name.startswith("."):
+        return os.path.normpath(os.path.join(os.path.dirname(path), name)).replace(os.sep, "/")
+    return name
+
+
 def includes(root, path):
+    """Each include of `path`: its line, whether it names a header outside the project, and
+    the name. A project header counts as one in either form (<game/x.h> is "game/x.h")."""
     with open(os.path.join(root, path), encoding="utf-8") as source:
         for number, line in enumerate(source, 1):
             match = INCLUDE.match(line)
             if match:
-                yield number, match.group(1) == "<", match.group(2)
+                name = resolved(path, match.group(2))
+                outside = match.group(1) == "<" and name.split("/")[0] not in TOPS
+                yield number, outside, name
 
 
 def broken_rules(path, system, name):
@@ -63,7 +79,7 @@ def broken_rules(path, system, name):
     reasons = []
     here = layer(path)
     if here in GAME + ("platform/runtime",):
-        if system and (name.startswith("SDL") or name in ("thread", "chrono")):
+        if name.startswith("SDL") or name in ("thread", "chrono"):
             reasons.append("game code includes <%s>" % name)
         if not system and name.startswith("platform/host/"):
             reasons.append("game code includes a host header")
@@ -82,7 +98,7 @@ def broken_rules(path, system, name):
 
 
 def source_files(root):
-    for top in GAME + ("platform", "programs", "tools", "tests", "assets"):
+    for top in TOPS:
         for folder, _, files in os.walk(os.path.join(root, top)):
             for file in sorted(files):
                 if file.endswith(SOURCE_SUFFIXES):
@@ -130,6 +146,11 @@ def main():
         for number, system, name in includes(root, path):
             if not system and "/" in name and layer(name) != layer(path):
                 edges.setdefault(layer(path), set()).add(layer(name))
+            if not system and "/" not in name and not os.path.exists(
+                    os.path.join(root, os.path.dirname(path), name)):
+                print("%s:%d: a header named without its folder is not beside the file (%s)" %
+                      (path, number, name))
+                failures += 1
             for reason in broken_rules(path, system, name):
                 print("%s:%d: %s (%s)" % (path, number, reason, name))
                 failures += 1

@@ -36,6 +36,23 @@ CASES = [
     ("sound/a.cpp", "    uint16_t s = DosAllocate(4);", True),
     ("gfx/a.cpp", "    SetVector(8, Handler);", False),
     ("platform/dos_bios.cpp", "    return DosInputStatus();", False),
+    # Each form of #include is read: project headers in <>, SDL in quotes, paths from the
+    # including file's folder, nested folders, other source suffixes.
+    ("game/a.cpp", "#include <platform/pc/private/vga.h>", True),
+    ("sound/a.cpp", "#include <platform/host/code_page.h>", True),
+    ("platform/pc/a.cpp", "#include <game/playfield.h>", True),
+    ("game/a.cpp", '#include "SDL.h"', True),
+    ("game/a.cpp", "  #  include <SDL2/SDL.h>", True),
+    ("game/a.cpp", '#include "../platform/host/code_page.h"', True),
+    ("lemmings/a.cpp", '#include "../platform/pc/host_api/machine.h"', True),
+    ("platform/pc/a.cpp", '#include "../../frontend/main_program.h"', True),
+    ("platform/pc/a.cpp", '#include "./private/pic.h"', False),
+    ("game/deep/a.cpp", '#include "platform/pc/private/pic.h"', True),
+    ("platform/host/sdl/deep/a.cpp", '#include "frontend/main_program.h"', True),
+    ("gfx/a.hpp", "#include <thread>", True),
+    ("sound/a.inc", "#include <chrono>", True),
+    ("game/a.cpp", "#include <adplug/opl.h>", False),
+    ("game/a.cpp", '#include "vga.h"', True),
 ]
 
 
@@ -56,6 +73,7 @@ CYCLES = [
      "frontend/c.cpp": '#include "game/a.h"'},
     {"platform/pc/a.cpp": '#include "platform/dos_bios.h"',
      "platform/dos_bios.cpp": '#include "platform/pc/cpu.h"'},
+    {"game/a.cpp": "#include <lemmings/b.h>", "lemmings/b.cpp": '#include "../game/a.h"'},
 ]
 
 
@@ -81,7 +99,8 @@ class LayerCheck(unittest.TestCase):
                 "lemmings/b.cpp": '#include "game/c.h"',
                 "game/c.cpp": '#include "platform/pc/cpu.h"',
                 "programs/d.cpp": '#include "frontend/a.h"',
-                "programs/e.cpp": '#include "platform/host/f.h"'}
+                "programs/e.cpp": '#include "platform/host/f.h"',
+                "gfx/g.cpp": '#include "g.h"', "gfx/g.h": "#include <cstdint>"}
         result = check(tree)
         self.assertEqual(result.returncode, 0, result.stdout)
 
