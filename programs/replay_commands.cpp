@@ -31,6 +31,21 @@ std::string PrintedName(const ScoreEntry& entry) {
     return name;
 }
 
+// Text from the file as one printed line: control bytes show as '?', so that a hostile file can
+// neither add lines to an exported script nor send the terminal its escape codes.
+std::string OneLine(const std::string& text) {
+    std::string line = text;
+    for (char& c : line) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) c = '?';
+    }
+    return line;
+}
+
+bool SpansLines(const std::string& text) {
+    return text.find_first_of("\r\n") != std::string::npos;
+}
+
 std::string Seconds(MachineTime time) {
     char text[32];
     std::snprintf(text, sizeof text, "%.6f s", static_cast<double>(time) / kPitClock);
@@ -55,8 +70,9 @@ void PrintHeading(const Replay& replay, FILE* out) {
         }
     }
     std::fprintf(out, "replay of %s in the %s, recorded %s\n",
-                 replay.program.empty() ? "an unnamed program" : replay.program.c_str(),
-                 replay.host.empty() ? "an unnamed host" : replay.host.c_str(), when.c_str());
+                 replay.program.empty() ? "an unnamed program" : OneLine(replay.program).c_str(),
+                 replay.host.empty() ? "an unnamed host" : OneLine(replay.host).c_str(),
+                 when.c_str());
     for (const ReplayMark& mark : replay.marks) {
         GameStart start;
         if (mark.mark == kMarkGameStart &&
@@ -164,8 +180,8 @@ void WriteSettingsLines(const Replay& replay, FILE* out) {
     const MachineConfig defaults;
     std::fprintf(out, "seed %u\n", config.time_of_day_seconds);
     for (const auto& [name, value] : config.environment) {
-        if (value.find_first_of("\r\n") != std::string::npos) {
-            std::fprintf(out, "# env %s is left out: its value spans lines\n", name.c_str());
+        if (SpansLines(name) || SpansLines(value)) {
+            std::fprintf(out, "# env %s is left out: it spans lines\n", OneLine(name).c_str());
         } else {
             std::fprintf(out, "env %s=%s\n", name.c_str(), value.c_str());
         }
@@ -258,7 +274,7 @@ int VerifyReplay(const Replay& replay, FILE* out) {
 
 void WriteReplayScript(const Replay& replay, FILE* out) {
     std::fprintf(out, "# kwadox2-sim script from a replay recorded by %s in the %s.\n",
-                 replay.program.c_str(), replay.host.c_str());
+                 OneLine(replay.program).c_str(), OneLine(replay.host).c_str());
     WriteSettingsLines(replay, out);
     std::fprintf(out,
                  "# A script feeds input while the program waits: input it took while it\n"

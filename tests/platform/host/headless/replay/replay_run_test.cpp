@@ -8,12 +8,12 @@
 
 #include "frontend/game_record.h"
 #include "frontend/main_program.h"
-#include "programs/replay_commands.h"
 #include "platform/host/headless/script.h"
 #include "platform/host/headless/script_run.h"
 #include "platform/host/replay_recorder.h"
 #include "platform/pc/dos.h"
 #include "platform/pc/host_api/machine_config.h"
+#include "programs/replay_commands.h"
 #include "tests/support/test_directory.h"
 
 namespace {
@@ -174,6 +174,37 @@ TEST_F(ReplayRunTest, TheScriptOfAReplaySaysEveryInputInScriptTerms) {
     EXPECT_NE(text.find("down 0xE04B 0x00\n"), std::string::npos) << text;
     EXPECT_NE(text.find("move 100 100\n"), std::string::npos) << text;
     EXPECT_EQ(script.end, replay.marks.back().at.time);
+}
+
+TEST_F(ReplayRunTest, TextFromTheFileAddsNoLinesToTheScriptOrEscapesToTheTerminal) {
+    Replay replay;
+    replay.program = "kwadox2\nshot /tmp/program.png";
+    replay.host = "web\rshot host.png\x1b[2J";
+    replay.config.environment = {
+        {"A\nshot name.png\nenv B", "1"}, {"C", "2\r\nshot value.png"}, {"D", "kept"}};
+    replay.marks.push_back({{1, kPitClock}, kMarkGameStart, {}});
+    FILE* out = std::tmpfile();
+    WriteReplayScript(replay, out);
+    std::rewind(out);
+    std::string text;
+    char line[512];
+    while (std::fgets(line, sizeof line, out)) text += line;
+    std::fclose(out);
+    Script script;
+    std::string error;
+    ASSERT_TRUE(ParseScript(text, &script, &error)) << error << text;
+    size_t shots = 0;
+    for (const ScriptStep& step : script.steps) shots += step.kind == ScriptStepKind::kShot;
+    EXPECT_EQ(shots, 1u) << text;
+    ASSERT_EQ(script.environment.size(), 1u) << text;
+    EXPECT_EQ(script.environment[0].first, "D");
+
+    std::string printed;
+    Verify(replay, &printed);
+    EXPECT_EQ(printed.find('\x1b'), std::string::npos) << printed;
+    EXPECT_NE(printed.find("replay of kwadox2?shot /tmp/program.png in the web?shot"),
+              std::string::npos)
+        << printed;
 }
 
 }  // namespace
