@@ -51,7 +51,8 @@ void RemoveOldReplays(const std::string& replays, bool (*kept)(const Replay& rep
         const std::string path = replays + "/" + names[i];
         Replay replay;
         std::string reason;
-        if (ReadReplayFile(path, &replay, &reason) && kept && kept(replay)) continue;
+        // A file this program cannot read (another format, or no replay) is not its to remove.
+        if (!ReadReplayFile(path, &replay, &reason) || (kept && kept(replay))) continue;
         unlink(path.c_str());
     }
 }

@@ -27,6 +27,6 @@ std::string ReplayFileName(const Replay& replay);
 
 // Writes the replay into the replays folder of `dos_folder` (made when missing), whole or not
 // at all, then removes the older replays that are neither recent nor `kept`. False with the
-// reason when it could not be written.
+// reason when it could not be written. Files it cannot read as replays it leaves alone.
 bool StoreReplay(const std::string& dos_folder, const Replay& replay,
                  bool (*kept)(const Replay& replay), std::string* reason);

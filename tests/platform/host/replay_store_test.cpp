@@ -51,6 +51,21 @@ TEST_F(ReplayStoreTest, KeepsTheLastTwentyAndTheOlderOnesItIsToldTo) {
         << reason;
 }
 
+TEST_F(ReplayStoreTest, LeavesFilesItCannotReadAlone) {
+    fs::create_directory(kReplayFolder);
+    const std::string newer = std::string(kReplayFolder) + "/00000000-000000-game001.kx2r";
+    const std::string other = std::string(kReplayFolder) + "/000-notes.kx2r";
+    WriteFileBytes(newer.c_str(), {'K', 'X', '2', 'R', 2, 0});
+    WriteFileBytes(other.c_str(), {'h', 'i'});
+    std::string reason;
+    for (uint8_t game = 0; game <= kRecentReplays; ++game) {
+        ASSERT_TRUE(StoreReplay("", GameReplay(game * 60u, 0), nullptr, &reason)) << reason;
+    }
+    EXPECT_TRUE(fs::exists(newer));
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_EQ(Stored().size(), kRecentReplays + 2);
+}
+
 TEST_F(ReplayStoreTest, AReplayFolderThatIsAFileIsReported) {
     WriteFileBytes(kReplayFolder, {1});
     std::string reason;
