@@ -14,7 +14,6 @@
 
 #include "frontend/main_program.h"
 #include "platform/host/command_line.h"
-#include "programs/replay_commands.h"
 #include "platform/host/headless/script.h"
 #include "platform/host/headless/script_run.h"
 #include "platform/host/headless/sim_options.h"
@@ -24,6 +23,7 @@
 #include "platform/host/xdg_folders.h"
 #include "platform/pc/host_api/host_io.h"
 #include "platform/pc/host_api/machine_config.h"
+#include "programs/replay_commands.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ int RunReplayCommand(const SimOptions& options) {
         std::printf(
             "note: recorded by %s, proved with %s: another version of the program may "
             "play the same input otherwise\n",
-            replay.program.c_str(), version.c_str());
+            PrintableLine(replay.program).c_str(), version.c_str());
     }
     if (verify) {
         const int status = VerifyReplay(replay, stdout);

@@ -31,17 +31,6 @@ std::string PrintedName(const ScoreEntry& entry) {
     return name;
 }
 
-// Text from the file as one printed line: control bytes show as '?', so that a hostile file can
-// neither add lines to an exported script nor send the terminal its escape codes.
-std::string OneLine(const std::string& text) {
-    std::string line = text;
-    for (char& c : line) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) c = '?';
-    }
-    return line;
-}
-
 bool SpansLines(const std::string& text) {
     return text.find_first_of("\r\n") != std::string::npos;
 }
@@ -69,10 +58,10 @@ void PrintHeading(const Replay& replay, FILE* out) {
             when = text;
         }
     }
-    std::fprintf(out, "replay of %s in the %s, recorded %s\n",
-                 replay.program.empty() ? "an unnamed program" : OneLine(replay.program).c_str(),
-                 replay.host.empty() ? "an unnamed host" : OneLine(replay.host).c_str(),
-                 when.c_str());
+    std::fprintf(
+        out, "replay of %s in the %s, recorded %s\n",
+        replay.program.empty() ? "an unnamed program" : PrintableLine(replay.program).c_str(),
+        replay.host.empty() ? "an unnamed host" : PrintableLine(replay.host).c_str(), when.c_str());
     for (const ReplayMark& mark : replay.marks) {
         GameStart start;
         if (mark.mark == kMarkGameStart &&
@@ -181,7 +170,8 @@ void WriteSettingsLines(const Replay& replay, FILE* out) {
     std::fprintf(out, "seed %u\n", config.time_of_day_seconds);
     for (const auto& [name, value] : config.environment) {
         if (SpansLines(name) || SpansLines(value)) {
-            std::fprintf(out, "# env %s is left out: it spans lines\n", OneLine(name).c_str());
+            std::fprintf(out, "# env %s is left out: it spans lines\n",
+                         PrintableLine(name).c_str());
         } else {
             std::fprintf(out, "env %s=%s\n", name.c_str(), value.c_str());
         }
@@ -272,9 +262,18 @@ int VerifyReplay(const Replay& replay, FILE* out) {
     return kReplayMismatch;
 }
 
+std::string PrintableLine(const std::string& text) {
+    std::string line = text;
+    for (char& c : line) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) c = '?';
+    }
+    return line;
+}
+
 void WriteReplayScript(const Replay& replay, FILE* out) {
     std::fprintf(out, "# kwadox2-sim script from a replay recorded by %s in the %s.\n",
-                 OneLine(replay.program).c_str(), OneLine(replay.host).c_str());
+                 PrintableLine(replay.program).c_str(), PrintableLine(replay.host).c_str());
     WriteSettingsLines(replay, out);
     std::fprintf(out,
                  "# A script feeds input while the program waits: input it took while it\n"

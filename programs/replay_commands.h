@@ -18,6 +18,10 @@ constexpr int kReplayUnreadable = 2;
 // is not. Returns kReplayVerified or kReplayMismatch.
 int VerifyReplay(const Replay& replay, FILE* out);
 
+// Text from a replay file as one printed line: control bytes show as '?', so that a hostile file
+// can neither add lines to an exported script nor send the terminal its escape codes.
+std::string PrintableLine(const std::string& text);
+
 // The replay as a kwadox2-sim script, written to `out`. Notes what a script cannot say (input
 // that came while the program computed, settings scripts do not have) in its comments.
 void WriteReplayScript(const Replay& replay, FILE* out);
