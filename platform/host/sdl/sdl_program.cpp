@@ -351,10 +351,13 @@ int RunSdlProgram(int (*program)(), const WindowSettings& window, WindowSettings
     DrawDisplay();
     RunEventLoop();
     if (shown != nullptr) *shown = ShownWindowSettings();
-    if (!g_replay_mode) CloseAudio();
-    CloseDisplay();
+    // The other threads push their last events (the program's end, a quit signal) before the
+    // window goes: SDL wakes the event loop through the window, and a wake-up sent to a
+    // window already destroyed is an X error that ends the process.
     cpu.join();
     StopQuitSignals();
+    if (!g_replay_mode) CloseAudio();
+    CloseDisplay();
     SDL_Quit();
     return status;
 }
