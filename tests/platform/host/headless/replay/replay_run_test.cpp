@@ -66,6 +66,20 @@ void Keep(const Replay& replay) {
     g_kept.push_back(replay);
 }
 
+// What `write` prints into the stream it is given.
+template <typename Write>
+std::string Printed(Write write) {
+    FILE* out = std::tmpfile();
+    if (out == nullptr) return {};
+    write(out);
+    std::rewind(out);
+    std::string text;
+    char line[512];
+    while (std::fgets(line, sizeof line, out)) text += line;
+    std::fclose(out);
+    return text;
+}
+
 class ReplayRunTest : public TestDirectory {
   protected:
     // The replay of the script's one game, recorded as the window host records.
@@ -89,13 +103,8 @@ class ReplayRunTest : public TestDirectory {
 
     // VerifyReplay's status and what it printed.
     int Verify(const Replay& replay, std::string* printed) {
-        FILE* out = std::tmpfile();
-        const int status = VerifyReplay(replay, out);
-        std::rewind(out);
-        char line[512];
-        printed->clear();
-        while (std::fgets(line, sizeof line, out)) *printed += line;
-        std::fclose(out);
+        int status = -1;
+        *printed = Printed([&](FILE* out) { status = VerifyReplay(replay, out); });
         return status;
     }
 };
@@ -160,13 +169,7 @@ TEST_F(ReplayRunTest, AFileChangedAfterRecordingIsNotVerified) {
 
 TEST_F(ReplayRunTest, TheScriptOfAReplaySaysEveryInputInScriptTerms) {
     const Replay replay = Record();
-    FILE* out = std::tmpfile();
-    WriteReplayScript(replay, out);
-    std::rewind(out);
-    std::string text;
-    char line[512];
-    while (std::fgets(line, sizeof line, out)) text += line;
-    std::fclose(out);
+    const std::string text = Printed([&](FILE* out) { WriteReplayScript(replay, out); });
     Script script;
     std::string error;
     ASSERT_TRUE(ParseScript(text, &script, &error)) << error;
@@ -183,13 +186,7 @@ TEST_F(ReplayRunTest, TextFromTheFileAddsNoLinesToTheScriptOrEscapesToTheTermina
     replay.config.environment = {
         {"A\nshot name.png\nenv B", "1"}, {"C", "2\r\nshot value.png"}, {"D", "kept"}};
     replay.marks.push_back({{1, kPitClock}, kMarkGameStart, {}});
-    FILE* out = std::tmpfile();
-    WriteReplayScript(replay, out);
-    std::rewind(out);
-    std::string text;
-    char line[512];
-    while (std::fgets(line, sizeof line, out)) text += line;
-    std::fclose(out);
+    const std::string text = Printed([&](FILE* out) { WriteReplayScript(replay, out); });
     Script script;
     std::string error;
     ASSERT_TRUE(ParseScript(text, &script, &error)) << error << text;
