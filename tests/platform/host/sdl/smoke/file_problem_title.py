@@ -9,6 +9,7 @@ import sys
 import tempfile
 import time
 
+import window_smoke
 import xvfb
 
 NOTE = "KWADOX2 - cannot read KWADOX2.HST: not a regular file"
@@ -36,14 +37,8 @@ def run(program, server):
     with tempfile.TemporaryDirectory() as folder:
         fifo = os.path.join(folder, "KWADOX2.HST")
         os.mkfifo(fifo)
-        game = subprocess.Popen([program, "--dir", folder], env=env, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        try:
-            failure = check_run(game, env, fifo)
-        finally:
-            if game.poll() is None:
-                game.kill()
-            out, err = game.communicate()
+        failure, out, err = window_smoke.run_game([program, "--dir", folder], env,
+                                                  lambda game: check_run(game, env, fifo))
     text = err.decode(errors="replace")
     if failure is None and "kwadox2: KWADOX2.HST not saved: not a regular file" not in text:
         failure = "standard error does not say why the file was not saved"

@@ -24,18 +24,16 @@ def run(program, server):
     env = server.env()
     env["SDL_AUDIODRIVER"] = "dummy"
     with tempfile.TemporaryDirectory() as folder:
-        game = subprocess.Popen([program, "--dir", folder], env=env, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        try:
+
+        def check(game):
             failure = window_smoke.check_window(game, env)
             if failure is None:
                 # Any key ends the title; letters in the menu make the player's name.
                 window_smoke.press_keys(env, ["space", "h", "u", "p"])
                 failure = check_hangup(game, folder)
-        finally:
-            if game.poll() is None:
-                game.kill()
-            out, err = game.communicate()
+            return failure
+
+        failure, out, err = window_smoke.run_game([program, "--dir", folder], env, check)
     if failure:
         print("FAILED:", failure)
         print("stdout:", out.decode(errors="replace"))

@@ -49,6 +49,20 @@ def press_keys(env, keys):
     time.sleep(2.5)
 
 
+def run_game(arguments, env, check, cwd=None):
+    """Starts the game, runs check(game) on it and makes sure it has ended afterwards;
+    returns what check returned and the game's standard output and error."""
+    game = subprocess.Popen(arguments, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        failure = check(game)
+    finally:
+        if game.poll() is None:
+            game.kill()
+        out, err = game.communicate()
+    return failure, out, err
+
+
 def run(program, server, when, keys, use_dir):
     with PlayerHome() as home:
         env = home.env(server.env())
@@ -57,21 +71,18 @@ def run(program, server, when, keys, use_dir):
         if use_dir:
             os.mkdir(chosen)
         arguments = ["--dir", chosen] if use_dir else []
-        game = subprocess.Popen([program, *arguments], cwd=home.start, env=env,
-                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE)
-        try:
+
+        def check(game):
             failure = check_window(game, env)
             if failure is None:
                 if keys:
                     press_keys(env, keys)
                 failure = check_close(game, chosen if use_dir else home.data_folder())
-            if failure is None and os.listdir(home.start):
-                failure = f"the program wrote {os.listdir(home.start)} into its start folder"
-        finally:
-            if game.poll() is None:
-                game.kill()
-            out, err = game.communicate()
+            return failure
+
+        failure, out, err = run_game([program, *arguments], env, check, cwd=home.start)
+        if failure is None and os.listdir(home.start):
+            failure = f"the program wrote {os.listdir(home.start)} into its start folder"
     if failure is None and b"did not end" in err:
         failure = "the host gave up waiting for the program to end"
     if failure:
