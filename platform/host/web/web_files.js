@@ -7,6 +7,7 @@
 // loaded them earlier could hold tables another tab has changed since. From then on every
 // file the program writes, renames or deletes there is saved, until stop(done) ends saving for
 // good (the game moved to another tab); done runs once what was written is stored.
+// Module.kwadoxStorageChanged (if given) hears whenever the storage's state has changed.
 Module['preRun'] = [].concat(Module['preRun'] || [], function () {
     var directory = '/kwadox2';
     // Access modes of a stream's flags: any but read-only may have changed the file.
@@ -15,6 +16,9 @@ Module['preRun'] = [].concat(Module['preRun'] || [], function () {
     var storage = { loaded: false, saves: 0, saving: false, error: null };
     Module['kwadoxStorage'] = storage;
     Module['kwadoxStdout'] = output;
+    function changed() {
+        if (Module['kwadoxStorageChanged']) Module['kwadoxStorageChanged']();
+    }
 
     FS.init(function () { return null; },
             function (byte) { if (byte !== null) output.push(byte); },
@@ -28,6 +32,7 @@ Module['preRun'] = [].concat(Module['preRun'] || [], function () {
     var whenSaved = [];
     function saved() {
         storage.saving = false;
+        changed();
         var callbacks = whenSaved;
         whenSaved = [];
         callbacks.forEach(function (callback) { callback(); });
@@ -40,6 +45,7 @@ Module['preRun'] = [].concat(Module['preRun'] || [], function () {
         }
         syncing = true;
         storage.saving = true;
+        changed();
         FS.syncfs(false, function (error) {
             syncing = false;
             storage.saves++;
@@ -82,6 +88,7 @@ Module['preRun'] = [].concat(Module['preRun'] || [], function () {
             storage.loaded = !error;
             if (error) storage.error = String(error);
             saving = true;
+            changed();
             done();
         });
     };

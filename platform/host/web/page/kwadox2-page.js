@@ -1,8 +1,9 @@
-// The page around the game: loads the program with visible progress, starts it on the first
+// The page around the game: loads the program with visible progress and hands it to the
+// machine's worker (kwadox2-machine.js), which runs it off this thread; starts it on the first
 // key press, click or tap (with sound, which browsers allow only after one), hands keys, the
-// mouse and the touch controls to it, draws its frames, stands it still while the page is
-// hidden, lets one tab at a time play, hides itself behind the boss page and shows the exit
-// report. window.kwadox tells how the page is doing.
+// mouse and the touch controls to it, gives it the canvas to draw into, stands it still while
+// the page is hidden, lets one tab at a time play, hides itself behind the boss page and shows
+// the exit report. window.kwadox tells how the page is doing.
 import { OneTab } from './kwadox2-one-tab.js';
 import { Sound } from './kwadox2-sound.js';
 import { TouchControls, isTouchDevice } from './kwadox2-touch.js';
@@ -27,13 +28,6 @@ const reportText = element('report-text');
 const againButton = element('again');
 const icon = element('icon');
 
-const context = canvas.getContext('2d', { alpha: false });
-// The picture at the machine's own resolution, enlarged from here into the canvas.
-const source = document.createElement('canvas');
-const sourceContext = source.getContext('2d');
-let sourceImage = null;
-
-const keyTextLimit = 32;
 const programFiles = ['kwadox2.js', 'kwadox2.wasm'];
 // A tab the game moved away from asks, once reloaded, for it back at its first key press.
 const takeOverKey = 'kwadox2.take-over';
@@ -57,6 +51,10 @@ const page = {
   startMs: null,  // when the player started it
   firstFrameMs: null,  // when its first frame was drawn
   frames: 0,
+  // Where the program runs: 'worker'; and whether the worker draws into the canvas itself
+  // ('offscreen') or sends its frames here ('sent').
+  machine: 'worker',
+  drawing: null,
   loaded: 0,  // bytes of the program loaded
   total: 0,  // bytes of the program to load, 0 while unknown
   keyTaken: false,  // a key or tap during loading starts the game once loaded
@@ -68,9 +66,13 @@ const page = {
 };
 window.kwadox = page;
 
-let keyText = 0;  // a buffer in the program's memory for a key's name
 let sawGraphics = false;
 let frozen = false;
+
+// The machine's worker; it hears each message the page sends it in order.
+const machine = new Worker('kwadox2-machine.js');
+const tell = (type, fields = {}, transfer = []) => machine.postMessage({ type, ...fields },
+                                                                       transfer);
 
 function setStatus(text) {
   status.textContent = text;
@@ -89,46 +91,31 @@ function placeCanvas(x, y, width, height) {
   canvas.style.height = height + 'px';
 }
 
-function present(rgba, width, height, crispWidth, crispHeight, pointerShown) {
-  if (source.width !== width || source.height !== height || sourceImage === null) {
+// Without OffscreenCanvas the worker sends each frame, drawn here.
+let frameContext = null;
+const source = document.createElement('canvas');
+
+function present({ rgba, width, height, crispWidth, crispHeight }) {
+  if (frameContext === null) frameContext = canvas.getContext('2d', { alpha: false });
+  if (source.width !== width || source.height !== height) {
     source.width = width;
     source.height = height;
-    sourceImage = sourceContext.createImageData(width, height);
   }
-  sourceImage.data.set(rgba);
-  sourceContext.putImageData(sourceImage, 0, 0);
+  source.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer), width,
+                                                     height), 0, 0);
   if (canvas.width !== crispWidth || canvas.height !== crispHeight) {
     canvas.width = crispWidth;
     canvas.height = crispHeight;
   }
-  context.imageSmoothingEnabled = false;
-  context.drawImage(source, 0, 0, crispWidth, crispHeight);
-  canvas.style.cursor = pointerShown ? 'none' : 'default';
-  page.frames++;
-  if (page.firstFrameMs === null) page.firstFrameMs = performance.now();
+  frameContext.imageSmoothingEnabled = false;
+  frameContext.drawImage(source, 0, 0, crispWidth, crispHeight);
 }
 
 function layOut() {
   if (page.state === 'loading') return;
   const box = screen.getBoundingClientRect();
-  Module._WebSetOutputSize(Math.floor(box.width), Math.floor(box.height),
-                           window.devicePixelRatio || 1);
-  requestFrame();
-}
-
-// Frames are drawn while the picture changes; the program asks for one when it changes again.
-let framePending = false;
-
-function drawFrames() {
-  framePending = false;
-  if (page.state !== 'running') return;
-  if (Module._WebDrawFrame()) requestFrame();
-}
-
-function requestFrame() {
-  if (framePending || page.state !== 'running') return;
-  framePending = true;
-  requestAnimationFrame(drawFrames);
+  tell('size', { width: Math.floor(box.width), height: Math.floor(box.height),
+                 pixelRatio: window.devicePixelRatio || 1 });
 }
 
 // The boss page is the text page the game shows on Tab during a game; the page around it
@@ -148,13 +135,6 @@ function setBoss(boss) {
 
 // --- Sound -----------------------------------------------------------------------------
 
-function renderAudio(frames) {
-  if (page.state !== 'running' || page.paused) return null;
-  const at = Module._WebRenderAudio(frames) >> 2;
-  const heap = Module.HEAPF32;
-  return { left: heap.slice(at, at + frames), right: heap.slice(at + frames, at + 2 * frames) };
-}
-
 const soundNotices = {
   unsupported: 'This browser has no Web Audio: the game plays without sound.',
   refused: 'The browser has not let the page play sound: the game plays without it.',
@@ -168,9 +148,11 @@ function soundChanged() {
   page.audio.state = sound.state;
 }
 
-const sound = new Sound(renderAudio, soundChanged);
-page.audio = sound.stats;
-page.audio.state = sound.state;
+// The worker sends its sound straight to the worklet.
+const sound = new Sound((port) => tell('sound', { port }, [port]), soundChanged);
+// What reached the worklet (from the worker), and the sound's and its context's state.
+page.audio = { blocks: 0, frames: 0, played: 0, peak: 0, state: sound.state };
+Object.defineProperty(page.audio, 'context', { get: () => sound.contextState, enumerable: true });
 volumeInput.value = String(sound.volume);
 muteButton.setAttribute('aria-pressed', String(sound.muted));
 
@@ -219,27 +201,41 @@ function takeOver() {
 // This tab holds the game: the stored files are loaded and the program starts.
 function begin() {
   page.state = 'starting';
-  Module.kwadoxStorage.load(() => {
-    showPanel(null);
-    page.state = 'running';
-    page.startMs = performance.now();
-    const error = Module.kwadoxStorage.error;
-    setStatus(error ? 'Playing. This browser does not keep the tables: ' + error : 'Playing.');
-    requestFrame();
-    // A page hidden meanwhile starts its program standing still.
-    if (page.paused) Module._WebSetPaused(true);
-    Module.callMain([]);
-    // The program runs until its first wait: its sound can be fetched now.
-    sound.pause(page.paused);
-  });
+  tell('start');
+}
+
+// The worker has loaded the stored files and started the program.
+function started({ at, storageError }) {
+  showPanel(null);
+  page.state = 'running';
+  page.startMs = at - performance.timeOrigin;
+  setStatus(storageError ? 'Playing. This browser does not keep the tables: ' + storageError
+                         : 'Playing.');
+  sound.pause(page.paused);
+}
+
+// Ends saving for good in the worker; `done` runs once what was written is stored.
+const whenSavingStopped = new Map();
+let savingStops = 0;
+
+function stopSaving(done) {
+  savingStops++;
+  whenSavingStopped.set(savingStops, done);
+  tell('stop-saving', { id: savingStops });
+}
+
+function savingStopped({ id }) {
+  const done = whenSavingStopped.get(id);
+  whenSavingStopped.delete(id);
+  if (done) done();
 }
 
 // Another tab takes the game: it stands still here, and what it wrote is stored first.
 function handOver(done) {
   const running = page.state === 'running';
   if (running) {
-    Module._WebReleaseAll();
-    Module._WebSetPaused(true);
+    tell('release-all');
+    tell('paused', { paused: true });
     sound.stop();
     setBoss(false);
     page.state = 'moved';
@@ -250,23 +246,21 @@ function handOver(done) {
     showPanel(elsewhere);
     setStatus('The game has moved to another tab.');
   }
-  Module.kwadoxStorage.stop(done);
+  stopSaving(done);
 }
 
 // The program's standard output: UTF-8 (the host sets its locale so) with DOS line ends.
 function decodeOutput(bytes) {
-  return new TextDecoder('utf-8').decode(new Uint8Array(bytes)).replace(/\r/g, '');
+  return new TextDecoder('utf-8').decode(bytes).replace(/\r/g, '');
 }
 
-function programEnded(exitStatus) {
-  Module._WebDrawFrame();
+function programEnded({ status: exitStatus, output }) {
   page.state = 'ended';
   page.exitStatus = exitStatus;
-  Module._WebReleaseAll();
   sound.stop();
   setBoss(false);
-  Module.kwadoxStorage.stop(() => oneTab.release());
-  const text = decodeOutput(Module.kwadoxStdout).replace(/\s+$/, '');
+  stopSaving(() => oneTab.release());
+  const text = decodeOutput(output).replace(/\s+$/, '');
   reportText.textContent = text || 'The program printed nothing.';
   document.body.classList.add('ended');
   element('report').hidden = false;
@@ -282,12 +276,12 @@ function visibilityChanged() {
   const paused = document.visibilityState === 'hidden' || frozen;
   if (paused === page.paused) return;
   page.paused = paused;
+  // A game that moved to another tab stands still for good.
+  if (page.state === 'moved') return;
+  // The worker keeps it for a program that has yet to start.
+  tell('paused', { paused });
   if (page.state !== 'running') return;
-  if (paused) {
-    Module._WebReleaseAll();
-    touch.releaseAll();
-  }
-  Module._WebSetPaused(paused);
+  if (paused) touch.releaseAll();
   sound.pause(paused);
 }
 
@@ -307,9 +301,7 @@ document.addEventListener('resume', () => {
 // repeats of a held key, `codePoint` the character it typed (0 for none).
 function sendKey(code, pressed, repeat, codePoint) {
   if (page.state !== 'running') return;
-  if (keyText === 0) keyText = Module._malloc(keyTextLimit);
-  Module.stringToUTF8(code, keyText, keyTextLimit);
-  Module._WebKey(keyText, pressed, repeat, pressed ? codePoint : 0);
+  tell('key', { code, pressed, repeat, codePoint });
 }
 
 function pressKey(code, pressed, codePoint) {
@@ -412,24 +404,24 @@ screen.addEventListener('pointerdown', (event) => {
   }
   screen.setPointerCapture(event.pointerId);
   const [x, y] = screenPoint(event);
-  Module._WebPointerMotion(x, y);
-  Module._WebPointerButton(pointerButton(event), true, x, y);
+  tell('pointer-motion', { x, y });
+  tell('pointer-button', { button: pointerButton(event), pressed: true, x, y });
 });
 screen.addEventListener('pointermove', (event) => {
   if (page.state !== 'running') return;
   const [x, y] = screenPoint(event);
-  Module._WebPointerMotion(x, y);
+  tell('pointer-motion', { x, y });
 });
 screen.addEventListener('pointerup', (event) => {
   if (page.state !== 'running') return;
   const [x, y] = screenPoint(event);
-  Module._WebPointerButton(pointerButton(event), false, x, y);
+  tell('pointer-button', { button: pointerButton(event), pressed: false, x, y });
 });
 screen.addEventListener('contextmenu', (event) => event.preventDefault());
 startPanel.addEventListener('click', requestStart);
 
 function releaseAll() {
-  if (page.state === 'running') Module._WebReleaseAll();
+  if (page.state === 'running') tell('release-all');
   touch.releaseAll();
 }
 window.addEventListener('blur', releaseAll);
@@ -514,34 +506,54 @@ async function fetchCounted(file, sizes) {
   return new Blob(chunks);
 }
 
+// The worker gets the canvas to draw into, where the browser can give it away.
+function handCanvasOver() {
+  if (typeof canvas.transferControlToOffscreen !== 'function') {
+    page.drawing = 'sent';
+    return null;
+  }
+  page.drawing = 'offscreen';
+  return canvas.transferControlToOffscreen();
+}
+
 function loadProgram() {
   const sizes = new Map();
   const [script, wasm] = programFiles.map((file) => fetchCounted(file, sizes));
-  window.Module = {
-    noInitialRun: true,
-    printErr: (text) => console.warn(text),
-    locateFile: (path) => new URL(path, document.baseURI).href,
-    instantiateWasm: (imports, receive) => {
-      wasm.then((blob) => blob.arrayBuffer())
-          .then((bytes) => WebAssembly.instantiate(bytes, imports))
-          .then((result) => receive(result.instance, result.module))
-          .catch(loadFailed);
-      return {};
-    },
-    kwadoxPlaceCanvas: placeCanvas,
-    kwadoxPresent: present,
-    kwadoxDisplayChanged: requestFrame,
-    kwadoxProgramEnded: programEnded,
-    kwadoxTextMode: textMode,
-    onRuntimeInitialized: programLoaded,
-    onAbort: (what) => setStatus('The game stopped with an error: ' + what),
-  };
   script.then((blob) => {
-    const element = document.createElement('script');
-    element.src = URL.createObjectURL(blob);
-    document.body.append(element);
+    const offscreen = handCanvasOver();
+    tell('load', { script: blob, canvas: offscreen }, offscreen ? [offscreen] : []);
   }).catch(loadFailed);
+  wasm.then((blob) => blob.arrayBuffer())
+    .then((bytes) => tell('wasm', { bytes }, [bytes]))
+    .catch(loadFailed);
 }
+
+function pointerShown({ shown }) {
+  canvas.style.cursor = shown ? 'none' : 'default';
+}
+
+function statsArrived({ stats }) {
+  page.frames = stats.frames;
+  if (stats.firstFrameAt !== null) page.firstFrameMs = stats.firstFrameAt - performance.timeOrigin;
+  Object.assign(page.audio, stats.audio);
+  if (stats.storage) page.storage = stats.storage;
+}
+
+const fromMachine = {
+  loaded: programLoaded,
+  failed: (message) => loadFailed(new Error(message.message)),
+  aborted: (message) => setStatus('The game stopped with an error: ' + message.what),
+  place: ({ x, y, width, height }) => placeCanvas(x, y, width, height),
+  frame: present,
+  'pointer-shown': pointerShown,
+  'text-mode': ({ text }) => textMode(text),
+  stats: statsArrived,
+  started,
+  ended: programEnded,
+  'saving-stopped': savingStopped,
+};
+machine.onmessage = (event) => fromMachine[event.data.type](event.data);
+machine.onerror = (event) => loadFailed(new Error(event.message || 'the game\'s worker failed'));
 
 function loadFailed(error) {
   loadingText.textContent = 'The game could not be loaded: ' + error.message;
@@ -552,7 +564,7 @@ function loadFailed(error) {
 function programLoaded() {
   page.state = 'ready';
   page.readyMs = performance.now();
-  page.storage = Module.kwadoxStorage;
+  page.storage = { loaded: false, saves: 0, saving: false, error: null };
   layOut();
   setStatus('Ready.');
   // Registered once the program is here, so that filling its cache does not slow loading.

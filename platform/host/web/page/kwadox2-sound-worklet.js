@@ -1,9 +1,10 @@
-// The game's sound on the audio thread: plays the blocks of stereo frames the page renders
-// and sends it, and tells the page how many frames it has played so that the page can keep
-// a short queue filled. Silence when the queue runs dry.
+// The game's sound on the audio thread: plays the blocks of stereo frames the machine's worker
+// renders and sends it over the port the page hands over (the page's main thread is not on
+// the way), and tells the worker how many frames it has played so that it can keep a short
+// queue filled. Silence when the queue runs dry.
 'use strict';
 
-// Every this many frames played the page hears how far playing has come.
+// Every this many frames played the worker hears how far playing has come.
 const REPORT_FRAMES = 512;
 
 class KwadoxSound extends AudioWorkletProcessor {
@@ -11,17 +12,22 @@ class KwadoxSound extends AudioWorkletProcessor {
     super();
     this.blocks = [];  // [left, right] Float32Array pairs, oldest first
     this.offset = 0;  // frames of the oldest block already played
-    this.played = 0;  // frames played from blocks since the start
+    this.played = 0;  // frames played from blocks since the port came
     this.reported = 0;
     this.starved = false;
-    this.port.onmessage = (event) => {
-      if (event.data.flush) {
-        this.blocks = [];
-        this.offset = 0;
-      } else {
-        this.blocks.push([event.data.left, event.data.right]);
-      }
-    };
+    this.feed = null;  // the port the worker sends its blocks through
+    this.port.onmessage = (event) => this.connect(event.data.feed);
+  }
+
+  // A new way from the worker: what the old one queued is dropped.
+  connect(feed) {
+    if (this.feed) this.feed.close();
+    this.feed = feed;
+    this.blocks = [];
+    this.offset = 0;
+    this.played = 0;
+    this.reported = 0;
+    feed.onmessage = (event) => this.blocks.push([event.data.left, event.data.right]);
   }
 
   process(inputs, outputs) {
@@ -44,9 +50,10 @@ class KwadoxSound extends AudioWorkletProcessor {
     right.fill(0, at);
     // Running dry is told once, not on every block of silence after it.
     const starved = at < left.length;
-    if (this.played - this.reported >= REPORT_FRAMES || (starved && !this.starved)) {
+    if (this.feed && (this.played - this.reported >= REPORT_FRAMES ||
+                      (starved && !this.starved))) {
       this.reported = this.played;
-      this.port.postMessage({ played: this.played });
+      this.feed.postMessage({ played: this.played });
     }
     this.starved = starved;
     return true;

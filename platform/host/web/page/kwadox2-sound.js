@@ -1,13 +1,10 @@
-// The page's sound: an AudioWorklet (kwadox2-sound-worklet.js) plays, on the audio thread,
-// the frames the program's mixer renders here on the page's thread, kept a short queue ahead.
-// A gain after it gives the page's volume and mute, which are kept in the browser. When the
-// browser has no Web Audio, or does not let the page play, the page says so and offers to try
-// again; the game then plays silently.
+// The page's sound: an AudioWorklet (kwadox2-sound-worklet.js) plays, on the audio thread, the
+// frames the program's mixer renders in the machine's worker, which sends them straight to the
+// worklet through a port the page hands to both. A gain after it gives the page's volume and
+// mute, which are kept in the browser. When the browser has no Web Audio, or does not let the
+// page play, the page says so and offers to try again; the game then plays silently.
 
 const SAMPLE_RATE = 44100;
-// Frames kept queued in the worklet: about 46 ms, rendered in blocks of a multiple of 128.
-const QUEUE_FRAMES = 2048;
-const BLOCK_QUANTUM = 128;
 // How long a context may stay suspended after the player's gesture before sound counts as
 // refused.
 const REFUSED_AFTER_MS = 1500;
@@ -41,23 +38,19 @@ function gainFor(volume, muted) {
   return muted ? 0 : (volume / 100) ** 2;
 }
 
-// `render(frames)` gives the program's next `frames` frames as { left, right } Float32Arrays
-// of their own, or null while the program is not playing; `changed()` is called whenever
-// `state` changes.
+// `connect(port)` hands the machine's worker its end of a new way to the worklet; `changed()`
+// is called whenever `state` changes.
 export class Sound {
-  constructor(render, changed) {
-    this.render = render;
+  constructor(connect, changed) {
+    this.connect = connect;
     this.changed = changed;
     this.state = 'off';  // off, starting, on, unsupported, refused, failed
-    // What reached the worklet, and the state of the context (none, suspended, running).
-    this.stats = { blocks: 0, frames: 0, peak: 0, context: 'none' };
+    this.contextState = 'none';  // none, suspended, running, closed
     this.volume = storedVolume();
     this.muted = readSetting(MUTED_KEY) === 'true';
     this.context = null;
     this.gain = null;
     this.node = null;
-    this.sent = 0;
-    this.played = 0;
     this.paused = false;
     this.refusedTimer = 0;
   }
@@ -89,21 +82,20 @@ export class Sound {
     this.gain.gain.value = gainFor(this.volume, this.muted);
     this.gain.connect(context.destination);
     context.onstatechange = () => {
-      if (this.context === context) this.stats.context = context.state;
+      if (this.context === context) this.contextState = context.state;
       this.contextChanged();
     };
-    this.stats.context = context.state;
+    this.contextState = context.state;
     context.resume().catch(() => {});
     this.setState('starting');
     context.audioWorklet.addModule('kwadox2-sound-worklet.js').then(() => {
       if (this.context !== context) return;
       this.node = new AudioWorkletNode(context, 'kwadox-sound',
                                        { numberOfInputs: 0, outputChannelCount: [2] });
-      this.node.port.onmessage = (event) => this.heard(event.data.played);
       this.node.connect(this.gain);
-      this.sent = 0;
-      this.played = 0;
-      this.fill();
+      const way = new MessageChannel();
+      this.node.port.postMessage({ feed: way.port1 }, [way.port1]);
+      this.connect(way.port2);
       this.contextChanged();
     }).catch(() => {
       if (this.context === context) this.setState('failed');
@@ -131,38 +123,14 @@ export class Sound {
     }
   }
 
-  // The worklet has played `played` frames: the queue is topped up.
-  heard(played) {
-    this.played = played;
-    this.fill();
-  }
-
-  fill() {
-    const queued = this.sent - this.played;
-    if (!this.node || queued >= QUEUE_FRAMES) return;
-    const frames = Math.ceil((QUEUE_FRAMES - queued) / BLOCK_QUANTUM) * BLOCK_QUANTUM;
-    const block = this.render(frames);
-    if (block === null) return;
-    this.sent += frames;
-    const stats = this.stats;
-    stats.blocks++;
-    stats.frames += frames;
-    for (let i = 0; i < frames; i++) {
-      const level = Math.max(Math.abs(block.left[i]), Math.abs(block.right[i]));
-      if (level > stats.peak) stats.peak = level;
-    }
-    this.node.port.postMessage(block, [block.left.buffer, block.right.buffer]);
-  }
-
   // The page was hidden (true) or shown again, or the program has started (false): the
-  // context stops, or goes on with the queue filled.
+  // context stops, or goes on (the worker fills the queue again).
   pause(paused) {
     this.paused = paused;
     if (!this.context) return;
     if (paused) {
       this.context.suspend().catch(() => {});
     } else {
-      this.fill();
       this.context.resume().catch(() => {});
     }
   }
