@@ -1,4 +1,5 @@
-// The page's sound: the machine's mixer pulled by the page's Web Audio node, at its pace.
+// The page's sound: the machine's mixer pulled, at the pace of the page's AudioWorklet, by the
+// machine's worker, which sends the frames to the worklet.
 #include <emscripten.h>
 
 #include <cstdint>

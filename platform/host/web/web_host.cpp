@@ -28,9 +28,9 @@ bool g_woken = false;
 // While the page is hidden or frozen the machine stands still at its next wait.
 bool g_paused = false;
 
-// Sleeps for `ms` milliseconds (for ever when negative) or until host input calls the page's
-// wake function, whichever comes first. The page's event handlers, animation frames and audio
-// callbacks run meanwhile.
+// Sleeps for `ms` milliseconds (for ever when negative) or until host input calls the worker's
+// wake function, whichever comes first. The worker's message handlers, animation frames and
+// sound run meanwhile.
 EM_JS(void, web_sleep, (double ms), {
     Asyncify.handleSleep(function(wakeUp) {
         var finished = false;
@@ -89,7 +89,7 @@ void HostWaitUntil(MachineTime deadline) {
     g_woken = false;
 }
 
-// The page draws on its animation frames, reading the machine's memory directly.
+// The worker draws on its animation frames, reading the machine's memory directly.
 void DisplayChangedIgnored() {}
 
 // The page's console shows standard error.

@@ -1,6 +1,7 @@
-// The web host: the virtual PC in a browser page, on the page's one thread. The program's
-// waits yield to the browser (ASYNCIFY unwinds the program's stack and rewinds it when the
-// sleep ends), so input, drawing and audio run between two steps of the program.
+// The web host: the virtual PC in a browser page, on the one thread of the page's machine worker
+// (kwadox2-machine.js). The program's waits yield to the worker's event loop (ASYNCIFY unwinds
+// the program's stack and rewinds it when the sleep ends), so the page's input, drawing and
+// audio run between two steps of the program.
 #pragma once
 
 #include <cstdint>

@@ -51,9 +51,8 @@ const page = {
   startMs: null,  // when the player started it
   firstFrameMs: null,  // when its first frame was drawn
   frames: 0,
-  // Where the program runs: 'worker'; and whether the worker draws into the canvas itself
-  // ('offscreen') or sends its frames here ('sent').
-  machine: 'worker',
+  // Whether the machine's worker draws into the canvas itself ('offscreen') or sends its
+  // frames here ('sent').
   drawing: null,
   loaded: 0,  // bytes of the program loaded
   total: 0,  // bytes of the program to load, 0 while unknown
@@ -542,7 +541,7 @@ function statsArrived({ stats }) {
 const fromMachine = {
   loaded: programLoaded,
   failed: (message) => loadFailed(new Error(message.message)),
-  aborted: (message) => setStatus('The game stopped with an error: ' + message.what),
+  aborted: (message) => stoppedWithError(message.what),
   place: ({ x, y, width, height }) => placeCanvas(x, y, width, height),
   frame: present,
   'pointer-shown': pointerShown,
@@ -553,7 +552,22 @@ const fromMachine = {
   'saving-stopped': savingStopped,
 };
 machine.onmessage = (event) => fromMachine[event.data.type](event.data);
-machine.onerror = (event) => loadFailed(new Error(event.message || 'the game\'s worker failed'));
+// An error in the worker: before the program has loaded it could not be loaded; after, the
+// game has stopped. Either way the page's console tells it too.
+machine.onerror = (event) => {
+  const what = event.message || 'the game\'s worker failed';
+  if (page.state === 'loading') {
+    console.error(`The game's worker: ${what}`);
+    loadFailed(new Error(what));
+  } else {
+    stoppedWithError(what);
+  }
+};
+
+function stoppedWithError(what) {
+  console.error(`The game's worker: ${what}`);
+  setStatus('The game stopped with an error: ' + what);
+}
 
 function loadFailed(error) {
   loadingText.textContent = 'The game could not be loaded: ' + error.message;

@@ -1,8 +1,9 @@
 // Plays the KWADOX2 page in a headless Chromium, as players would, each part in a browser
 // profile of its own:
 // - with a keyboard: the page says what to press, the first key starts the game with sound
-//   (through an AudioWorklet), a key passes the title, a name is typed, a click changes the
-//   game, a game starts and its piece moves, the boss key hides what the page is, the keys
+//   (through an AudioWorklet), the machine runs in a worker of its own, a key passes the
+//   title, a name is typed, a click changes the game, a game starts and its piece moves, it
+//   goes on while the page's main thread is busy, the boss key hides what the page is, the keys
 //   the game does not use reach the browser, quitting shows the exit report and gives focus
 //   to "Play again", and after a reload the menu has the name again (the tables are kept in
 //   IndexedDB). It also reports the page's size, its time to the first frame and its
@@ -12,7 +13,8 @@
 // - a hidden page: the game stands still with its keys released and its sound paused;
 // - two tabs that both play and quit lose no result;
 // - offline after one visit, loading at 50 KB/s, sound refused or missing, and the layout at
-//   phone to desktop sizes.
+//   phone to desktop sizes, and a browser without OffscreenCanvas, whose page draws the frames
+//   the worker sends.
 // The same hidden-page check with a real second tab runs in a headful Chromium (real_tab.mjs)
 // when an X display is there. What the page shows is read from screenshots of the canvas.
 //
@@ -87,6 +89,7 @@ async function newPage(browser, contextOptions = {}) {
 }
 
 function watch(page) {
+  // Playwright tells this of the page's workers too.
   page.on('pageerror', (error) => fail(`the page threw ${error}`));
 }
 
@@ -152,6 +155,50 @@ async function mainThreadShare(page, ms) {
   await page.waitForTimeout(ms);
   const busy = (await taskTime()) - before;
   return busy / ((Date.now() - started) / 1000);
+}
+
+// The page's worker that runs the machine, or null.
+async function machineWorker(page) {
+  for (const worker of page.workers()) {
+    const runs = await worker.evaluate(() => typeof Module === 'object' &&
+                                             typeof Module._WebKey === 'function')
+      .catch(() => false);
+    if (runs) return worker;
+  }
+  return null;
+}
+
+// The program runs in a worker, not on the page's main thread.
+async function checkMachineInWorker(page) {
+  const worker = await machineWorker(page);
+  const main = await page.evaluate(() => ({ module: typeof window.Module,
+                                            drawing: window.kwadox.drawing }));
+  check(worker !== null && main.module === 'undefined',
+        'the machine runs in a worker of its own, not on the page\'s main thread',
+        JSON.stringify(main));
+  check(main.drawing === 'offscreen', 'the worker draws into the canvas the page gave it',
+        main.drawing);
+}
+
+// While the main thread is busy for a while, the worker goes on: it draws frames and its
+// sound reaches the worklet, which tells the worker (not the page) how much it has played.
+async function checkMainThreadBusy(page) {
+  const worker = await machineWorker(page);
+  if (!worker) return fail('the machine\'s worker is there while the main thread is busy');
+  const read = () => worker.evaluate(() => ({ frames: stats.frames,
+                                              played: stats.audio.played }));
+  const busy = page.evaluate((ms) => {
+    const end = performance.now() + ms;
+    while (performance.now() < end);
+  }, 2500);
+  await sleep(500);
+  const before = await read();
+  await sleep(1500);
+  const after = await read();
+  await busy;
+  check(after.frames > before.frames && after.played > before.played,
+        'while the page\'s main thread is busy, the machine draws and the worklet plays its sound',
+        `${JSON.stringify(before)} to ${JSON.stringify(after)}`);
 }
 
 // Synthetic key presses: whether the page let each reach the browser (did not cancel it).
@@ -237,15 +284,17 @@ async function playWithKeyboard(browser, url) {
   await waitForState(page, () => window.kwadox.audio.frames > 0 && window.kwadox.audio.peak > 0.01,
                      null, 10000);
   const audio = (await state(page)).audio;
-  check(audio.state === 'on' && audio.frames > 0 && audio.peak > 0.01,
-        'sound reaches the AudioWorklet after the key press',
-        `${audio.state}, ${audio.frames} frames, peak ${audio.peak.toFixed(3)}`);
+  check(audio.state === 'on' && audio.frames > 0 && audio.peak > 0.01 && audio.played > 0,
+        'sound reaches the AudioWorklet after the key press, and the worklet plays it',
+        `${audio.state}, ${audio.frames} frames sent, ${audio.played} played, ` +
+        `peak ${audio.peak.toFixed(3)}`);
   check(!await page.evaluate(() => window.scriptProcessorUsed === true),
         'no ScriptProcessorNode is used');
 
   const cpu = await mainThreadShare(page, CPU_SAMPLE_MS);
   console.log(`main thread in the menu: ${(cpu * 100).toFixed(1)}% busy ` +
               `(over ${CPU_SAMPLE_MS / 1000} s)`);
+  await checkMachineInWorker(page);
   await checkKeys(page);
 
   await typeName(page, '');
@@ -290,6 +339,7 @@ async function playWithKeyboard(browser, url) {
   const after = piece(await shot(page, 'game-moved.png', options.shots)).x;
   check(after < before - CELL_WIDTH, 'the piece moves left with the arrow key',
         `its middle went from x ${before.toFixed(1)} to ${after.toFixed(1)}`);
+  await checkMainThreadBusy(page);
   await checkBossPage(page);
 
   const report = await quit(page);
@@ -732,6 +782,8 @@ async function soundRefusedOrMissing(browser, url) {
     delete window.AudioContext;
     delete window.webkitAudioContext;
     delete window.AudioWorkletNode;
+    // Nor can it give a canvas to a worker: the page draws the frames the worker sends.
+    delete HTMLCanvasElement.prototype.transferControlToOffscreen;
   });
   await missing.goto(url);
   await waitUntilReady(missing);
@@ -742,6 +794,8 @@ async function soundRefusedOrMissing(browser, url) {
         (await state(missing)).audio.state !== 'on',
         'without Web Audio the page says so and does not claim sound');
   check(silent !== null, 'without Web Audio the game plays silently');
+  check((await state(missing)).drawing === 'sent' && silent !== null,
+        'without OffscreenCanvas the page draws the frames the worker sends');
   await missing.context().close();
 
   // A browser that keeps the context suspended until asked again.
