@@ -7,7 +7,6 @@
 #include "frontend/main_program.h"
 #include "lemmings/score_tables.h"
 #include "platform/host/command_line.h"
-#include "programs/game_recording.h"
 #include "platform/host/host_locale.h"
 #include "platform/host/replay_folder.h"
 #include "platform/host/replay_recorder.h"
@@ -18,6 +17,7 @@
 #include "platform/host/sdl/window_settings.h"
 #include "platform/host/xdg_folders.h"
 #include "platform/pc/host_api/machine_config.h"
+#include "programs/game_recording.h"
 
 namespace {
 
@@ -132,7 +132,11 @@ int ShowReplay(const GameOptions& options) {
     g_replay = &replay;
     SetRunObserver({nullptr, OnReplayMark});
     PlayInput(replay.inputs.data(), replay.inputs.size());
-    RunSdlReplay(KwadoxMain, ChosenWindow(options, LoadWindowSettings(WindowSettingsPath())));
+    // The recorded machine keeps its sound card and music setting, or it would play another
+    // game; the player's wish for quiet mutes the viewer instead.
+    const bool sound_on = !options.no_sound && !options.no_music;
+    RunSdlReplay(KwadoxMain, ChosenWindow(options, LoadWindowSettings(WindowSettingsPath())),
+                 sound_on);
     PlayInput(nullptr, 0);
     RemoveReplayFolder(folder);
     if (g_marks_seen < replay.marks.size()) {

@@ -63,7 +63,9 @@ std::string GameHelp(const std::string& data_folder) {
         "The window's size and full screen are remembered between runs.\n"
         "Every game is kept as a replay in the folder replays beside KWADOX2.HST (the last\n"
         "20, and those behind the best-five rows). --replay FILE shows one: Space pauses,\n"
-        "1, 2, 4 and 8 set the speed, '.' steps one tick while paused, Esc ends.\n"
+        "1, 2, 4 and 8 set the speed, '.' steps one tick while paused, Esc ends. Its sound\n"
+        "plays at speed 1 only; the key left of 1 switches it, and --no-sound or --no-music\n"
+        "start it switched off.\n"
         "In a game: arrows move and drop, Up or Enter rotates, Space drops, Backspace pauses,\n"
         "Esc quits, Tab shows the boss screen, the key left of 1 switches the sound.\n"
         "How to play, every key and the gamepad: the README, or 'man 6 kwadox2'.\n";

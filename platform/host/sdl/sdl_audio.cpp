@@ -13,16 +13,33 @@ namespace {
 
 constexpr int kBytesPerFrame = 2 * sizeof(int16_t);
 constexpr int64_t kBufferNs = int64_t{kSoundBufferFrames} * 1000000000 / kAudioRate;
+// Muting and unmuting fade over this many frames (about 6 ms), so neither clicks.
+constexpr int32_t kMuteFadeFrames = kSoundBufferFrames;
 
 SDL_AudioDeviceID g_device = 0;
 std::atomic<uint64_t> g_callbacks{0};
 std::atomic<uint64_t> g_late_callbacks{0};
 std::atomic<AudioTap> g_tap{nullptr};
-int64_t g_last_callback_ns = 0;  // audio thread only
+std::atomic<bool> g_muted{false};
+int64_t g_last_callback_ns = 0;    // audio thread only
+int32_t g_gain = kMuteFadeFrames;  // audio thread only: 0 (muted) to kMuteFadeFrames
 
 int64_t SteadyNanoseconds() {
     const auto since = std::chrono::steady_clock::now().time_since_epoch();
     return std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
+}
+
+// The rendered sound scaled by the gain, which moves a step a frame towards the muting's.
+void ApplyMute(int16_t* stereo, int frames) {
+    const int32_t target = g_muted ? 0 : kMuteFadeFrames;
+    if (g_gain == target && target == kMuteFadeFrames) return;
+    for (int i = 0; i < frames; ++i) {
+        if (g_gain != target) g_gain += g_gain < target ? 1 : -1;
+        for (int side = 0; side < 2; ++side) {
+            int16_t& out = stereo[2 * i + side];
+            out = static_cast<int16_t>(out * g_gain / kMuteFadeFrames);
+        }
+    }
 }
 
 void FillAudio(void*, Uint8* stream, int length) {
@@ -32,6 +49,7 @@ void FillAudio(void*, Uint8* stream, int length) {
     int16_t* stereo = reinterpret_cast<int16_t*>(stream);
     const int frames = length / kBytesPerFrame;
     RenderAudio(stereo, frames);
+    ApplyMute(stereo, frames);
     if (const AudioTap tap = g_tap) tap(stereo, frames, SteadyNanoseconds());
 }
 
@@ -52,10 +70,14 @@ bool OpenDevice() {
     return true;
 }
 
+void FollowCpuThreadClock() {
+    SetAudioFollowsClock(true, kSoundLeadMs, CpuThreadHostClock);
+}
+
 }  // namespace
 
 bool OpenAudio() {
-    SetAudioFollowsClock(true, kSoundLeadMs, CpuThreadHostClock);
+    FollowCpuThreadClock();
     if (!OpenDevice()) return false;
     SDL_PauseAudioDevice(g_device, 0);
     return true;
@@ -66,6 +88,11 @@ void CloseAudio() {
     SDL_CloseAudioDevice(g_device);
     g_device = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SetAudioMuted(bool muted) {
+    if (g_muted.exchange(muted) == muted || muted) return;
+    FollowCpuThreadClock();
 }
 
 AudioHealth ReadAudioHealth() {

@@ -15,6 +15,11 @@ constexpr int kSoundBufferFrames = 256;
 bool OpenAudio();
 void CloseAudio();
 
+// Muted, the device plays silence while the machine's sound is still rendered, so that the
+// music goes on in its place; unmuting puts the render position back behind machine time
+// (which may have run faster or stood still meanwhile). Both fade over a few milliseconds.
+void SetAudioMuted(bool muted);
+
 // How the device was fed: its callbacks, and those that came so late after the one before
 // that the device had run dry (a gap of more than two buffers).
 struct AudioHealth {

@@ -140,13 +140,28 @@ struct EventLoop {
     bool replay = false;
     int speed = 1;
     bool paused = false;
+    bool sound_on = true;
 };
 
 bool g_replay_mode = false;
+bool g_replay_sound_on = true;
+
+// A replay is heard only at its own speed: faster, its sound would come in bursts of skipped
+// time (or, rendered at speed, pitched up out of recognition), and paused or stepping it
+// would hold its last notes.
+void UpdateReplaySound(const EventLoop& loop) {
+    SetAudioMuted(!loop.sound_on || loop.paused || loop.speed != 1 || g_program_ended);
+}
 
 // A replay's keys; false when the viewer is to close.
 bool HandleReplayKey(const SDL_KeyboardEvent& key, EventLoop* loop) {
     if (key.type != SDL_KEYDOWN || key.repeat) return true;
+    // The game's sound key, found by its place on the keyboard as the game finds it.
+    if (key.keysym.scancode == SDL_SCANCODE_GRAVE) {
+        loop->sound_on = !loop->sound_on;
+        UpdateReplaySound(*loop);
+        return true;
+    }
     switch (key.keysym.sym) {
         case SDLK_ESCAPE:
             return false;
@@ -166,6 +181,7 @@ bool HandleReplayKey(const SDL_KeyboardEvent& key, EventLoop* loop) {
             return true;
     }
     SetPlaybackPace(loop->speed, loop->paused);
+    UpdateReplaySound(*loop);
     return true;
 }
 
@@ -175,6 +191,7 @@ bool HandleEndedReplayEvent(const SDL_Event& event) {
     if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) return false;
     if (event.type == SDL_WINDOWEVENT) HandleWindowEvent(event.window);
     if (event.type == g_redraw_event || event.type == g_ended_event) {
+        SetAudioMuted(true);
         UpdateDisplay();
     }
     return true;
@@ -270,6 +287,8 @@ int WaitTimeout(EventLoop* loop) {
 void RunEventLoop() {
     EventLoop loop;
     loop.replay = g_replay_mode;
+    loop.sound_on = g_replay_sound_on;
+    if (loop.replay) UpdateReplaySound(loop);
     for (;;) {
         SDL_Event event;
         if (SDL_PollEvent(&event) == 0) {
@@ -304,8 +323,9 @@ int RunWithoutDisplay(int (*program)()) {
 
 }  // namespace
 
-int RunSdlReplay(int (*program)(), const WindowSettings& window) {
+int RunSdlReplay(int (*program)(), const WindowSettings& window, bool sound_on) {
     g_replay_mode = true;
+    g_replay_sound_on = sound_on;
     return RunSdlProgram(program, window);
 }
 
@@ -330,9 +350,7 @@ int RunSdlProgram(int (*program)(), const WindowSettings& window, WindowSettings
     // Without gamepad support the game is played with the keyboard alone.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_StartTextInput();
-    // A replay plays no sound.
-    const MachineTime wake_rate =
-        !g_replay_mode && OpenAudio() ? kCpuWakeRateWithSound : kCpuWakeRate;
+    const MachineTime wake_rate = OpenAudio() ? kCpuWakeRateWithSound : kCpuWakeRate;
     StartRedrawRequests(g_redraw_event);
     StartQuitSignals(PushQuitRequest);
     const Host* host =
@@ -356,7 +374,7 @@ int RunSdlProgram(int (*program)(), const WindowSettings& window, WindowSettings
     // window already destroyed is an X error that ends the process.
     cpu.join();
     StopQuitSignals();
-    if (!g_replay_mode) CloseAudio();
+    CloseAudio();
     CloseDisplay();
     SDL_Quit();
     return status;

@@ -15,5 +15,7 @@ int RunSdlProgram(int (*program)(), const WindowSettings& window = {},
 // A replay in the window: the program runs on its recorded input alone, and the window's keys
 // set the pace instead: Space pauses and resumes, 1, 2, 4 and 8 set the speed, and while
 // paused the period key steps one BIOS tick (about 55 ms). When the program ends the window
-// keeps its last picture until it is closed (or Esc is pressed). No sound is played.
-int RunSdlReplay(int (*program)(), const WindowSettings& window = {});
+// keeps its last picture until it is closed (or Esc is pressed). The sound plays at speed 1
+// as the game played it and is muted while faster, paused or ended; the key left of 1
+// switches it off and on (`sound_on`: how it starts).
+int RunSdlReplay(int (*program)(), const WindowSettings& window = {}, bool sound_on = true);
