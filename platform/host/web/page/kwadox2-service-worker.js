@@ -6,8 +6,9 @@
 const CACHE_NAME = 'kwadox2-page';
 const PAGE_FILES = [
   './', 'index.html', 'kwadox2-page.css', 'kwadox2-page.js', 'kwadox2-machine.js',
-  'kwadox2-one-tab.js', 'kwadox2-sound.js', 'kwadox2-sound-worklet.js', 'kwadox2-touch.js',
-  'kwadox2.js', 'kwadox2.wasm', 'kwadox2.webmanifest', 'kwadox2-icon-32.png', 'kwadox2-icon-256.png',
+  'kwadox2-one-tab.js', 'kwadox2-replays.js', 'kwadox2-sound.js', 'kwadox2-sound-worklet.js',
+  'kwadox2-touch.js', 'kwadox2.js', 'kwadox2.wasm', 'kwadox2.webmanifest', 'kwadox2-icon-32.png',
+  'kwadox2-icon-256.png',
 ];
 
 self.addEventListener('install', (event) => {

@@ -592,10 +592,41 @@ function storedReplays(page) {
   }));
 }
 
-// A game played in the page is kept as a replay in the browser, and kwadox2-sim proves it:
-// the two hosts run one machine.
+// The page's list of replays: its note and each row's cells as text.
+async function replayList(page) {
+  await page.click('#replays-button');
+  await page.waitForFunction(() => !/Reading/.test(document.getElementById('replays-note')
+                                                     .textContent), null, { timeout: 10000 });
+  return page.evaluate(() => ({
+    open: document.getElementById('replays').open,
+    note: document.getElementById('replays-note').textContent,
+    rows: Array.from(document.querySelectorAll('#replays-list tr'),
+                     (row) => Array.from(row.cells, (item) => item.textContent)),
+  }));
+}
+
+// What kwadox2-sim --verify says of `file`, and its exit status.
+function verified(file) {
+  try {
+    return { printed: execFileSync(options.sim, ['--verify', file], { encoding: 'utf8' }),
+             status: 0 };
+  } catch (error) {
+    return { printed: String(error.stdout || ''), status: error.status };
+  }
+}
+
+// A game played in the page is kept as a replay in the browser, listed under "Replays" with
+// its result and downloaded from there, and kwadox2-sim proves the download: the two hosts
+// run one machine.
 async function recordInThePage(browser, url) {
-  const page = await newPage(browser);
+  const page = await newPage(browser, { acceptDownloads: true });
+  await page.goto(url);
+  const empty = await replayList(page);
+  check(empty.open && empty.rows.length === 0 && /No game/.test(empty.note),
+        'a new browser\'s list of replays says there is none', JSON.stringify(empty));
+  await page.keyboard.press('Escape');
+  check(!await page.evaluate(() => document.getElementById('replays').open),
+        'Esc closes the list of replays');
   if (!check(await openMenu(page, url) !== null, 'the page reaches the menu for a replay')) return;
   await typeName(page, 'Replay');
   if (!check(await startGame(page) !== null, 'a game starts for its replay')) return;
@@ -609,24 +640,38 @@ async function recordInThePage(browser, url) {
                                  !window.kwadox.storage.saving, null, 15000);
   await page.waitForTimeout(1000);
   const replays = Object.entries(await storedReplays(page));
+  const listed = await replayList(page);
+  let download = null;
+  if (listed.rows.length === 1) {
+    const [started] = await Promise.all([page.waitForEvent('download'),
+                                         page.click('#replays-list button')]);
+    download = started;
+  }
+  const file = path.join(options.shots, 'web-game.kx2r');
+  if (download) await download.saveAs(file);
   await page.context().close();
   if (!check(replays.length === 1, 'the page keeps the game as one replay in IndexedDB',
              replays.map(([name]) => name).join(', '))) return;
-  const file = path.join(options.shots, 'web-game.kx2r');
-  fs.writeFileSync(file, Buffer.from(replays[0][1]));
+  const stored = replays[0][0].replace(/^.*\//, '');
+  check(listed.rows.length === 1 && listed.rows[0][1] === 'Kill',
+        'the list of replays shows the Kill game', JSON.stringify(listed));
+  if (!check(download !== null && download.suggestedFilename() === stored &&
+             /^\d{8}-\d{6}-game001\.kx2r$/.test(stored),
+             'its Download gives the file under the name the program gave it',
+             download ? download.suggestedFilename() : 'no download')) return;
+  check(Buffer.compare(fs.readFileSync(file), Buffer.from(replays[0][1])) === 0,
+        'the downloaded replay is the stored one, byte for byte');
   if (!options.sim) return;
-  let printed = '';
-  let status = 0;
-  try {
-    printed = execFileSync(options.sim, ['--verify', file], { encoding: 'utf8' });
-  } catch (error) {
-    printed = String(error.stdout || '');
-    status = error.status;
-  }
+  const { printed, status } = verified(file);
   console.log(printed.trim());
   check(status === 0 && /verified: the replay gives the result the file claims/.test(printed),
-        'kwadox2-sim --verify proves the game the page recorded', `status ${status}`);
+        'kwadox2-sim --verify proves the downloaded game', `status ${status}`);
   check(/name {4}: Replay\n/.test(printed), 'the proved entry is the page player\'s');
+  const [, , score, lines, killed] = listed.rows[0];
+  check(new RegExp(`score {3}: ${score}\n`).test(printed) &&
+        new RegExp(`killed {2}: ${killed}\n`).test(printed) &&
+        new RegExp(`lines {3}: ${lines}\n`).test(printed),
+        'the list shows the proved score, killed and lines', listed.rows[0].join(' | '));
 }
 
 // --- Two tabs --------------------------------------------------------------------------
