@@ -7,6 +7,13 @@
 // time at which host input came. Between two waits the CPU thread's work therefore depends on
 // the program and its input alone, never on how fast the host ran it, which is what makes a
 // run repeat exactly from its recorded input (run_record.h).
+//
+// The earliest device event is kept from one yield point to the next: while no device has
+// changed (DeviceEventsChanged) and the clock has not reached it, no device can have anything
+// to do, so such a yield point only takes host input and dispatches interrupts. Every next
+// event a device gives stays the same until its state changes or the clock reaches it, and
+// bringing a device up to a time before its next event changes nothing, so skipping the
+// devices there runs exactly what looking at each of them would.
 #include "platform/pc/cpu.h"
 
 #include "platform/pc/private/devices.h"
@@ -23,6 +30,7 @@ uint64_t g_event_count = 0;
 InterruptHandler g_vectors[256];
 MachineTime g_devices_at = kNever;       // the time the scheduler last advanced the devices to
 MachineTime g_next_event_seen = kNever;  // the earliest device event the last yield found
+bool g_events_changed = true;            // a device changed since g_next_event_seen was found
 
 void DispatchPending() {
     uint8_t vector;
@@ -46,6 +54,7 @@ void ResetCpu() {
     g_handler_depth = 0;
     g_yield_count = 0;
     g_devices_at = kNever;
+    g_events_changed = true;
     for (InterruptHandler& handler : g_vectors) {
         handler = nullptr;
     }
@@ -86,24 +95,47 @@ uint64_t YieldCount() {
     return g_yield_count;
 }
 
-void YieldPoint() {
-    ++g_yield_count;
-    ApplyHostInput({g_yield_count, MachineClock()});
-    DispatchPending();
-    for (;;) {
-        g_next_event_seen = EarliestDeviceEvent();
-        if (g_next_event_seen > MachineClock()) {
-            break;
-        }
+void DeviceEventsChanged() {
+    g_events_changed = true;
+}
+
+namespace {
+
+// The earliest device event, looked up again only when a device changed or the clock has
+// reached the one found last.
+MachineTime NextDeviceEvent() {
+    if (g_events_changed || MachineClock() >= g_next_event_seen) {
+        const bool every = g_events_changed;
+        g_events_changed = false;
+        g_next_event_seen = LookUpDeviceEvents(every);
+    }
+    return g_next_event_seen;
+}
+
+// Runs the device events that are due, each followed by the interrupts it raised, and brings
+// the devices up to the clock.
+void RunDueEvents() {
+    while (NextDeviceEvent() <= MachineClock()) {
         ++g_event_count;
-        AdvanceMachineClock(g_next_event_seen);
         g_devices_at = MachineClock();
         AdvanceDevices(g_devices_at);
+        NextDeviceEvent();  // the handlers' own yield points find it in place
         DispatchPending();
     }
     if (MachineClock() != g_devices_at) {
         g_devices_at = MachineClock();
         AdvanceDevices(g_devices_at);
+    }
+}
+
+}  // namespace
+
+void YieldPoint() {
+    ++g_yield_count;
+    ApplyHostInput(g_yield_count);
+    DispatchPending();
+    if (g_events_changed || MachineClock() >= g_next_event_seen) {
+        RunDueEvents();
     }
 }
 
@@ -129,7 +161,7 @@ void WaitForInterruptUntil(MachineTime deadline) {
     if (dispatches != g_dispatch_count || events != g_event_count) {
         return;
     }
-    MachineTime next = g_next_event_seen;
+    MachineTime next = NextDeviceEvent();
     if (deadline < next) {
         next = deadline;
     }

@@ -93,6 +93,7 @@ uint32_t UnitsOf(uint8_t channel, uint32_t bytes) {
 
 void FinishTransfer(uint8_t channel, uint32_t bytes) {
     g_channels[channel].busy = false;
+    DeviceEventsChanged();
     Consume(channel, UnitsOf(channel, bytes));
 }
 
@@ -150,6 +151,7 @@ void WriteAddressOrCount(uint8_t controller, uint8_t reg, uint8_t value) {
 }
 
 void WriteRegister(uint8_t controller, uint8_t reg, uint8_t value) {
+    DeviceEventsChanged();
     Settle(Now());
     Controller& k = g_controllers[controller];
     uint8_t first = static_cast<uint8_t>(controller * 4);
@@ -259,6 +261,7 @@ void DmaBeginDeviceTransfer(uint8_t channel, uint32_t bytes, MachineTime start, 
     c.bytes = bytes;
     c.start = start;
     c.end = end;
+    DeviceEventsChanged();
 }
 
 void DmaEndDeviceTransfer(uint8_t channel) {

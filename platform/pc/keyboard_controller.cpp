@@ -110,6 +110,7 @@ uint8_t ReadPort(uint16_t port) {
             if (g_output_full) {
                 g_output_full = false;
                 g_next_send = Now() + kByteTime;
+                DeviceEventsChanged();
             }
             return g_data;
         case 0x61:
@@ -122,6 +123,7 @@ uint8_t ReadPort(uint16_t port) {
 }
 
 void WritePort(uint16_t port, uint8_t value) {
+    DeviceEventsChanged();
     if (port != 0x61) {
         return;
     }
@@ -196,6 +198,7 @@ uint8_t KeyboardDataCharacter() {
 }
 
 void KeyboardTakeInput(const InputEvent& event, MachineTime now) {
+    DeviceEventsChanged();
     switch (event.kind) {
         case InputKind::kKey:
             if (event.pressed) {

@@ -35,6 +35,20 @@ const Device* const kDevices[] = {
     &VgaDevice,       &DmaDevice,  &SoundBlasterDevice, &OplDevice,
     &MixerDevice,     &BiosDevice, &DosDevice,          &MouseDevice,
 };
+constexpr size_t kDeviceCount = sizeof kDevices / sizeof kDevices[0];
+
+// The devices with an advance or a next event, in the order of kDevices, listed when a program
+// starts. Each has its next event as last looked up, and whether the next AdvanceDevices
+// brings it up to the clock: it was looked up because its event had come or because devices
+// changed (a device without events always is).
+struct TimedDevice {
+    void (*advance)(MachineTime now);
+    MachineTime (*next_event)();
+    MachineTime next;
+    bool due;
+};
+TimedDevice g_timed[kDeviceCount];
+size_t g_timed_count = 0;
 
 // The end of the running program, carried from DosTerminate, JumpToResetEntry or a host's
 // StopProgram up to RunProgram. Platform code only; game code never sees it.
@@ -89,23 +103,29 @@ MachineTime HostNow() {
     return g_host ? g_host->now() : g_now;
 }
 
-MachineTime EarliestDeviceEvent() {
+MachineTime LookUpDeviceEvents(bool every) {
     MachineTime earliest = kNever;
-    for (const Device* device : kDevices) {
-        if (device->next_event) {
-            MachineTime next = device->next_event();
-            if (next < earliest) {
-                earliest = next;
-            }
+    for (size_t i = 0; i < g_timed_count; ++i) {
+        TimedDevice& device = g_timed[i];
+        if (device.next_event && (every || device.next <= g_now)) {
+            device.next = device.next_event();
+            device.due = true;
+        }
+        if (device.next < earliest) {
+            earliest = device.next;
         }
     }
     return earliest;
 }
 
 void AdvanceDevices(MachineTime now) {
-    for (const Device* device : kDevices) {
-        if (device->advance) {
-            device->advance(now);
+    for (size_t i = 0; i < g_timed_count; ++i) {
+        TimedDevice& device = g_timed[i];
+        if (device.due) {
+            device.due = device.next_event == nullptr;
+            if (device.advance) {
+                device.advance(now);
+            }
         }
     }
 }
@@ -135,6 +155,12 @@ int RunProgram(const Host* host, int (*program)()) {
     std::memset(PhysicalPointer(0), 0, kMemorySize);
     UnmapAllPorts();
     ResetCpu();
+    g_timed_count = 0;
+    for (const Device* device : kDevices) {
+        if (device->advance || device->next_event) {
+            g_timed[g_timed_count++] = {device->advance, device->next_event, kNever, true};
+        }
+    }
     for (const Device* device : kDevices) {
         if (device->reset) {
             device->reset();

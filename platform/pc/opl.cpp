@@ -46,7 +46,10 @@ bool Counting(const Timer& t) {
 
 // Latches the flag of a timer that overflowed since it was last looked at.
 void Settle(Timer& t, MachineTime now) {
-    if (Counting(t) && OverflowsBy(t, now) > OverflowsBy(t, t.settled)) t.flag = true;
+    if (Counting(t) && OverflowsBy(t, now) > OverflowsBy(t, t.settled)) {
+        t.flag = true;
+        DeviceEventsChanged();
+    }
     t.settled = now;
 }
 
@@ -61,6 +64,7 @@ MachineTime NextOverflow(const Timer& t) {
 }
 
 void WriteControl(uint8_t value) {
+    DeviceEventsChanged();
     MachineTime now = Now();
     SettleAll(now);
     if (value & kControlResetFlags) {

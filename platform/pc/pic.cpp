@@ -151,6 +151,9 @@ void RaiseIrq(uint8_t line) {
 }
 
 bool PicAcknowledge(uint8_t* vector) {
+    if ((g_master.request | g_slave.request) == 0) {
+        return false;
+    }
     uint8_t line = Presented(g_master, MasterRequests());
     if (line == 8) {
         return false;

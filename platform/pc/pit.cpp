@@ -102,6 +102,7 @@ uint8_t ReadPort(uint16_t port) {
 }
 
 void WritePort(uint16_t port, uint8_t value) {
+    DeviceEventsChanged();
     if (port == 0x40) {
         WriteCounter(value);
     } else if (port == 0x43) {

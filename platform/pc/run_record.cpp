@@ -49,7 +49,8 @@ void Apply(const StampedInput& input) {
     MouseTakeInput(input.event);
 }
 
-void ApplyPosted(RunStamp at) {
+// Out of line, so that a yield point with nothing to apply costs only its two compares.
+[[gnu::noinline]] void ApplyPosted(RunStamp at) {
     std::vector<InputEvent> events;
     {
         std::lock_guard<std::mutex> lock(g_inbox_mutex);
@@ -59,7 +60,7 @@ void ApplyPosted(RunStamp at) {
     for (const InputEvent& event : events) Apply({at, event});
 }
 
-void ApplyPlayback(RunStamp at) {
+[[gnu::noinline]] void ApplyPlayback(RunStamp at) {
     while (g_playback_next < g_playback_count && g_playback[g_playback_next].at.yield <= at.yield) {
         const StampedInput& input = g_playback[g_playback_next++];
         if ((input.at.yield != at.yield || input.at.time != at.time) && !g_out_of_step) {
@@ -98,11 +99,13 @@ PlaybackProgress PlaybackState() {
     return {g_playback_next, g_out_of_step, g_first_out_of_step, g_found};
 }
 
-void ApplyHostInput(RunStamp at) {
+void ApplyHostInput(uint64_t yield) {
     if (PlayingBack()) {
-        ApplyPlayback(at);
+        if (g_playback_next < g_playback_count && g_playback[g_playback_next].at.yield <= yield) {
+            ApplyPlayback({yield, Now()});
+        }
     } else if (g_inbox_pending.load()) {
-        ApplyPosted(at);
+        ApplyPosted({yield, Now()});
     }
 }
 

@@ -82,6 +82,7 @@ bool Ready() {
 }
 
 void Complete() {
+    DeviceEventsChanged();
     g_dsp.transfer = Transfer::kIdle;
     g_dsp.high_speed = false;
     if (g_dsp.delivered < g_dsp.length || g_dsp.irq_asserted || g_dsp.card.irq > 15) return;
@@ -239,6 +240,7 @@ uint8_t ReadPort(uint16_t port) {
 }
 
 void WritePort(uint16_t port, uint8_t value) {
+    DeviceEventsChanged();
     if (!OwnsPort(port)) return;
     Advance(Now());
     switch (port - g_dsp.card.port) {

@@ -28,9 +28,13 @@ MachineTime Now();
 //              the order of the machine's device list; map the device's ports here)
 //  advance:    bring the device's state up to `now` (raise IRQs that fell due, and so on);
 //              called with non-decreasing times: at every device event (all devices'
-//              events in time order, one at a time) and at every yield point
+//              events in time order, one at a time) and at yield points after a device
+//              changed. Before the device's next event it must change nothing: the
+//              scheduler skips the devices while no event is due.
 //  next_event: the earliest machine time at which the device changes on its own (an IRQ,
-//              a retrace edge, the end of a transfer, an FM timer flag), or kNever
+//              a retrace edge, the end of a transfer, an FM timer flag), or kNever. It
+//              stays the same until machine time reaches it or the device changes, and a
+//              change other than by its own advance calls DeviceEventsChanged (devices.h).
 struct Device {
     const char* name;  // its module's name: the .cpp file in platform/pc/ that holds it
     void (*reset)();

@@ -20,6 +20,11 @@ const Host* CurrentHost();
 // Tells the host the display changed (throttled to the retrace rate by the machine).
 void DisplayChanged();
 
+// Tells the scheduler that the device's next event may have changed: a device calls it
+// wherever anything but its own advance changes its next event (a port access, host input, a
+// call from another device). The scheduler looks at the devices again at the next yield point.
+void DeviceEventsChanged();
+
 // The yield point every BIOS, DOS and driver service passes on entry (port accesses pass it
 // on their own): dispatches the interrupts that are due.
 void YieldPoint();

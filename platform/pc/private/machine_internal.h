@@ -15,8 +15,12 @@ void AddPortAccessTime();
 // The host's clock (the machine clock when no host is attached).
 MachineTime HostNow();
 
-// The earliest next_event over all devices, and bringing every device up to `now`.
-MachineTime EarliestDeviceEvent();
+// The earliest next event over all devices. Only the devices whose event found last has come
+// are asked again, or `every` device (after DeviceEventsChanged): a device's next event stays
+// the same until it changes or its time comes.
+MachineTime LookUpDeviceEvents(bool every);
+// Brings the devices up to `now`: those looked up again since they were last brought up, and
+// those without events. The others have nothing to do before their next event.
 void AdvanceDevices(MachineTime now);
 
 // True on the thread that runs (or last ran) the program.
@@ -37,7 +41,7 @@ uint64_t YieldCount();
 
 // Host input at the yield point `at`: what hosts posted since the last one, or during
 // playback the recorded events of this yield point, stamped and applied to the devices.
-void ApplyHostInput(RunStamp at);
+void ApplyHostInput(uint64_t yield);
 // Whether hosts posted input that no yield point has taken yet.
 bool HostInputPending();
 // During playback: the machine time of the next recorded event when it belongs to yield
