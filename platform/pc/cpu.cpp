@@ -1,5 +1,5 @@
-// The CPU model: the interrupt flag, the vector table and the scheduler that runs device
-// events in time order and dispatches interrupts at yield points.
+// The CPU model: the interrupt flag, the vector table, machine time and the scheduler that
+// runs device events in time order and dispatches interrupts at yield points.
 //
 // Machine time moves only forward: by one bus cycle per port access, to the time of each
 // device event as it is processed, and when the CPU waits. Only a wait looks at the host's
@@ -13,7 +13,8 @@
 // to do, so such a yield point only takes host input and dispatches interrupts. Every next
 // event a device gives stays the same until its state changes or the clock reaches it, and
 // bringing a device up to a time before its next event changes nothing, so skipping the
-// devices there runs exactly what looking at each of them would.
+// devices there runs exactly what looking at each of them would. In the same way the
+// interrupt controllers are asked again only after they changed (PicChanged).
 #include "platform/pc/cpu.h"
 
 #include "platform/pc/private/devices.h"
@@ -22,19 +23,28 @@
 
 namespace {
 
+constexpr uint32_t kBusCyclesPerSecond = 1000000;
+
+MachineTime g_now = 0;
+uint32_t g_cycle_fraction = 0;  // clocks * 1,000,000 not yet added to g_now
 bool g_interrupts_enabled = true;
+bool g_pic_may_present = true;  // false: nothing to acknowledge until the controllers change
 int g_handler_depth = 0;
 uint64_t g_dispatch_count = 0;
 uint64_t g_yield_count = 0;
 uint64_t g_event_count = 0;
 InterruptHandler g_vectors[256];
 MachineTime g_devices_at = kNever;       // the time the scheduler last advanced the devices to
-MachineTime g_next_event_seen = kNever;  // the earliest device event the last yield found
+MachineTime g_next_event_seen = kNever;  // the earliest device event as last looked up
 bool g_events_changed = true;            // a device changed since g_next_event_seen was found
 
 void DispatchPending() {
     uint8_t vector;
-    while (g_interrupts_enabled && PicAcknowledge(&vector)) {
+    while (g_interrupts_enabled && g_pic_may_present) {
+        if (!PicAcknowledge(&vector)) {
+            g_pic_may_present = false;
+            return;
+        }
         InterruptHandler handler = g_vectors[vector];
         g_interrupts_enabled = false;
         ++g_handler_depth;
@@ -50,7 +60,10 @@ void DispatchPending() {
 }  // namespace
 
 void ResetCpu() {
+    g_now = 0;
+    g_cycle_fraction = 0;
     g_interrupts_enabled = true;
+    g_pic_may_present = true;
     g_handler_depth = 0;
     g_yield_count = 0;
     g_devices_at = kNever;
@@ -58,6 +71,32 @@ void ResetCpu() {
     for (InterruptHandler& handler : g_vectors) {
         handler = nullptr;
     }
+}
+
+MachineTime Now() {
+    return g_now;
+}
+
+MachineTime MachineClock() {
+    return g_now;
+}
+
+void AdvanceMachineClock(MachineTime time) {
+    if (time > g_now) {
+        g_now = time;
+    }
+}
+
+void AddPortAccessTime() {
+    g_cycle_fraction += static_cast<uint32_t>(kPitClock);
+    while (g_cycle_fraction >= kBusCyclesPerSecond) {
+        g_cycle_fraction -= kBusCyclesPerSecond;
+        ++g_now;
+    }
+}
+
+void PicChanged() {
+    g_pic_may_present = true;
 }
 
 void DisableInterrupts() {
@@ -104,10 +143,10 @@ namespace {
 // The earliest device event, looked up again only when a device changed or the clock has
 // reached the one found last.
 MachineTime NextDeviceEvent() {
-    if (g_events_changed || MachineClock() >= g_next_event_seen) {
+    if (g_events_changed || g_now >= g_next_event_seen) {
         const bool every = g_events_changed;
         g_events_changed = false;
-        g_next_event_seen = LookUpDeviceEvents(every);
+        g_next_event_seen = LookUpDeviceEvents(every, g_now);
     }
     return g_next_event_seen;
 }
@@ -115,15 +154,15 @@ MachineTime NextDeviceEvent() {
 // Runs the device events that are due, each followed by the interrupts it raised, and brings
 // the devices up to the clock.
 void RunDueEvents() {
-    while (NextDeviceEvent() <= MachineClock()) {
+    while (NextDeviceEvent() <= g_now) {
         ++g_event_count;
-        g_devices_at = MachineClock();
+        g_devices_at = g_now;
         AdvanceDevices(g_devices_at);
         NextDeviceEvent();  // the handlers' own yield points find it in place
         DispatchPending();
     }
-    if (MachineClock() != g_devices_at) {
-        g_devices_at = MachineClock();
+    if (g_now != g_devices_at) {
+        g_devices_at = g_now;
         AdvanceDevices(g_devices_at);
     }
 }
@@ -134,7 +173,7 @@ void YieldPoint() {
     ++g_yield_count;
     ApplyHostInput(g_yield_count);
     DispatchPending();
-    if (g_events_changed || MachineClock() >= g_next_event_seen) {
+    if (g_events_changed || g_now >= g_next_event_seen) {
         RunDueEvents();
     }
 }
@@ -143,7 +182,7 @@ void YieldPoint() {
 // host time of its coming. A host that wakes the CPU with nothing to apply is slept on.
 void SleepUntil(MachineTime next) {
     const Host* host = CurrentHost();
-    while (host && next > MachineClock() && !HostInputPending()) {
+    while (host && next > g_now && !HostInputPending()) {
         host->wait_until(next);
         const MachineTime reached = HostNow();
         if (reached >= next) {

@@ -1,4 +1,4 @@
-// The virtual PC as a whole: the machine clock, the device list and running a program.
+// The virtual PC as a whole: the device list and running a program.
 #include "platform/pc/host_api/machine.h"
 
 #include <atomic>
@@ -56,11 +56,7 @@ struct ProgramExit {
     int status;
 };
 
-constexpr uint32_t kBusCyclesPerSecond = 1000000;
-
 const Host* g_host = nullptr;
-MachineTime g_now = 0;
-uint32_t g_cycle_fraction = 0;  // clocks * 1,000,000 not yet added to g_now
 // Written by the CPU thread when it starts the program, read by host threads asking whether
 // they are it.
 std::atomic<std::thread::id> g_cpu_thread;
@@ -77,37 +73,15 @@ MachineConfig& Config() {
     return config;
 }
 
-MachineTime Now() {
-    return g_now;
-}
-
-MachineTime MachineClock() {
-    return g_now;
-}
-
-void AdvanceMachineClock(MachineTime time) {
-    if (time > g_now) {
-        g_now = time;
-    }
-}
-
-void AddPortAccessTime() {
-    g_cycle_fraction += static_cast<uint32_t>(kPitClock);
-    while (g_cycle_fraction >= kBusCyclesPerSecond) {
-        g_cycle_fraction -= kBusCyclesPerSecond;
-        ++g_now;
-    }
-}
-
 MachineTime HostNow() {
-    return g_host ? g_host->now() : g_now;
+    return g_host ? g_host->now() : MachineClock();
 }
 
-MachineTime LookUpDeviceEvents(bool every) {
+MachineTime LookUpDeviceEvents(bool every, MachineTime now) {
     MachineTime earliest = kNever;
     for (size_t i = 0; i < g_timed_count; ++i) {
         TimedDevice& device = g_timed[i];
-        if (device.next_event && (every || device.next <= g_now)) {
+        if (device.next_event && (every || device.next <= now)) {
             device.next = device.next_event();
             device.due = true;
         }
@@ -149,8 +123,6 @@ void DosTerminate(uint8_t status) {
 int RunProgram(const Host* host, int (*program)()) {
     g_host = host;
     g_cpu_thread = std::this_thread::get_id();
-    g_now = 0;
-    g_cycle_fraction = 0;
     MarkMemoryUsable(0, kMemorySize);
     std::memset(PhysicalPointer(0), 0, kMemorySize);
     UnmapAllPorts();

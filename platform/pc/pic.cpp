@@ -121,6 +121,7 @@ uint8_t ReadPort(uint16_t port) {
 }
 
 void WritePort(uint16_t port, uint8_t value) {
+    PicChanged();
     Controller& pic = ControllerAt(port);
     if (port & 1) {
         WriteData(pic, value);
@@ -134,6 +135,7 @@ void WritePort(uint16_t port, uint8_t value) {
 void Reset() {
     g_master = Controller{0, 0, 0xF8, 0x08, 0, false, false, false};
     g_slave = Controller{0, 0, 0xEF, 0x70, 0, false, false, false};
+    PicChanged();
     MapPorts(0x20, 0x21, ReadPort, WritePort);
     MapPorts(0xA0, 0xA1, ReadPort, WritePort);
 }
@@ -143,6 +145,7 @@ void Reset() {
 extern const Device PicDevice = {"pic", Reset, nullptr, nullptr};
 
 void RaiseIrq(uint8_t line) {
+    PicChanged();
     if (line < 8) {
         g_master.request |= 1u << line;
     } else if (line < 16) {
@@ -151,9 +154,6 @@ void RaiseIrq(uint8_t line) {
 }
 
 bool PicAcknowledge(uint8_t* vector) {
-    if ((g_master.request | g_slave.request) == 0) {
-        return false;
-    }
     uint8_t line = Presented(g_master, MasterRequests());
     if (line == 8) {
         return false;

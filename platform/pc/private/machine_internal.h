@@ -15,10 +15,10 @@ void AddPortAccessTime();
 // The host's clock (the machine clock when no host is attached).
 MachineTime HostNow();
 
-// The earliest next event over all devices. Only the devices whose event found last has come
-// are asked again, or `every` device (after DeviceEventsChanged): a device's next event stays
-// the same until it changes or its time comes.
-MachineTime LookUpDeviceEvents(bool every);
+// The earliest next event over all devices. Only the devices whose event found last has come by
+// `now` are asked again, or `every` device (after DeviceEventsChanged): a device's next event
+// stays the same until it changes or its time comes.
+MachineTime LookUpDeviceEvents(bool every, MachineTime now);
 // Brings the devices up to `now`: those looked up again since they were last brought up, and
 // those without events. The others have nothing to do before their next event.
 void AdvanceDevices(MachineTime now);
@@ -29,7 +29,8 @@ bool OnCpuThread();
 // Every port back to unmapped (devices map theirs again when reset).
 void UnmapAllPorts();
 
-// The CPU's power-on state: interrupts enabled, empty vector table, no handler running.
+// The CPU's power-on state: machine time 0, interrupts enabled, empty vector table, no
+// handler running.
 void ResetCpu();
 
 // WaitForInterrupt with a deadline: never sleeps past `deadline` even when no device event

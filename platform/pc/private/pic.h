@@ -9,3 +9,6 @@
 bool PicAcknowledge(uint8_t* vector);
 // Whether an unmasked request is waiting (served or blocked).
 bool PicHasRequest();
+// Tells the CPU that a request, a mask or a level in service changed. Until then an
+// acknowledge that found nothing finds nothing again, and the CPU does not ask.
+void PicChanged();
