@@ -1,12 +1,10 @@
 // The audio output: a g_queue of timestamped device events filled on the CPU thread, played
 // back by RenderAudio on the host's audio thread (or in step with the virtual clock). The FM
-// chip is Nuked OPL3 through AdPlug's CNemuopl; the DSP's bytes are resampled from the card's
+// chip is Nuked OPL3 (platform/pc/nuked_opl); the DSP's bytes are resampled from the card's
 // rate by linear interpolation. Both are mixed to 16-bit stereo through a soft limiter, so
 // loud passages bend instead of clipping. A sample that is cut off, and the DSP's speaker
 // when it is switched, fade over 2 ms instead of stepping, so neither clicks.
 #include "platform/pc/private/mixer.h"
-
-#include <adplug/nemuopl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +15,7 @@
 
 #include "platform/pc/host_api/audio_sync.h"
 #include "platform/pc/host_api/host_io.h"
+#include "platform/pc/nuked_opl/nuked_opl.h"
 
 namespace {
 
@@ -125,7 +124,7 @@ struct PcmVoice {
 
 // The audio thread's side.
 struct Renderer {
-    CNemuopl fm{kAudioRate};
+    nuked_opl::Chip fm{kAudioRate};
     PcmVoice pcm;
     PcmVoice fading;        // a sample cut off, dying away over kFadeFrames
     int32_t fade_left = 0;  // frames of `fading` still to play
@@ -151,7 +150,7 @@ Renderer& TheRenderer() {
 void Apply(Renderer& r, AudioEvent& e) {
     switch (e.kind) {
         case EventKind::kFmWrite:
-            r.fm.write(e.reg, e.value);
+            r.fm.Write(e.reg, e.value);
             break;
         case EventKind::kPcmStart:
             FadeOut(r);
@@ -207,7 +206,7 @@ int32_t NextEffect(Renderer& r) {
 }
 
 void StartAfresh(Renderer& r) {
-    r.fm.init();
+    r.fm.Reset();
     r.pcm.playing = false;
     r.fade_left = 0;
     r.speaker = false;
@@ -216,7 +215,7 @@ void StartAfresh(Renderer& r) {
 
 void Synthesize(Renderer& r, int16_t* stereo, int frames) {
     if (frames <= 0) return;
-    r.fm.update(stereo, frames);
+    r.fm.Render(stereo, frames);
     for (int i = 0; i < frames; ++i) {
         int32_t effect = NextEffect(r);
         for (int side = 0; side < 2; ++side) {

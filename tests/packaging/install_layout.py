@@ -21,6 +21,7 @@ def expected_files(app_id, source_folder):
         "share/man/man6/kwadox2.6.gz",
         "share/man/man6/kwadox2-sim.6.gz",
         "share/doc/kwadox2/README.md",
+        "share/doc/kwadox2/COPYING.nuked-opl",
     }
     files |= {f"share/icons/hicolor/{s}x{s}/apps/kwadox2.png" for s in ICON_SIZES}
     files |= {f"share/doc/kwadox2/{name}" for name in LICENCE_NAMES

@@ -1,6 +1,5 @@
-# The WebAssembly build: checks the emscripten toolchain and builds the FM emulator the mixer
-# uses (AdPlug's CNemuopl over Nuked OPL3) from the source of Debian's AdPlug package, the same
-# library the native build links. Included by the top-level CMakeLists.txt under emcmake.
+# The WebAssembly build: checks the emscripten toolchain. Included by the top-level
+# CMakeLists.txt under emcmake.
 
 set(KX_EMSCRIPTEN_TESTED 3.1.6)
 set(version_file ${EMSCRIPTEN_ROOT_PATH}/emscripten-version.txt)
@@ -28,34 +27,3 @@ endif()
 # The virtual PC ends a program by unwinding to RunProgram; the page never uses threads.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
-
-# AdPlug's source: an unpacked Debian source tree, fetched at configure time when not given.
-set(KX_ADPLUG_SOURCE_DIR "" CACHE PATH "Unpacked source of Debian's adplug package")
-if(NOT KX_ADPLUG_SOURCE_DIR)
-  set(KX_ADPLUG_SOURCE_DIR ${CMAKE_BINARY_DIR}/adplug-source)
-  if(NOT EXISTS ${KX_ADPLUG_SOURCE_DIR}/src/nemuopl.cpp)
-    message(STATUS "Fetching the source of Debian's adplug package")
-    execute_process(
-      COMMAND ${PROJECT_SOURCE_DIR}/tools/web/fetch-adplug-source.sh ${KX_ADPLUG_SOURCE_DIR}
-      RESULT_VARIABLE fetched)
-    if(NOT fetched EQUAL 0)
-      message(FATAL_ERROR "Could not fetch the source of Debian's adplug package; unpack it "
-                          "and pass -DKX_ADPLUG_SOURCE_DIR=<folder>")
-    endif()
-  endif()
-endif()
-set(adplug ${KX_ADPLUG_SOURCE_DIR}/src)
-foreach(file nemuopl.cpp nemuopl.h nukedopl.c nukedopl.h opl.h)
-  if(NOT EXISTS ${adplug}/${file})
-    message(FATAL_ERROR "${adplug}/${file} is missing: not an adplug source tree")
-  endif()
-endforeach()
-
-# The headers as the mixer includes them (<adplug/nemuopl.h>).
-set(adplug_include ${CMAKE_BINARY_DIR}/adplug-include)
-configure_file(${adplug}/nemuopl.h ${adplug_include}/adplug/nemuopl.h COPYONLY)
-configure_file(${adplug}/opl.h ${adplug_include}/adplug/opl.h COPYONLY)
-
-add_library(kx_adplug_fm STATIC ${adplug}/nemuopl.cpp ${adplug}/nukedopl.c)
-target_include_directories(kx_adplug_fm SYSTEM PUBLIC ${adplug_include})
-set(KX_FM_LIBRARIES kx_adplug_fm)
