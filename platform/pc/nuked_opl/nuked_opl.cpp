@@ -54,11 +54,6 @@ enum : uint8_t { kKeyNormal = 0x01, kKeyDrum = 0x02 };
 
 constexpr uint16_t kPendingFlag = 0x200;
 
-// An attenuation at least this large (with the log-sine value, never negative, added) makes
-// the exponent table's value shift out completely: the operator's output is 0 or, with its
-// sign bit, -1.
-constexpr uint16_t kSilentEnvelope = 0x180;
-
 //
 // logsin table
 //
@@ -165,39 +160,65 @@ constexpr int kBassDrum2 = 15;
 constexpr int kSnareDrum = 16;
 constexpr int kTopCymbal = 17;
 
-[[gnu::always_inline]] inline int16_t EnvelopeCalcExp(uint32_t level) {
+constexpr int16_t EnvelopeCalcExp(uint32_t level) {
     if (level > 0x1fff) {
         level = 0x1fff;
     }
     return static_cast<int16_t>(((kExpRom[(level & 0xff) ^ 0xff] | 0x400) << 1) >> (level >> 8));
 }
 
-uint16_t LogSin(uint16_t phase, bool mirrored) {
-    return mirrored ? kLogSinRom[(phase & 0xff) ^ 0xff] : kLogSinRom[phase & 0xff];
-}
+// The log-sine value of one of the OPL2's waveforms (0 sine, 1 half sine, 2 absolute sine,
+// 3 quarter sine) at a phase, 0x1000 where the waveform is silent; kNegative marks the
+// sine's second half, whose output is the complement.
+constexpr uint16_t kNegative = 0x8000;
 
-// The operator's output for `phase` at attenuation `envelope` in one of the OPL2's waveforms:
-// 0 sine, 1 half sine, 2 absolute sine, 3 quarter sine.
-[[gnu::always_inline]] inline int16_t Waveform(uint8_t wf, uint16_t phase, uint16_t envelope) {
-    phase &= 0x3ff;
-    const uint16_t neg = wf == 0 && (phase & 0x200) ? 0xffff : 0;
-    if (envelope >= kSilentEnvelope) {
-        return static_cast<int16_t>(neg);
-    }
-    uint16_t out = 0;
+constexpr uint16_t WaveformLog(int wf, uint16_t phase) {
+    const uint16_t rising = kLogSinRom[phase & 0xff];
+    const uint16_t falling = kLogSinRom[(phase & 0xff) ^ 0xff];
+    const uint16_t half = (phase & 0x100) ? falling : rising;
     switch (wf) {
         case 0:
-        case 2:
-            out = LogSin(phase, phase & 0x100);
-            break;
+            return static_cast<uint16_t>(half | ((phase & 0x200) ? kNegative : 0));
         case 1:
-            out = (phase & 0x200) ? 0x1000 : LogSin(phase, phase & 0x100);
-            break;
+            return (phase & 0x200) ? 0x1000 : half;
+        case 2:
+            return half;
         default:
-            out = (phase & 0x100) ? 0x1000 : LogSin(phase, false);
-            break;
+            return (phase & 0x100) ? 0x1000 : rising;
     }
-    return static_cast<int16_t>(EnvelopeCalcExp(out + (envelope << 3)) ^ neg);
+}
+
+// A level (log-sine value plus attenuation) at least this large makes the exponent table's
+// value shift out completely: the output is 0, or -1 as the complement.
+constexpr uint32_t kSilentLevel = 0xC00;
+
+struct WaveTables {
+    uint16_t log[4][1024];
+    int16_t exp[kSilentLevel];
+};
+
+constexpr WaveTables MakeWaveTables() {
+    WaveTables t{};
+    for (int wf = 0; wf < 4; ++wf) {
+        for (uint16_t phase = 0; phase < 1024; ++phase) {
+            t.log[wf][phase] = WaveformLog(wf, phase);
+        }
+    }
+    for (uint32_t level = 0; level < kSilentLevel; ++level) {
+        t.exp[level] = EnvelopeCalcExp(level);
+    }
+    return t;
+}
+
+constexpr WaveTables kWave = MakeWaveTables();
+
+// The operator's output for `phase` at attenuation `envelope` in waveform `wf`.
+[[gnu::always_inline]] inline int16_t Waveform(uint8_t wf, uint16_t phase, uint16_t envelope) {
+    const uint16_t log = kWave.log[wf][phase & 0x3ff];
+    const uint16_t neg = (log & kNegative) ? 0xffff : 0;
+    const uint32_t level = (log & ~kNegative) + (envelope << 3);
+    const int16_t exp = level < kSilentLevel ? kWave.exp[level] : 0;
+    return static_cast<int16_t>(exp ^ neg);
 }
 
 int16_t ClipSample(int32_t sample) {
@@ -222,6 +243,8 @@ void Chip::Reset() {
         slot_[kChSlot[ch]].channel = static_cast<uint8_t>(ch);
         slot_[kChSlot[ch] + 3].channel = static_cast<uint8_t>(ch);
         slot_[kChSlot[ch]].feedback = true;
+        SetEnvelopeRate(slot_[kChSlot[ch]], 0);
+        SetEnvelopeRate(slot_[kChSlot[ch] + 3], 0);
         ChannelSetupAlg(channel_[ch]);
     }
     timer_ = 0;
@@ -277,21 +300,34 @@ void Chip::EnvelopeUpdateKsl(Slot& slot) {
     if (ksl < 0) {
         ksl = 0;
     }
-    slot.eg_ksl = static_cast<uint8_t>(ksl);
+    slot.eg_base = static_cast<uint16_t>((slot.reg_tl << 2) +
+                                         (static_cast<uint8_t>(ksl) >> kKslShift[slot.reg_ksl]));
+}
+
+// The envelope's rate, and how its increment is read each sample: a step from the rate's row
+// every 2^shr samples, shifted left by shl at the fastest rates.
+void Chip::SetEnvelopeRate(Slot& slot, uint8_t rate) {
+    slot.eg_rate = rate;
+    const uint8_t rate_h = rate >> 2;
+    const int8_t sh = kEgIncSh[rate_h];
+    slot.eg_steps = kEgIncStep[kEgIncDesc[rate_h]][rate & 3];
+    slot.eg_shr = static_cast<uint8_t>(sh > 0 ? sh : 0);
+    slot.eg_mask = static_cast<uint16_t>(sh > 0 ? (1 << sh) - 1 : 0);
+    slot.eg_shl = static_cast<uint8_t>(sh < 0 ? -sh : 0);
 }
 
 void Chip::EnvelopeUpdateRate(Slot& slot) {
     switch (slot.eg_gen) {
         case kStageOff:
         case kStageAttack:
-            slot.eg_rate = EnvelopeCalcRate(slot, slot.reg_ar);
+            SetEnvelopeRate(slot, EnvelopeCalcRate(slot, slot.reg_ar));
             break;
         case kStageDecay:
-            slot.eg_rate = EnvelopeCalcRate(slot, slot.reg_dr);
+            SetEnvelopeRate(slot, EnvelopeCalcRate(slot, slot.reg_dr));
             break;
         case kStageSustain:
         case kStageRelease:
-            slot.eg_rate = EnvelopeCalcRate(slot, slot.reg_rr);
+            SetEnvelopeRate(slot, EnvelopeCalcRate(slot, slot.reg_rr));
             break;
     }
 }
@@ -310,20 +346,11 @@ void Chip::EnvelopeRelease(Slot& slot, uint8_t inc) {
 // maximum until a key-on, and neither the step's increment nor the level reaches anything
 // but this operator's output, which is then silent.
 [[gnu::always_inline]] inline void Chip::EnvelopeCalc(Slot& slot) {
-    const uint8_t rate_h = slot.eg_rate >> 2;
-    const uint8_t rate_l = slot.eg_rate & 3;
-    uint8_t inc = 0;
-    if (kEgIncSh[rate_h] > 0) {
-        if ((timer_ & ((1 << kEgIncSh[rate_h]) - 1)) == 0) {
-            inc = kEgIncStep[kEgIncDesc[rate_h]][rate_l][(timer_ >> kEgIncSh[rate_h]) & 0x07];
-        }
-    } else {
-        inc = static_cast<uint8_t>(kEgIncStep[kEgIncDesc[rate_h]][rate_l][timer_ & 0x07]
-                                   << (-kEgIncSh[rate_h]));
-    }
-    slot.eg_out =
-        static_cast<int16_t>(slot.eg_rout + (slot.reg_tl << 2) +
-                             (slot.eg_ksl >> kKslShift[slot.reg_ksl]) + (slot.trem ? tremolo_ : 0));
+    const uint8_t inc =
+        (timer_ & slot.eg_mask)
+            ? 0
+            : static_cast<uint8_t>(slot.eg_steps[(timer_ >> slot.eg_shr) & 0x07] << slot.eg_shl);
+    slot.eg_out = static_cast<int16_t>(slot.eg_rout + slot.eg_base + (slot.trem ? tremolo_ : 0));
     switch (slot.eg_gen) {
         case kStageAttack:
             if (slot.eg_rout == 0x00) {

@@ -69,7 +69,11 @@ class Chip {
         int16_t eg_out = 0x1ff;
         uint8_t eg_gen = 0;
         uint8_t eg_rate = 0;
-        uint8_t eg_ksl = 0;
+        const uint8_t* eg_steps = nullptr;  // the rate's row of increments
+        uint16_t eg_mask = 0;
+        uint8_t eg_shr = 0;
+        uint8_t eg_shl = 0;
+        uint16_t eg_base = 0;  // the attenuation of the level and the key scaling
         bool trem = false;
         bool feedback = false;         // the first operator of its channel: it has feedback
         const int16_t* mod = nullptr;  // its phase modulation
@@ -119,6 +123,7 @@ class Chip {
     void GeneratePhase(Slot& slot, uint16_t phase);
     void EnvelopeCalc(Slot& slot);
     void EnvelopeUpdateRate(Slot& slot);
+    void SetEnvelopeRate(Slot& slot, uint8_t rate);
     void EnvelopeUpdateKsl(Slot& slot);
     uint8_t EnvelopeCalcRate(const Slot& slot, uint8_t reg_rate);
     void EnvelopeRelease(Slot& slot, uint8_t inc);
