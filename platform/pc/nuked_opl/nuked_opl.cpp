@@ -32,12 +32,14 @@
 // - Only register bank 0. Bank 1 cannot be reached through an OPL2's two ports, so OPL3 mode
 //   (register 105h), 4-operator channels and the stereo bits stay off, and the second bank's
 //   eighteen operators stay at rest: their output is exactly 0 and is left out.
-// - The tables of function pointers are switches over the four OPL2 waveforms and the five
-//   envelope stages; operators and channels are indices rather than pointers.
+// - The waveforms are tables built at compile time from the log-sine and exponent tables
+//   (with the sine's sign folded in, and the exponent cut where it shifts out to 0); the
+//   envelope stages are a switch; a channel's outputs are two weights.
+// - What changes only with a register (an operator's phase increment, its envelope rate's
+//   increment row, its level and key-scaling attenuation) is worked out when it is written.
 // - Work that cannot change a sample is skipped: the envelope of an operator at rest (stage
-//   off), the waveform lookup of an operator attenuated past what the exponent table can
-//   give (its output is then 0, or -1 where the waveform's sign bit is set), and the
-//   feedback of carriers (only a channel's first operator reads its feedback).
+//   off, attenuation at its maximum until a key-on) and the feedback of carriers (only a
+//   channel's first operator reads its feedback).
 // Every other step (phase, noise, tremolo and vibrato counters, envelope timer, the rhythm
 // section's phase bits, the write buffer's timing and the resampler) is kept as it was.
 
