@@ -1,6 +1,8 @@
 """A game played in the window under Xvfb with xdotool is kept as a replay; the replay
 verifies headless to the score, killed and lines the window's score file holds, and shown
-again with --replay it ends on the game's final picture."""
+again with --replay it ends on the game's final picture. The game is played by the player of
+well_player, which reads the pieces off the window and clears enough rows for the level to
+rise, crushing the lemmings that drop in as it goes."""
 
 import glob
 import os
@@ -11,6 +13,7 @@ import sys
 import tempfile
 import time
 
+import well_player
 import xvfb
 
 TITLE = "KWADOX2"
@@ -18,6 +21,8 @@ SCORE_FILE = "KWADOX2.HST"
 TABLES_OFFSET = 47
 ENTRY_SIZE = 52
 TABLE_SIZE = 5 * ENTRY_SIZE
+# Rows to clear: from level 0 the level rises once more than 10 have gone.
+LINES = 11
 
 
 def keys(env, window, *names, delay=0.15, check=True):
@@ -44,17 +49,50 @@ def windows(env, pid):
 
 
 def play(env, window):
-    """The title, height 5 in the menu (five lemmings in the well), then a Kill game of
-    pieces moved, turned and dropped in every part of the well until it tops out."""
-    time.sleep(1.5)
-    keys(env, window, "space", delay=1.5)
-    keys(env, window, "Up", "Up", "Up", "Up", "Up", delay=0.25)
-    keys(env, window, "Return", delay=3.0)
-    moves = [["Left"] * 4, ["Right"] * 4, ["Up", "Left", "Left"], ["Up", "Up", "Right", "Right"],
-             [], ["Left"] * 2, ["Right"], ["Up", "Right"] * 2]
-    for piece in range(40):
-        keys(env, window, *moves[piece % len(moves)], delay=0.08)
-        keys(env, window, "space", delay=0.6)
+    """The title, then a Kill game from an empty well at level 0 in which the player of
+    well_player clears LINES rows (and so the level rises), moving, turning and dropping
+    each piece where it fits best; lemmings drop in with each row cleared and are crushed
+    where pieces land on them. The rows it cleared."""
+    screen = well_player.Window(env, window)
+    keys(env, window, "space")
+    if not start_game(env, window, screen):
+        print("FAIL: the game did not start")
+        return 0
+    player = well_player.Player(screen)
+    started = time.monotonic()
+    cleared = player.clear_rows(LINES)
+    print(f"the player cleared {cleared} rows with {player.pieces} pieces in "
+          f"{time.monotonic() - started:.1f} s")
+    return cleared
+
+
+def start_game(env, window, screen, presses=5):
+    """Enter until the game's screen shows: its well dark but for the first piece (the title
+    and the menu light the same place up)."""
+    for _ in range(presses):
+        keys(env, window, "Return", delay=0)
+        deadline = time.monotonic() + 3
+        while time.monotonic() < deadline:
+            lit = screen.lit_cells()
+            if lit is not None and len(lit) == 4 and well_player.pieces_among(lit):
+                return True
+            time.sleep(0.1)
+    return False
+
+
+def end_game(env, window, program, directory, timeout=60):
+    """Esc ends the game; once its replay is kept (after the game over and the table), Esc
+    quits. The replays kept."""
+    keys(env, window, "Escape")
+    deadline = time.monotonic() + timeout
+    replays = []
+    while not replays and time.monotonic() < deadline and program.poll() is None:
+        time.sleep(0.2)
+        replays = glob.glob(os.path.join(directory, "replays", "*.kx2r"))
+    while program.poll() is None and time.monotonic() < deadline:
+        keys(env, window, "Escape", delay=1.0, check=False)
+    program.wait(timeout=30)
+    return sorted(replays)
 
 
 def best_row(directory, mode=0):
@@ -82,18 +120,17 @@ def main():
             env = dict(os.environ, DISPLAY=server.display, SDL_AUDIODRIVER="dummy",
                        XDG_CONFIG_HOME=os.path.join(directory, "config"),
                        XDG_DATA_HOME=os.path.join(directory, "data"))
-            program = subprocess.Popen([game, "--dir", directory], cwd=directory, env=env)
+            program = subprocess.Popen([game, "--dir", directory, "--scale", "2"],
+                                       cwd=directory, env=env)
             window = find_window(env, program.pid)
             if window is None:
                 program.kill()
                 print("FAIL: no window")
                 return 1
-            play(env, window)
-            time.sleep(12)  # the game over waits, then the table
-            keys(env, window, "space", delay=1.5)
-            keys(env, window, "Escape", delay=0.5)
-            program.wait(timeout=30)
-            replays = sorted(glob.glob(os.path.join(directory, "replays", "*.kx2r")))
+            cleared = play(env, window)
+            replays = end_game(env, window, program, directory)
+            if cleared < LINES:
+                failures.append(f"the player cleared {cleared} rows, not {LINES}")
             if len(replays) != 1:
                 print("FAIL: replays kept:", replays)
                 return 1
@@ -108,8 +145,10 @@ def main():
             for label, value in (("score", score), ("killed", killed), ("lines", lines)):
                 if f"{label:8}: {value}\n" not in result.stdout:
                     failures.append(f"--verify does not give {label} {value}")
+            if lines < LINES:
+                failures.append(f"the score file holds {lines} rows: the level did not rise")
             if killed == 0:
-                # The seed is the time of day: most games crush some of the five lemmings.
+                # The seed is the time of day: most games crush some of the lemmings.
                 print("note: no lemming was crushed in this game")
 
             # One byte changed anywhere past the magic and the format (in the input, the

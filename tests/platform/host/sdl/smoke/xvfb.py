@@ -116,25 +116,55 @@ def screenshot(env, name):
     return width, height, set(pixels)
 
 
+class XwdPicture:
+    """An XWD (X window dump) of a 24/32-bit TrueColor window, read pixel by pixel."""
+
+    def __init__(self, data):
+        fields = struct.unpack(">25I", data[:100])
+        header_size, version = fields[0], fields[1]
+        if version != 7:
+            raise ValueError(f"unexpected XWD version {version}")
+        self.width, self.height = fields[4], fields[5]
+        byte_order, bits_per_pixel, self.bytes_per_line = fields[7], fields[11], fields[12]
+        red_mask, green_mask, blue_mask = fields[14], fields[15], fields[16]
+        colour_count = fields[19]
+        if bits_per_pixel != 32 or (red_mask, green_mask, blue_mask) != (0xFF0000, 0xFF00, 0xFF):
+            raise ValueError(f"unexpected {bits_per_pixel}-bit pixels")
+        self.start = header_size + 12 * colour_count
+        self.order = "<" if byte_order == 0 else ">"
+        if len(data) < self.start + self.height * self.bytes_per_line:
+            raise ValueError("the dump is cut short")
+        self.data = data
+
+    def pixel(self, x, y):
+        """The pixel at (x, y) as 0xRRGGBB."""
+        (pixel,) = struct.unpack_from(self.order + "I", self.data,
+                                      self.start + y * self.bytes_per_line + 4 * x)
+        return pixel & 0xFFFFFF
+
+    def row(self, y):
+        at = self.start + y * self.bytes_per_line
+        return [pixel & 0xFFFFFF for (pixel,) in
+                struct.iter_unpack(self.order + "I", self.data[at:at + 4 * self.width])]
+
+
+def dump_window(env, window):
+    """The picture of the window with X id `window`, or None."""
+    result = subprocess.run(["xwd", "-silent", "-id", window], env=env, capture_output=True,
+                            timeout=20)
+    try:
+        return XwdPicture(result.stdout) if result.returncode == 0 else None
+    except (ValueError, struct.error):
+        return None
+
+
 def read_xwd(data):
     """Reads an XWD (X window dump) of a 24/32-bit TrueColor window: (width, height, pixels)."""
-    fields = struct.unpack(">25I", data[:100])
-    header_size, version = fields[0], fields[1]
-    if version != 7:
-        raise ValueError(f"unexpected XWD version {version}")
-    width, height = fields[4], fields[5]
-    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
-    red_mask, green_mask, blue_mask = fields[14], fields[15], fields[16]
-    colour_count = fields[19]
-    if bits_per_pixel != 32 or (red_mask, green_mask, blue_mask) != (0xFF0000, 0xFF00, 0xFF):
-        raise ValueError(f"unexpected {bits_per_pixel}-bit pixels")
-    start = header_size + 12 * colour_count
-    order = "<" if byte_order == 0 else ">"
+    picture = XwdPicture(data)
     pixels = []
-    for y in range(height):
-        row = data[start + y * bytes_per_line:start + y * bytes_per_line + 4 * width]
-        pixels.extend(pixel & 0xFFFFFF for (pixel,) in struct.iter_unpack(order + "I", row))
-    return width, height, pixels
+    for y in range(picture.height):
+        pixels.extend(picture.row(y))
+    return picture.width, picture.height, pixels
 
 
 def run_with_xdotool(what, test):
