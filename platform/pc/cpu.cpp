@@ -32,6 +32,7 @@ bool g_pic_may_present = true;  // false: nothing to acknowledge until the contr
 int g_handler_depth = 0;
 uint64_t g_dispatch_count = 0;
 uint64_t g_yield_count = 0;
+uint64_t g_input_at = 0;  // the next yield point that can have host input
 uint64_t g_event_count = 0;
 InterruptHandler g_vectors[256];
 MachineTime g_devices_at = kNever;       // the time the scheduler last advanced the devices to
@@ -66,6 +67,7 @@ void ResetCpu() {
     g_pic_may_present = true;
     g_handler_depth = 0;
     g_yield_count = 0;
+    g_input_at = 0;
     g_devices_at = kNever;
     g_events_changed = true;
     for (InterruptHandler& handler : g_vectors) {
@@ -171,8 +173,12 @@ void RunDueEvents() {
 
 void YieldPoint() {
     ++g_yield_count;
-    ApplyHostInput(g_yield_count);
-    DispatchPending();
+    if (g_yield_count >= g_input_at) {
+        g_input_at = ApplyHostInput(g_yield_count);
+    }
+    if (g_interrupts_enabled && g_pic_may_present) {
+        DispatchPending();
+    }
     if (g_events_changed || g_now >= g_next_event_seen) {
         RunDueEvents();
     }

@@ -83,9 +83,12 @@ void WriteControl(uint8_t value) {
     }
 }
 
+// The status port is what the FM driver polls between its writes: while neither timer counts
+// there is nothing to settle (a timer's settled time matters only while it counts, and
+// WriteControl settles both before it starts, unmasks or clears one).
 uint8_t ReadStatus(uint16_t port) {
     if (port != kAddressPort) return 0xFF;
-    SettleAll(Now());
+    if (Counting(g_timers[0]) || Counting(g_timers[1])) SettleAll(Now());
     uint8_t status = kStatusChipId;
     for (const Timer& t : g_timers) {
         if (t.flag) status |= t.status_bit | kStatusInterrupt;

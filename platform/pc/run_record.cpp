@@ -49,7 +49,7 @@ void Apply(const StampedInput& input) {
     MouseTakeInput(input.event);
 }
 
-// Out of line, so that a yield point with nothing to apply costs only its two compares.
+// Out of line, so that a yield point with nothing to apply costs only a compare or two.
 [[gnu::noinline]] void ApplyPosted(RunStamp at) {
     std::vector<InputEvent> events;
     {
@@ -99,14 +99,15 @@ PlaybackProgress PlaybackState() {
     return {g_playback_next, g_out_of_step, g_first_out_of_step, g_found};
 }
 
-void ApplyHostInput(uint64_t yield) {
-    if (PlayingBack()) {
-        if (g_playback_next < g_playback_count && g_playback[g_playback_next].at.yield <= yield) {
-            ApplyPlayback({yield, Now()});
-        }
-    } else if (g_inbox_pending.load()) {
-        ApplyPosted({yield, Now()});
+uint64_t ApplyHostInput(uint64_t yield) {
+    if (!PlayingBack()) {
+        if (g_inbox_pending.load()) ApplyPosted({yield, Now()});
+        return yield + 1;
     }
+    if (g_playback_next < g_playback_count && g_playback[g_playback_next].at.yield <= yield) {
+        ApplyPlayback({yield, Now()});
+    }
+    return g_playback_next < g_playback_count ? g_playback[g_playback_next].at.yield : UINT64_MAX;
 }
 
 bool HostInputPending() {

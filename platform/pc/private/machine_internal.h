@@ -40,9 +40,11 @@ void WaitForInterruptUntil(MachineTime deadline);
 // The number of the yield point the CPU thread last passed (1 for the program's first).
 uint64_t YieldCount();
 
-// Host input at the yield point `at`: what hosts posted since the last one, or during
+// Host input at the yield point `yield`: what hosts posted since the last one, or during
 // playback the recorded events of this yield point, stamped and applied to the devices.
-void ApplyHostInput(uint64_t yield);
+// Returns the number of the next yield point that can have input: the next one while hosts
+// post input, the one of the next recorded event during playback.
+uint64_t ApplyHostInput(uint64_t yield);
 // Whether hosts posted input that no yield point has taken yet.
 bool HostInputPending();
 // During playback: the machine time of the next recorded event when it belongs to yield
