@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <iterator>
 #include <mutex>
 #include <utility>
 
@@ -67,6 +68,7 @@ SteadyClock::time_point g_published_at;
 MachineTime (*g_host_clock)() = nullptr;
 bool g_anchored = false;
 uint64_t g_latency_frames = uint64_t{kAudioRate} * kAudioLatencyMs / 1000;
+uint64_t g_fm_delay_frames = 0;  // clock-following only
 
 std::atomic<bool> g_follows_clock{false};
 std::atomic<uint64_t> g_late_events{0};
@@ -89,10 +91,15 @@ void Push(MachineTime when, AudioEvent event) {
     std::lock_guard<std::mutex> lock(g_queue_mutex);
     if (g_follows_clock) Publish(when);
     event.frame = FrameOf(when);
-    while (!g_queue.empty() && event.frame - g_queue.front().frame > kMaxQueuedFrames) {
+    if (g_follows_clock && event.kind == EventKind::kFmWrite) event.frame += g_fm_delay_frames;
+    while (!g_queue.empty() && event.frame > g_queue.front().frame + kMaxQueuedFrames) {
         g_queue.pop_front();
     }
-    g_queue.push_back(std::move(event));
+    // In frame order, after the events of the same frame: a sound card event goes before the
+    // delayed FM writes still waiting.
+    auto place = g_queue.end();
+    while (place != g_queue.begin() && std::prev(place)->frame > event.frame) --place;
+    g_queue.insert(place, std::move(event));
 }
 
 // Clock-following: how many frames of machine time the next `frames` output frames play, so
@@ -265,10 +272,12 @@ void PostSpeaker(MachineTime when, bool on) {
     Push(when, AudioEvent{0, EventKind::kSpeaker, 0, on ? uint8_t{1} : uint8_t{0}, 0, {}});
 }
 
-void SetAudioFollowsClock(bool follows, uint32_t lead_ms, MachineTime (*clock)()) {
+void SetAudioFollowsClock(bool follows, uint32_t lead_ms, MachineTime (*clock)(),
+                          uint32_t fm_delay_ms) {
     std::lock_guard<std::mutex> lock(g_queue_mutex);
     g_follows_clock = follows;
     g_latency_frames = uint64_t{kAudioRate} * lead_ms / 1000;
+    g_fm_delay_frames = uint64_t{kAudioRate} * fm_delay_ms / 1000;
     g_host_clock = clock;
     g_anchored = false;
 }

@@ -71,7 +71,7 @@ bool OpenDevice() {
 }
 
 void FollowCpuThreadClock() {
-    SetAudioFollowsClock(true, kSoundLeadMs, CpuThreadHostClock);
+    SetAudioFollowsClock(true, kSoundLeadMs, CpuThreadHostClock, kMusicDelayMs);
 }
 
 }  // namespace

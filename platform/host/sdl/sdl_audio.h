@@ -8,6 +8,10 @@
 // (1/kCpuWakeRateWithSound s) and one device buffer, with room to spare. A device event is heard
 // about kSoundLeadMs plus one buffer after it happened.
 constexpr uint32_t kSoundLeadMs = 18;
+// The FM chip's writes play this much later again (SetAudioFollowsClock): the music's timer
+// interrupts are run in batches at the CPU thread's wake moments, and this covers a CPU thread
+// that wakes that much late on a busy machine, so the music's writes stay on their samples.
+constexpr uint32_t kMusicDelayMs = 22;
 constexpr int kSoundBufferFrames = 256;
 
 // Opens the default output device and starts it. False when the host has no sound; the

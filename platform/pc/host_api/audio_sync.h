@@ -23,8 +23,14 @@ constexpr uint32_t kAudioLatencyMs = 30;
 // host's buffer. `host_clock` gives the machine time that the host's clock shows now, safe
 // from the audio thread; without one the mixer carries the CPU thread's last sighting of
 // machine time forward. Safe from any thread.
+//
+// `fm_delay_ms` plays the FM chip's writes that much later still, each at its own time: the
+// music's writes come from timer interrupts, which a CPU thread that wakes late runs in a
+// batch long after their time, while a sound effect follows the key or game event that
+// started it at once. Music that lags the effects by a constant few tens of milliseconds is
+// not heard to; an effect that lags its key is.
 void SetAudioFollowsClock(bool follows, uint32_t lead_ms = kAudioLatencyMs,
-                          MachineTime (*host_clock)() = nullptr);
+                          MachineTime (*host_clock)() = nullptr, uint32_t fm_delay_ms = 0);
 
 // Clock-following: how many device events reached the renderer after their time had been
 // rendered (since the start of the process).

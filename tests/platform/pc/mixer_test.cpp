@@ -116,11 +116,15 @@ TEST_F(MixerTest, LockstepOutputDoesNotDependOnHowItIsPulled) {
 
 // Sets up the voice of PlayNote and keys it on `wait_ms` later, at `marked`, leaving it
 // sounding; then renders `frames` frames.
-void KeyOnAndRender(uint32_t wait_ms, int frames) {
+void SetUpVoice() {
     const uint8_t regs[][2] = {{0x20, 0x01}, {0x40, 0x10}, {0x60, 0xF0}, {0x80, 0x77},
                                {0x23, 0x01}, {0x43, 0x00}, {0x63, 0xF0}, {0x83, 0x77},
                                {0xC0, 0x08}, {0xA0, 0x98}};
     for (const auto& r : regs) FmWrite(r[0], r[1]);
+}
+
+void KeyOnAndRender(uint32_t wait_ms, int frames) {
+    SetUpVoice();
     WaitMilliseconds(wait_ms);
     PortOut(0x388, 0xB0);
     marked = Now();
@@ -344,6 +348,72 @@ TEST_F(MixerTest, ClockFollowingKeepsItsLeadWhenTheDeviceRunsFast) {
     SetAudioFollowsClock(false);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(AudioLateEvents(), late_before);
+}
+
+// Clock-following with the FM chip's writes delayed behind the sound card's: a note keyed on
+// plays the lead and the delay after its write, and a sample started a millisecond after the
+// key-on plays the lead after its command, not held back behind the note's write.
+constexpr uint32_t kLeadMs = 18;
+constexpr uint32_t kFmDelayMs = 22;
+MachineTime g_anchor = 0;     // machine time at the first buffer
+MachineTime g_sample_at = 0;  // machine time of the sample's start command
+
+// The device takes a buffer each 256 frames of machine time, which runs as the host's clock.
+void PlayThroughDevice(int buffers) {
+    for (int i = 0; i < buffers; ++i) {
+        for (int us = 0; us < kDeviceFrames * 1000000 / kAudioRate; ++us) PortIn(0x80);
+        if (rendered.empty()) g_anchor = Now();
+        RenderAudio(g_device_buffer.data(), kDeviceFrames);
+        rendered.insert(rendered.end(), g_device_buffer.begin(), g_device_buffer.end());
+    }
+}
+
+void NoteAndMaybeSample(bool sample) {
+    rendered.clear();
+    SetAudioFollowsClock(true, kLeadMs, MachineClockAsHostClock, kFmDelayMs);
+    const int status = RunTestProgram([sample] {
+        SetUpVoice();
+        DspReset(kBase);
+        for (uint32_t i = 0; i < 4000; ++i)
+            *PhysicalPointer(kBuffer + i) = (i / 20) % 2 ? 0x20 : 0xE0;
+        ProgramDma(1, kBuffer, 3999, 0x58);
+        DspWrite(kBase, 0x40);
+        DspWrite(kBase, 211);
+        DspWrite(kBase, 0xD1);
+        // Later than the lead, so that the render position starts the whole lead behind.
+        WaitMilliseconds(50);
+        PlayThroughDevice(4);
+        marked = Now();
+        FmWrite(0xB0, 0x31);
+        if (sample) {
+            for (int us = 0; us < 1000; ++us) PortIn(0x80);
+            g_sample_at = Now();
+            DspWrite(kBase, 0x14);
+            DspWrite(kBase, 0x9F);
+            DspWrite(kBase, 0x0F);
+        }
+        PlayThroughDevice(20);
+        return 0;
+    });
+    SetAudioFollowsClock(false);
+    ASSERT_EQ(status, 0);
+}
+
+// Where an event at machine time `t` lands in what the device got, delayed by `delay_ms`.
+int64_t DeviceFrameOf(MachineTime t, uint32_t delay_ms) {
+    return static_cast<int64_t>(FrameOf(t) - FrameOf(g_anchor)) +
+           kAudioRate * static_cast<int64_t>(kLeadMs + delay_ms) / 1000;
+}
+
+// Within one step of the render position's gentle correction: the machine's own port waits
+// make its buffers a little uneven.
+constexpr int64_t kSlewStep = kDeviceFrames / 8;
+
+TEST_F(MixerTest, ClockFollowingPlaysTheMusicItsDelayBehindTheSampleCommands) {
+    NoteAndMaybeSample(false);
+    EXPECT_NEAR(FirstLoudFrame(rendered, 0, 64), DeviceFrameOf(marked, kFmDelayMs), kSlewStep);
+    NoteAndMaybeSample(true);
+    EXPECT_NEAR(FirstLoudFrame(rendered, 0, 64), DeviceFrameOf(g_sample_at, 0), kSlewStep);
 }
 
 }  // namespace

@@ -8,7 +8,8 @@ callback pulls the mixer in real time, as a sound card would) unless a job says 
 - key press to changed pixel (an XTest key, the menu's name field read back until it changes);
 - a sound effect's DSP command to the audio device;
 - events too late for the mixer and callbacks after the device ran dry during a long run of
-  the game's menu with every core kept busy;
+  the game's menu with every core kept busy, with the dummy driver and (where PulseAudio is
+  installed) through a PulseAudio null sink, whose server counts the real underruns;
 - a peer program (--peer) idling in the same X server, measured the same way;
 - the page's main thread in the menu (when the page test has built the page);
 - an hour of machine time at 840 Hz on the headless machine.
@@ -16,6 +17,7 @@ callback pulls the mixer in real time, as a sound card would) unless a job says 
 
 import argparse
 import os
+import shutil
 import signal
 import statistics
 import subprocess
@@ -168,20 +170,71 @@ def key_latency(args, env):
         game.stop()
 
 
-def underruns(args, env):
-    print(f"-- {args.underrun_minutes} min of the menu with music, every core busy", flush=True)
+class PulseServer:
+    """A private PulseAudio server with a null sink, which consumes sound at the real rate as
+    a sound card does; its debug log names each time a stream ran dry."""
+
+    def __init__(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.socket = os.path.join(self.folder.name, "native")
+        self.log = os.path.join(self.folder.name, "server.log")
+        self.process = subprocess.Popen(
+            ["pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1", "--disallow-exit",
+             "--log-level=debug", f"--log-target=file:{self.log}",
+             "--load=module-null-sink sink_name=bench",
+             f"--load=module-native-protocol-unix socket={self.socket} auth-anonymous=1"],
+            env=dict(os.environ, PULSE_RUNTIME_PATH=self.folder.name),
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(100):
+            if os.path.exists(self.socket):
+                break
+            time.sleep(0.1)
+
+    def env(self, env):
+        return dict(env, PULSE_SERVER="unix:" + self.socket)
+
+    def underruns(self):
+        with open(self.log, errors="replace") as log:
+            return sum(1 for line in log if "nderrun of '" in line)
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=15)
+        self.folder.cleanup()
+
+
+def busy_menu_run(args, env, audio, minutes):
+    """The probe's audio report after `minutes` of the menu with music, every core busy."""
     spinners = [subprocess.Popen([sys.executable, "-c", "while True: pass"])
                 for _ in range(os.cpu_count() or 1)]
     try:
-        game = open_game([args.probe, "game"], env)
-        time.sleep(args.underrun_minutes * 60)
-        report = game.stop()
+        game = open_game([args.probe, "game"], env, audio)
+        time.sleep(minutes * 60)
+        lines = [line for line in game.stop().splitlines() if line.startswith("audio:")]
+        return lines[-1] if lines else "no audio report"
     finally:
         for spinner in spinners:
             spinner.kill()
             spinner.wait()
-    lines = [line for line in report.splitlines() if line.startswith("audio:")]
-    print(lines[-1] if lines else "no audio report: " + report[-400:], flush=True)
+
+
+def underruns(args, env):
+    """The menu with music under SDL's dummy driver and, where PulseAudio is installed,
+    through a PulseAudio null sink, whose server counts the real underruns."""
+    print(f"-- {args.underrun_minutes} min of the menu with music, every core busy", flush=True)
+    print("SDL dummy driver:", busy_menu_run(args, env, "dummy", args.underrun_minutes),
+          flush=True)
+    if not shutil.which("pulseaudio") or args.pulse_minutes <= 0:
+        return
+    print(f"-- {args.pulse_minutes} min of the same through a PulseAudio null sink", flush=True)
+    pulse = PulseServer()
+    try:
+        report = busy_menu_run(args, pulse.env(env), "pulseaudio", args.pulse_minutes)
+        print("PulseAudio null sink:", report, flush=True)
+        print(f"PulseAudio null sink: the server saw the stream run dry {pulse.underruns()} "
+              "times (its start and end included)", flush=True)
+    finally:
+        pulse.stop()
 
 
 def web_page(args):
@@ -241,7 +294,11 @@ def main():
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--seconds", type=float, default=10)
     parser.add_argument("--underrun-minutes", type=float, default=10)
+    parser.add_argument("--pulse-minutes", type=float,
+                        help="the run through a PulseAudio null sink (default: as long)")
     args = parser.parse_args()
+    if args.pulse_minutes is None:
+        args.pulse_minutes = args.underrun_minutes
     for name in ("idle", "game", "probe", "keys", "headless", "web_bench"):
         if getattr(args, name):
             setattr(args, name, os.path.abspath(getattr(args, name)))
