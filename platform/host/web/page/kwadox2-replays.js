@@ -164,10 +164,12 @@ openButton.addEventListener('click', () => {
   fillList();
 });
 element('replays-close').addEventListener('click', () => dialog.close());
-// The game's keys stay with the game behind the dialog: while it is open they are the
-// dialog's (Tab, Enter, Esc).
+// While the dialog is open the keys are its own (Tab, Enter, Esc), wherever the focus is:
+// none reaches the game behind it, whose handlers listen later on the way of the event.
 for (const type of ['keydown', 'keyup']) {
-  dialog.addEventListener(type, (event) => event.stopPropagation());
+  window.addEventListener(type, (event) => {
+    if (dialog.open) event.stopImmediatePropagation();
+  }, true);
 }
 // Back to the game: its keys go to the game again, not to the button.
 dialog.addEventListener('close', () => openButton.blur());

@@ -630,6 +630,20 @@ async function recordInThePage(browser, url) {
   if (!check(await openMenu(page, url) !== null, 'the page reaches the menu for a replay')) return;
   await typeName(page, 'Replay');
   if (!check(await startGame(page) !== null, 'a game starts for its replay')) return;
+  // While the list is open, the keys are the list's: none moves the piece or ends the game.
+  // Once the whole piece is in the well (part of it may start above), where it is; then the
+  // list over the screen.
+  await page.waitForTimeout(1000);
+  const before = piece(await shot(page, 'replays-before.png', options.shots));
+  await replayList(page);
+  for (const key of ['ArrowLeft', 'ArrowLeft', 'ArrowLeft', 'Tab', 'Escape']) {
+    await page.keyboard.press(key);
+  }
+  const after = await shot(page, 'replays-after.png', options.shots);
+  check(isGame(after) && Math.abs(piece(after).x - before.x) < CELL_WIDTH / 2 &&
+        !await page.evaluate(() => document.getElementById('replays').open),
+        'keys pressed in the list of replays stay there, and Esc closes it',
+        `x ${before.x.toFixed(1)} to ${piece(after).x.toFixed(1)}`);
   for (const key of ['ArrowLeft', 'ArrowLeft', 'ArrowUp', 'ArrowRight']) {
     await page.keyboard.press(key);
     await page.waitForTimeout(150);
