@@ -80,11 +80,21 @@ def view(game, env, replay, options, keys_while_playing):
 
 
 def agreement(game, shown):
-    """The share of the viewer's blocks whose loudness is within CLOSE of the game's."""
-    n = min(len(game), len(shown))
-    if n == 0:
+    """The share of the viewer's blocks whose loudness is within CLOSE of the game's block in
+    the same place, or of the next one: the sound of a busy machine may skip a little (where
+    the sound device came late), and the viewer's then goes on a block further on."""
+    if not shown:
         return 0.0
-    return sum(abs(a - b) <= CLOSE * max(a, SILENT) for a, b in zip(game, shown)) / n
+    at = 0
+    same = 0
+    for level in shown:
+        for k in range(at, min(len(game), at + 2)):
+            if abs(game[k] - level) <= CLOSE * max(game[k], SILENT):
+                same += 1
+                at = k
+                break
+        at += 1
+    return same / len(shown)
 
 
 def energies(path):
