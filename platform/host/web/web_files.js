@@ -29,6 +29,7 @@ Module['preRun'] = [].concat(Module['preRun'] || [], function () {
     // Saving starts once the stored files are loaded (writing them in is no change) and ends
     // when the page stops it.
     var saving = false;
+    var stopped = false;
     var whenSaved = [];
     function saved() {
         storage.saving = false;
@@ -87,12 +88,14 @@ Module['preRun'] = [].concat(Module['preRun'] || [], function () {
         FS.syncfs(true, function (error) {
             storage.loaded = !error;
             if (error) storage.error = String(error);
-            saving = true;
+            // Saving stopped while the files were loading stays stopped.
+            saving = !stopped;
             changed();
             done();
         });
     };
     storage.stop = function (done) {
+        stopped = true;
         whenSaved.push(function () {
             saving = false;
             done();

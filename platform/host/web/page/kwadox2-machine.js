@@ -19,6 +19,9 @@ const FRAME_MS = 16;
 const machine = {
   running: false,  // the program has started and not ended
   paused: false,  // the page is hidden or frozen: the machine stands still
+  // Saving has ended for good (the game moved to another tab, or ended): a program yet to
+  // start never starts.
+  savingStopped: false,
   canvas: null,  // the page's canvas, or null when the page draws the frames it is sent
   context: null,
   source: null,  // the picture at the machine's resolution, enlarged from here
@@ -193,6 +196,8 @@ function load(script, canvas) {
 // This tab holds the game: the stored files are loaded and the program starts.
 function start() {
   Module.kwadoxStorage.load(() => {
+    // Another tab took the game while the files were loading.
+    if (machine.savingStopped) return;
     machine.running = true;
     post({ type: 'started', at: now(), storageError: Module.kwadoxStorage.error });
     requestFrame();
@@ -223,6 +228,7 @@ function setPaused(paused) {
 // Saving ends for good (another tab takes the game, or it has ended); the page hears once
 // what was written is stored.
 function stopSaving(id) {
+  machine.savingStopped = true;
   const storage = self.Module && Module.kwadoxStorage;
   if (!storage) {
     post({ type: 'saving-stopped', id });

@@ -44,8 +44,8 @@ const restartCodes = new Set(['Delete', 'NumpadDecimal']);
 const codesForKeys = { Enter: 'Enter', Backspace: 'Backspace', Escape: 'Escape', Tab: 'Tab' };
 
 const page = {
-  // loading, ready, elsewhere (another tab has the game), starting, running, moved (to
-  // another tab), ended
+  // loading, failed (to load), ready, elsewhere (another tab has the game), starting, running,
+  // moved (to another tab), ended
   state: 'loading',
   readyMs: null,  // when the program was loaded, from the start of the page
   startMs: null,  // when the player started it
@@ -111,7 +111,7 @@ function present({ rgba, width, height, crispWidth, crispHeight }) {
 }
 
 function layOut() {
-  if (page.state === 'loading') return;
+  if (page.state === 'loading' || page.state === 'failed') return;
   const box = screen.getBoundingClientRect();
   tell('size', { width: Math.floor(box.width), height: Math.floor(box.height),
                  pixelRatio: window.devicePixelRatio || 1 });
@@ -205,6 +205,7 @@ function begin() {
 
 // The worker has loaded the stored files and started the program.
 function started({ at, storageError }) {
+  if (page.state !== 'starting') return;
   showPanel(null);
   page.state = 'running';
   page.startMs = at - performance.timeOrigin;
@@ -229,10 +230,10 @@ function savingStopped({ id }) {
   if (done) done();
 }
 
-// Another tab takes the game: it stands still here, and what it wrote is stored first.
+// Another tab takes the game: it stands still here, and what it wrote is stored first. A game
+// still starting (its files loading in the worker) never starts here.
 function handOver(done) {
-  const running = page.state === 'running';
-  if (running) {
+  if (page.state === 'running' || page.state === 'starting') {
     tell('release-all');
     tell('paused', { paused: true });
     sound.stop();
@@ -424,6 +425,12 @@ function releaseAll() {
   touch.releaseAll();
 }
 window.addEventListener('blur', releaseAll);
+// The list of replays (kwadox2-replays.js) keeps the keys while it is open, their releases too:
+// the keys held as it opens are let go in the game.
+const replaysDialog = element('replays');
+new MutationObserver(() => {
+  if (replaysDialog.open) releaseAll();
+}).observe(replaysDialog, { attributeFilter: ['open'] });
 
 // --- The page's controls ---------------------------------------------------------------
 
@@ -472,6 +479,7 @@ new ResizeObserver(layOut).observe(screen);
 // --- Loading ---------------------------------------------------------------------------
 
 function showProgress() {
+  if (page.state === 'failed') return;
   const kilobytes = (bytes) => Math.round(bytes / 1024);
   if (page.total > 0) {
     progress.max = page.total;
@@ -556,7 +564,7 @@ machine.onmessage = (event) => fromMachine[event.data.type](event.data);
 // game has stopped. Either way the page's console tells it too.
 machine.onerror = (event) => {
   const what = event.message || 'the game\'s worker failed';
-  if (page.state === 'loading') {
+  if (page.state === 'loading' || page.state === 'failed') {
     console.error(`The game's worker: ${what}`);
     loadFailed(new Error(what));
   } else {
@@ -570,6 +578,7 @@ function stoppedWithError(what) {
 }
 
 function loadFailed(error) {
+  page.state = 'failed';
   loadingText.textContent = 'The game could not be loaded: ' + error.message;
   progress.hidden = true;
   setStatus('The game could not be loaded. Reloading the page tries again.');

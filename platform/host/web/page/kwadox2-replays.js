@@ -75,8 +75,8 @@ function readStoredReplays() {
   });
 }
 
-// { recorded (Date), game, score, killed, lines } of a replay, or null for a file that is
-// not one this page can read.
+// { recorded (a Date, or null for a time no date holds), game, score, killed, lines } of a
+// replay, or null for a file that is not one this page can read.
 function describe(bytes) {
   const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   const text = String.fromCharCode(...bytes.subarray(0, MAGIC.length));
@@ -89,8 +89,9 @@ function describe(bytes) {
       bytes[mode - 1] !== END_RECORD_SIZE || bytes[mode] >= GAME_NAMES.length) {
     return null;
   }
+  const recorded = new Date(Number(view.getBigUint64(at, true)) * 1000);
   return {
-    recorded: new Date(Number(view.getBigUint64(at, true)) * 1000),
+    recorded: Number.isNaN(recorded.getTime()) ? null : recorded,
     game: GAME_NAMES[bytes[mode]],
     score: view.getInt32(row + ROW_SCORE, true),
     killed: view.getUint16(row + ROW_KILLED, true),
@@ -121,8 +122,12 @@ function cell(row, content, header = false) {
 function replayRow(replay, about) {
   const row = document.createElement('tr');
   const when = document.createElement('time');
-  when.dateTime = about.recorded.toISOString();
-  when.textContent = about.recorded.toLocaleString();
+  if (about.recorded) {
+    when.dateTime = about.recorded.toISOString();
+    when.textContent = about.recorded.toLocaleString();
+  } else {
+    when.textContent = 'unknown';
+  }
   cell(row, when, true);
   cell(row, about.game);
   for (const value of [about.score, about.lines, about.killed]) {
@@ -138,6 +143,11 @@ function replayRow(replay, about) {
   return row;
 }
 
+// Newest first; an unknown time last.
+function time(about) {
+  return about.recorded ? about.recorded.getTime() : -Infinity;
+}
+
 async function fillList() {
   list.replaceChildren();
   note.textContent = 'Reading the replays\u2026';
@@ -151,7 +161,7 @@ async function fillList() {
   const shown = (replays || [])
       .map((replay) => ({ replay, about: describe(replay.bytes) }))
       .filter((entry) => entry.about !== null)
-      .sort((a, b) => b.about.recorded - a.about.recorded ||
+      .sort((a, b) => time(b.about) - time(a.about) ||
                       (a.replay.name < b.replay.name ? 1 : -1));
   for (const { replay, about } of shown) list.append(replayRow(replay, about));
   note.textContent = shown.length === 0 ? 'No game has been recorded in this browser yet.'

@@ -561,7 +561,24 @@ async function hideThePage(browser, url) {
   check(await page.evaluate(() => window.kwadox.audio.context) === 'running',
         'the sound goes on once the page is shown');
   await page.keyboard.up('ArrowRight');
+  await checkDialogReleasesKeys(page);
   await page.context().close();
+}
+
+// A key held when the list of replays opens is released in the dialog, which keeps its keys
+// from the game: the game lets it go too.
+async function checkDialogReleasesKeys(page) {
+  await page.keyboard.down('ArrowLeft');
+  await page.click('#replays-button');
+  await page.keyboard.up('ArrowLeft');
+  await page.keyboard.press('Escape');
+  await page.waitForTimeout(100);
+  const closed = await shot(page, 'dialog-closed-0.png', options.shots);
+  await page.waitForTimeout(1500);
+  const later = await shot(page, 'dialog-closed-1.png', options.shots);
+  check(Math.abs(piece(later).x - piece(closed).x) < CELL_WIDTH / 2,
+        'a key released while the list of replays is open is released in the game',
+        `x ${piece(closed).x.toFixed(1)} to ${piece(later).x.toFixed(1)}`);
 }
 
 // --- Replays ---------------------------------------------------------------------------
@@ -615,6 +632,31 @@ function verified(file) {
   }
 }
 
+// A stored replay whose recording time no date can hold (u64 after the heading's program and
+// host names) still leaves the others listed, and is listed itself.
+async function checkForgedTime(page, bytes) {
+  const forged = Uint8Array.from(bytes);
+  const at = 6 + 1 + forged[6] + 1 + forged[7 + forged[6]];
+  forged.fill(0xff, at, at + 8);
+  await page.evaluate((contents) => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/kwadox2');
+    open.onsuccess = () => {
+      const store = open.result.transaction('FILE_DATA', 'readwrite').objectStore('FILE_DATA');
+      const put = store.put({ timestamp: new Date(), mode: 0o100644,
+                              contents: Uint8Array.from(contents) },
+                            '/kwadox2/replays/20260101-000000-game002.kx2r');
+      put.onsuccess = () => resolve();
+      put.onerror = () => reject(put.error);
+    };
+    open.onerror = () => reject(open.error);
+  }), Array.from(forged));
+  await page.evaluate(() => document.getElementById('replays').close());
+  const listed = await replayList(page).catch((error) => ({ note: String(error), rows: [] }));
+  check(listed.rows.length === 2 && /^2 games/.test(listed.note),
+        'a replay with a recording time no date holds is listed with the others',
+        JSON.stringify(listed));
+}
+
 // A game played in the page is kept as a replay in the browser, listed under "Replays" with
 // its result and downloaded from there, and kwadox2-sim proves the download: the two hosts
 // run one machine.
@@ -663,6 +705,7 @@ async function recordInThePage(browser, url) {
   }
   const file = path.join(options.shots, 'web-game.kx2r');
   if (download) await download.saveAs(file);
+  if (replays.length === 1) await checkForgedTime(page, replays[0][1]);
   await page.context().close();
   if (!check(replays.length === 1, 'the page keeps the game as one replay in IndexedDB',
              replays.map(([name]) => name).join(', '))) return;
@@ -769,6 +812,47 @@ async function playInTwoTabs(browser, url) {
     check(tables.includes(name), `the third tab's tables hold ${name}'s result`);
   }
   await context.close();
+  await handOverWhileStarting(browser, url);
+}
+
+// Another tab asks for the game just after this tab has begun to start it, while its files
+// are still loading: this tab lets the game go and never plays it, as a tab that played on
+// without the lock would write its copy of the tables over the other tab's.
+async function handOverWhileStarting(browser, url) {
+  const page = await newPage(browser);
+  await page.addInitScript(() => {
+    const channels = [];
+    const Channel = window.BroadcastChannel;
+    window.BroadcastChannel = class extends Channel {
+      constructor(...args) {
+        super(...args);
+        channels.push(this);
+      }
+    };
+    // The other tab's request comes in right after the page has told its worker to start.
+    const post = Worker.prototype.postMessage;
+    Worker.prototype.postMessage = function (message, ...rest) {
+      post.call(this, message, ...rest);
+      if (!message || message.type !== 'start') return;
+      const asked = new MessageEvent('message', { data: 'take-over' });
+      for (const channel of channels) {
+        if (channel.onmessage) channel.onmessage(asked);
+      }
+    };
+  });
+  await page.goto(url);
+  await waitUntilReady(page);
+  await page.keyboard.press('Enter');
+  await page.waitForTimeout(2500);
+  const after = await page.evaluate(async () => ({
+    state: window.kwadox.state, frames: window.kwadox.frames,
+    held: (await navigator.locks.query()).held.length,
+    moved: /moved to another tab/.test(document.getElementById('elsewhere').innerText),
+  }));
+  check(after.state === 'moved' && after.frames === 0 && after.held === 0 && after.moved,
+        'a tab asked for the game while starting it lets it go and does not play',
+        JSON.stringify(after));
+  await page.context().close();
 }
 
 // --- Offline ---------------------------------------------------------------------------
@@ -830,6 +914,23 @@ async function loadSlowly(browser, url) {
         `after ${((Date.now() - started) / 1000).toFixed(1)} s`);
   check(await waitForState(page, () => window.kwadox.audio.frames > 0, null, 10000),
         'with its sound, which that key started');
+  await page.context().close();
+  for (const file of ['kwadox2-machine.js', 'kwadox2.wasm']) await loadWithout(browser, url, file);
+}
+
+// A file of the game that cannot be had: once the others have loaded, the page still says
+// that the game could not be loaded, and why.
+async function loadWithout(browser, url, file) {
+  const page = await newPage(browser);
+  await page.route(`**/${file}`, (route) => route.fulfill({ status: 404, body: '' }));
+  await page.goto(url);
+  await page.waitForTimeout(2000);
+  const shown = await page.evaluate(() => ({
+    panel: document.getElementById('loading-text').textContent,
+    status: document.getElementById('status').textContent,
+  }));
+  check(/could not be loaded/.test(shown.panel) && /could not be loaded/.test(shown.status),
+        `without ${file} the page says that the game could not be loaded`, JSON.stringify(shown));
   await page.context().close();
 }
 
