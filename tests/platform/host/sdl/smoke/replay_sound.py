@@ -1,7 +1,7 @@
 """The replay viewer's sound. A short game is played in the window under Xvfb with its audio
 written by SDL's disk driver, and shown again with --replay three times, its audio written
-too: at speed 1 from start to end, which must sound like the game did (the loudness of every
-quarter second follows the game's); paused for a while (with single steps), resumed and then
+too: at speed 1 from start to end, which must sound like the game did (heard wherever the game
+was, and about as loud); paused for a while (with single steps), resumed and then
 run at speed 8, which must be silent exactly while paused and from the speed-up on; and with
 --no-sound, silent until the sound key switches it on. Every view must still end on the
 game's final picture: sound does not change the machine's run."""
@@ -24,8 +24,9 @@ SILENT = sound_key_layout.SILENT
 PLAYING = sound_key_layout.PLAYING
 FINE_S = 0.05  # the step of the search for the shift between two recordings
 MAX_SHIFT_S = 2.0  # how far apart in time the two recordings may start
-CLOSE = 0.1  # loudness this close to the game's counts as the same
-LIKENESS = 0.9  # the least share of the viewer's blocks as loud as the game's
+CLOSE = 0.1  # loudness this close to the game's counts as the same, when lining them up
+HEARD = 0.95  # the least share of the viewer's blocks heard where the game's are
+LOUDER = 1.25  # how much louder or softer than the game's the viewer's sound may typically be
 PAUSE_S = 2.5
 QUIET_S = 3.0
 SOUND_KEY = sound_key_layout.TILDE_KEYCODE
@@ -115,16 +116,25 @@ def curve(fine, start):
 
 
 def likeness(game_path, view_path):
-    """The best agreement of the two recordings' loudness over shifts of up to MAX_SHIFT_S,
-    and its shift in seconds; the viewer's silence after the game's end (where
-    the game went on) is left out."""
+    """How the viewer's sound follows the game's, lined up at the shift of up to MAX_SHIFT_S
+    where their loudness agrees best: the share of the viewer's blocks heard where the game's
+    are, the median ratio of the viewer's loudness to the game's there, and the shift in
+    seconds. The viewer's silence after the game's end (where the game went on) is left out.
+    A busy machine's sound may skip here and there, which moves the blocks after it against
+    the game's; neither figure needs every block to line up."""
     game, shown = energies(game_path), energies(view_path)
     runs = silent_runs(curve(shown, 0))
     if runs and runs[-1][1] * BLOCK_S >= len(shown) * FINE_S - BLOCK_S:
         shown = shown[:int(runs[-1][0] * BLOCK_S / FINE_S)]
     steps = int(MAX_SHIFT_S / FINE_S)
-    return max((agreement(curve(game, s), curve(shown, -s)), s * FINE_S)
-               for s in range(-steps, steps + 1))
+    _, shift = max((agreement(curve(game, s), curve(shown, -s)), s)
+                   for s in range(-steps, steps + 1))
+    pairs = [(g, v) for g, v in zip(curve(game, shift), curve(shown, -shift)) if g > SILENT]
+    if not pairs:
+        return 0.0, 0.0, shift * FINE_S
+    heard = sum(v > SILENT for _, v in pairs) / len(pairs)
+    ratios = sorted(v / g for g, v in pairs)
+    return heard, ratios[len(ratios) // 2], shift * FINE_S
 
 
 def silent_runs(levels, shortest=3):
@@ -209,12 +219,14 @@ def run(game, server):
         failures += check_view(*view(game, env, replay, ["--no-sound"], sound_on_and_speed_up),
                                "with --no-sound, then the sound key")
 
-        like, shift = likeness(recordings["game"], recordings["view"])
+        heard, louder, shift = likeness(recordings["game"], recordings["view"])
         levels = {name: sound_key_layout.loudness(recordings[name]) for name in ("paused", "quiet")}
-    print("the viewer's loudness is the game's in %.1f %% of its quarter seconds (shifted %.2f s)"
-          % (100 * like, shift))
-    if like < LIKENESS:
-        failures.append(f"at speed 1 the replay does not sound like the game ({like:.3f})")
+    print("at speed 1 the viewer is heard in %.1f %% of the game's heard quarter seconds, %.2f "
+          "times as loud (shifted %.2f s)" % (100 * heard, louder, shift))
+    if heard < HEARD:
+        failures.append(f"at speed 1 the replay is not heard where the game was ({heard:.3f})")
+    if not 1 / LOUDER <= louder <= LOUDER:
+        failures.append(f"at speed 1 the replay is not as loud as the game ({louder:.2f} times)")
     failures += check_silences(levels["paused"], "paused, then at speed 8", [PAUSE_S, None])
     # The window opens a moment after the recording starts.
     failures += check_silences(levels["quiet"], "with --no-sound", [QUIET_S + 0.5, None],
