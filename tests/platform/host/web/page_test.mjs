@@ -391,17 +391,29 @@ async function holdTouch(page, locator, ms) {
   await touch(page, locator, false);
 }
 
-// Holds Drop until the falling piece has landed and the next one comes in at the top.
+// Holds Drop until the falling piece has landed and the next one comes in at the top. The
+// finger is lifted for each look, so that a slow screenshot on a busy machine does not let
+// the held key drop the pieces after it too.
 async function dropOnePiece(page, drop) {
-  await touch(page, drop, true);
   let fell = false;
   const giveUp = Date.now() + 5000;
   while (Date.now() < giveUp) {
+    await holdTouch(page, drop, 200);
     const top = piece(await shot(page, 'touch-dropping.png', options.shots), WELL_TOP).top;
     if (fell && top < WELL[1] + CELL_HEIGHT) break;
     fell = fell || top > WELL[1] + 2 * CELL_HEIGHT;
   }
-  await touch(page, drop, false);
+}
+
+// A move looked at on a busy machine may be spoilt by the piece landing between its two
+// screenshots; it is tried again, up to three times. A button that does nothing fails each.
+async function tryMove(attempt, moved) {
+  let seen;
+  for (let i = 0; i < 3; i++) {
+    seen = await attempt();
+    if (moved(seen)) break;
+  }
+  return seen;
 }
 
 async function tapScreen(page, x, y) {
@@ -448,11 +460,14 @@ async function playByTouch(browser, url) {
   // The piece is looked at in the well's top rows, clear of what has landed and of the
   // lemmings. First, while it is high: a piece turned a quarter lies where it stood, or
   // stands where it lay. A square shows no turn, and a piece already low is hard to see:
-  // either is dropped for the next piece.
+  // either is dropped for the next piece. A turn spoilt by the piece landing between the two
+  // screenshots (on a busy machine) is tried again, up to three times.
   let turned = null;
+  let last = null;
   let drops = 0;
+  let misses = 0;
   const giveUp = Date.now() + 20000;
-  while (turned === null && drops <= 3 && Date.now() < giveUp) {
+  while (turned === null && drops <= 3 && misses < 3 && Date.now() < giveUp) {
     const before = piece(await shot(page, 'touch-before-Rotate.png', options.shots), WELL_TOP);
     if (before.top < WELL[1] + CELL_HEIGHT) {
       // Still coming into the well.
@@ -468,17 +483,22 @@ async function playByTouch(browser, url) {
     await holdTouch(page, button('Rotate'), 150);
     await page.waitForTimeout(100);
     const after = piece(await shot(page, 'touch-after-Rotate.png', options.shots), WELL_TOP);
-    turned = [before, after];
+    last = [before, after];
+    if (before.columns === after.rows && before.rows === after.columns) {
+      turned = last;
+    } else {
+      misses++;
+    }
   }
-  check(turned !== null && turned[0].columns === turned[1].rows &&
-        turned[0].rows === turned[1].columns, 'the Rotate button turns the piece',
-        JSON.stringify(turned));
+  check(turned !== null, 'the Rotate button turns the piece', JSON.stringify(last));
   // Held, a button repeats as a held key does.
-  const start = piece(await shot(page, 'touch-before-hold.png', options.shots), WELL_TOP);
-  await holdTouch(page, button('Left'), 1200);
-  const held = piece(await shot(page, 'touch-held-left.png', options.shots), WELL_TOP);
-  check(held.x < start.x - 3 * CELL_WIDTH || held.x < WELL[0] + 2 * CELL_WIDTH,
-        'holding Left moves the piece on, as a held key repeats',
+  const movedOn = ([a, b]) => b.x < a.x - 3 * CELL_WIDTH || b.x < WELL[0] + 2 * CELL_WIDTH;
+  const [start, held] = await tryMove(async () => {
+    const before = piece(await shot(page, 'touch-before-hold.png', options.shots), WELL_TOP);
+    await holdTouch(page, button('Left'), 1200);
+    return [before, piece(await shot(page, 'touch-held-left.png', options.shots), WELL_TOP)];
+  }, movedOn);
+  check(movedOn([start, held]), 'holding Left moves the piece on, as a held key repeats',
         `x ${start.x.toFixed(1)} to ${held.x.toFixed(1)}`);
   const moves = [
     { name: 'Right', moved: (a, b) => b.x > a.x + CELL_WIDTH / 2 },
@@ -489,12 +509,14 @@ async function playByTouch(browser, url) {
                                        b.top < WELL[1] + CELL_HEIGHT) },
   ];
   for (const move of moves) {
-    const before = piece(await shot(page, `touch-before-${move.name}.png`, options.shots),
-                         WELL_TOP);
-    await holdTouch(page, button(move.name), 150);
-    await page.waitForTimeout(100);
-    const after = piece(await shot(page, `touch-after-${move.name}.png`, options.shots),
-                        WELL_TOP);
+    const [before, after] = await tryMove(async () => {
+      const a = piece(await shot(page, `touch-before-${move.name}.png`, options.shots),
+                      WELL_TOP);
+      await holdTouch(page, button(move.name), 150);
+      await page.waitForTimeout(100);
+      return [a, piece(await shot(page, `touch-after-${move.name}.png`, options.shots),
+                       WELL_TOP)];
+    }, ([a, b]) => move.moved(a, b));
     check(move.moved(before, after), `the ${move.name} button moves the piece`,
           JSON.stringify([before, after]));
   }
