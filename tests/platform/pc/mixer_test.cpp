@@ -170,26 +170,47 @@ TEST_F(MixerTest, NewRunStartsFromSilence) {
 }
 
 // Plays `bytes` bytes of a square wave at time constant 211, speaker on unless told.
+// Sample bytes: a square wave of 20-byte halves, a steady level, and full scale flipping at
+// every byte.
+uint8_t SquareWave(uint32_t i) {
+    return (i / 20) % 2 ? 0x20 : 0xE0;
+}
+uint8_t SteadyLevel(uint32_t) {
+    return 0xE0;
+}
+uint8_t FullScale(uint32_t i) {
+    return i % 2 ? 0 : 255;
+}
+
+// Puts `bytes` sample bytes in the DMA buffer, programs DMA channel 1 for them and sets the
+// DSP to 22 kHz (time constant 211), with the speaker on when asked.
+void PrepareSample(uint32_t bytes, uint8_t (*byte_at)(uint32_t), bool speaker) {
+    DspReset(kBase);
+    for (uint32_t i = 0; i < bytes; ++i) *PhysicalPointer(kBuffer + i) = byte_at(i);
+    ProgramDma(1, kBuffer, static_cast<uint16_t>(bytes - 1), 0x58);
+    DspWrite(kBase, 0x40);
+    DspWrite(kBase, 211);
+    if (speaker) DspWrite(kBase, 0xD1);
+}
+
+// The DSP's 8-bit single-cycle DMA output of `bytes` bytes.
+void StartSample(uint32_t bytes) {
+    DspWrite(kBase, 0x14);
+    DspWrite(kBase, static_cast<uint8_t>(bytes - 1));
+    DspWrite(kBase, static_cast<uint8_t>((bytes - 1) >> 8));
+}
+
 uint32_t pcm_bytes = 0;
 bool pcm_speaker = true;
 bool pcm_halt = false;
 
 int PcmProgram() {
     rendered.clear();
-    DspReset(kBase);
-    for (uint32_t i = 0; i < pcm_bytes; ++i) {
-        *PhysicalPointer(kBuffer + i) = (i / 20) % 2 ? 0x20 : 0xE0;
-    }
-    ProgramDma(1, kBuffer, static_cast<uint16_t>(pcm_bytes - 1), 0x58);
-    DspWrite(kBase, 0x40);
-    DspWrite(kBase, 211);
-    if (pcm_speaker) DspWrite(kBase, 0xD1);
+    PrepareSample(pcm_bytes, SquareWave, pcm_speaker);
     WaitMilliseconds(5);
     RenderDue(&rendered);
     marked = Now();
-    DspWrite(kBase, 0x14);
-    DspWrite(kBase, static_cast<uint8_t>(pcm_bytes - 1));
-    DspWrite(kBase, static_cast<uint8_t>((pcm_bytes - 1) >> 8));
+    StartSample(pcm_bytes);
     if (pcm_halt) {
         WaitMilliseconds(100);
         DspWrite(kBase, 0xD0);
@@ -245,16 +266,9 @@ uint8_t stop_command = 0;
 
 int HeldLevelProgram() {
     rendered.clear();
-    DspReset(kBase);
-    for (uint32_t i = 0; i < 20000; ++i) *PhysicalPointer(kBuffer + i) = 0xE0;
-    ProgramDma(1, kBuffer, 19999, 0x58);
-    DspWrite(kBase, 0x40);
-    DspWrite(kBase, 211);
-    DspWrite(kBase, 0xD1);
+    PrepareSample(20000, SteadyLevel, true);
     WaitMilliseconds(5);
-    DspWrite(kBase, 0x14);
-    DspWrite(kBase, 0x1F);
-    DspWrite(kBase, 0x4E);
+    StartSample(20000);
     WaitMilliseconds(100);
     marked = Now();
     DspWrite(kBase, stop_command);
@@ -297,16 +311,8 @@ TEST_F(MixerTest, LoudMusicAndSampleTogetherStayInRange) {
                       FmWrite(static_cast<uint8_t>(0xA0 + ch), 0x44);
                       FmWrite(static_cast<uint8_t>(0xB0 + ch), 0x32);
                   }
-                  DspReset(kBase);
-                  for (uint32_t i = 0; i < 20000; ++i)
-                      *PhysicalPointer(kBuffer + i) = i % 2 ? 0 : 255;
-                  ProgramDma(1, kBuffer, 19999, 0x58);
-                  DspWrite(kBase, 0x40);
-                  DspWrite(kBase, 211);
-                  DspWrite(kBase, 0xD1);
-                  DspWrite(kBase, 0x14);
-                  DspWrite(kBase, 0x1F);
-                  DspWrite(kBase, 0x4E);
+                  PrepareSample(20000, FullScale, true);
+                  StartSample(20000);
                   WaitMilliseconds(300);
                   RenderDue(&rendered);
                   return 0;
@@ -373,13 +379,7 @@ void NoteAndMaybeSample(bool sample) {
     SetAudioFollowsClock(true, kLeadMs, MachineClockAsHostClock, kFmDelayMs);
     const int status = RunTestProgram([sample] {
         SetUpVoice();
-        DspReset(kBase);
-        for (uint32_t i = 0; i < 4000; ++i)
-            *PhysicalPointer(kBuffer + i) = (i / 20) % 2 ? 0x20 : 0xE0;
-        ProgramDma(1, kBuffer, 3999, 0x58);
-        DspWrite(kBase, 0x40);
-        DspWrite(kBase, 211);
-        DspWrite(kBase, 0xD1);
+        PrepareSample(4000, SquareWave, true);
         // Later than the lead, so that the render position starts the whole lead behind.
         WaitMilliseconds(50);
         PlayThroughDevice(4);
@@ -388,9 +388,7 @@ void NoteAndMaybeSample(bool sample) {
         if (sample) {
             for (int us = 0; us < 1000; ++us) PortIn(0x80);
             g_sample_at = Now();
-            DspWrite(kBase, 0x14);
-            DspWrite(kBase, 0x9F);
-            DspWrite(kBase, 0x0F);
+            StartSample(4000);
         }
         PlayThroughDevice(20);
         return 0;
