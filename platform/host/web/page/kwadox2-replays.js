@@ -30,6 +30,7 @@ const element = (id) => document.getElementById(id);
 const dialog = element('replays');
 const openButton = element('replays-button');
 const list = element('replays-list');
+const table = list.closest('table');
 const note = element('replays-note');
 
 // The stored replays as [{ name, bytes }], or null when the database is not there yet.
@@ -150,6 +151,7 @@ function time(about) {
 
 async function fillList() {
   list.replaceChildren();
+  table.hidden = true;
   note.textContent = 'Reading the replays\u2026';
   let replays;
   try {
@@ -164,6 +166,8 @@ async function fillList() {
       .sort((a, b) => time(b.about) - time(a.about) ||
                       (a.replay.name < b.replay.name ? 1 : -1));
   for (const { replay, about } of shown) list.append(replayRow(replay, about));
+  // A table without rows is not shown: the note says there is nothing to list.
+  table.hidden = shown.length === 0;
   note.textContent = shown.length === 0 ? 'No game has been recorded in this browser yet.'
       : shown.length === 1 ? 'One game is kept as a replay.'
       : `${shown.length} games are kept as replays, the newest first.`;
