@@ -6,81 +6,120 @@
 #include <chrono>
 
 #include "platform/host/sdl/cpu_thread_host.h"
+#include "platform/host/sdl/device_buffer_watch.h"
+#include "platform/host/sdl/output_fade.h"
 #include "platform/pc/host_api/audio_sync.h"
 #include "platform/pc/host_api/host_io.h"
 
 namespace {
 
 constexpr int kBytesPerFrame = 2 * sizeof(int16_t);
-constexpr int64_t kBufferNs = int64_t{kSoundBufferFrames} * 1000000000 / kAudioRate;
-// Muting and unmuting fade over this many frames (about 6 ms), so neither clicks.
-constexpr int32_t kMuteFadeFrames = kSoundBufferFrames;
+// Before the device is closed for another size, it is handed this many buffers of silence
+// after the sound has faded out, so that what it still holds when closed (its buffer and a
+// sound server's share) is silent and the music is not cut off with a click.
+constexpr int kSilentBuffersBeforeReopen = 2;
 
+// Main thread.
 SDL_AudioDeviceID g_device = 0;
+Uint32 g_reopen_event = 0;
+int g_shortest_frames = kDeviceBufferSizes[0];
+
 std::atomic<uint64_t> g_callbacks{0};
 std::atomic<uint64_t> g_late_callbacks{0};
 std::atomic<AudioTap> g_tap{nullptr};
 std::atomic<bool> g_muted{false};
-int64_t g_last_callback_ns = 0;    // audio thread only
-int32_t g_gain = kMuteFadeFrames;  // audio thread only: 0 (muted) to kMuteFadeFrames
+std::atomic<int> g_buffer_frames{0};
+std::atomic<bool> g_buffer_chosen{false};
+std::atomic<uint32_t> g_resizes{0};
+std::atomic<int> g_reopen_frames{0};  // the size the event loop is asked to reopen with
+
+// The audio thread's, set by the main thread before the device starts.
+DeviceBufferWatch g_watch;
+OutputFade g_fade;
+int64_t g_last_callback_ns = 0;
+int g_resize_to = 0;  // a size is wanted: the sound fades out, then the event loop is asked
+bool g_reopen_asked = false;
 
 int64_t SteadyNanoseconds() {
     const auto since = std::chrono::steady_clock::now().time_since_epoch();
     return std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
 }
 
-// The rendered sound scaled by the gain, which moves a step a frame towards the muting's.
-void ApplyMute(int16_t* stereo, int frames) {
-    const int32_t target = g_muted ? 0 : kMuteFadeFrames;
-    if (g_gain == target && target == kMuteFadeFrames) return;
-    for (int i = 0; i < frames; ++i) {
-        if (g_gain != target) g_gain += g_gain < target ? 1 : -1;
-        for (int side = 0; side < 2; ++side) {
-            int16_t& out = stereo[2 * i + side];
-            out = static_cast<int16_t>(out * g_gain / kMuteFadeFrames);
-        }
-    }
+void FollowCpuThreadClock() {
+    const int extra_frames = g_buffer_frames - kDeviceBufferSizes[0];
+    const uint32_t lead_ms = kSoundLeadMs + static_cast<uint32_t>(extra_frames * 1000 / kAudioRate);
+    SetAudioFollowsClock(true, lead_ms, CpuThreadHostClock, kMusicDelayMs);
+}
+
+// Counts the callback and watches its time; the first gap after an opening is the device
+// starting up, not running dry.
+void NoteCallback(int64_t now, int frames) {
+    const int64_t buffer_ns = int64_t{frames} * 1000000000 / kAudioRate;
+    if (g_watch.callbacks > 1 && now - g_last_callback_ns > 2 * buffer_ns) ++g_late_callbacks;
+    g_last_callback_ns = now;
+    ++g_callbacks;
+    const int wanted = NoteDeviceCallback(&g_watch, now);
+    g_buffer_chosen = g_watch.chosen;
+    if (wanted != 0 && g_resize_to == 0) g_resize_to = wanted;
+}
+
+// Once the sound has faded out for a new size and the device holds only silence, asks the
+// event loop to reopen it (the audio thread cannot close its own device).
+void AskForReopen(int frames) {
+    if (g_resize_to == 0 || g_reopen_asked) return;
+    if (g_fade.silent_frames < int64_t{kSilentBuffersBeforeReopen} * frames) return;
+    g_reopen_asked = true;
+    g_reopen_frames = g_resize_to;
+    SDL_Event event = {};
+    event.type = g_reopen_event;
+    SDL_PushEvent(&event);
 }
 
 void FillAudio(void*, Uint8* stream, int length) {
-    const int64_t now = SteadyNanoseconds();
-    if (g_callbacks++ > 0 && now - g_last_callback_ns > 2 * kBufferNs) ++g_late_callbacks;
-    g_last_callback_ns = now;
     int16_t* stereo = reinterpret_cast<int16_t*>(stream);
     const int frames = length / kBytesPerFrame;
+    NoteCallback(SteadyNanoseconds(), frames);
     RenderAudio(stereo, frames);
-    ApplyMute(stereo, frames);
+    ApplyOutputFade(&g_fade, !g_muted && g_resize_to == 0, stereo, frames);
+    AskForReopen(frames);
     if (const AudioTap tap = g_tap) tap(stereo, frames, SteadyNanoseconds());
 }
 
-bool OpenDevice() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+// Opens and starts the device with `frames` frames a buffer; the sound fades in.
+bool OpenDevice(int frames, bool chosen) {
+    g_watch = StartDeviceBufferWatch(frames, g_shortest_frames, kAudioRate, chosen);
+    g_fade = {0, 0};
+    g_resize_to = 0;
+    g_reopen_asked = false;
+    g_buffer_frames = frames;
+    g_buffer_chosen = chosen;
+    FollowCpuThreadClock();
     SDL_AudioSpec wanted = {};
     wanted.freq = kAudioRate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 2;
-    wanted.samples = kSoundBufferFrames;
+    wanted.samples = static_cast<Uint16>(frames);
     wanted.callback = FillAudio;
     SDL_AudioSpec obtained;
     g_device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-    if (g_device == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
+    if (g_device == 0) return false;
+    SDL_PauseAudioDevice(g_device, 0);
     return true;
-}
-
-void FollowCpuThreadClock() {
-    SetAudioFollowsClock(true, kSoundLeadMs, CpuThreadHostClock, kMusicDelayMs);
 }
 
 }  // namespace
 
 bool OpenAudio() {
-    FollowCpuThreadClock();
-    if (!OpenDevice()) return false;
-    SDL_PauseAudioDevice(g_device, 0);
-    return true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    g_reopen_event = SDL_RegisterEvents(1);
+    const DeviceBufferRange range = DeviceBufferRangeFor(SDL_GetCurrentAudioDriver());
+    g_shortest_frames = range.shortest;
+    if (g_reopen_event != static_cast<Uint32>(-1) && OpenDevice(range.first, false)) {
+        return true;
+    }
+    g_reopen_event = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
 }
 
 void CloseAudio() {
@@ -90,13 +129,30 @@ void CloseAudio() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+bool HandleAudioEvent(const SDL_Event& event) {
+    if (g_reopen_event == 0 || event.type != g_reopen_event) return false;
+    const int frames = g_reopen_frames.exchange(0);
+    if (g_device == 0 || frames == 0) return true;
+    const int before = g_buffer_frames;
+    SDL_CloseAudioDevice(g_device);
+    g_device = 0;
+    // Should the new size not open, the old one is tried again; failing that, the program
+    // goes on silently.
+    if (OpenDevice(frames, true)) {
+        ++g_resizes;
+    } else {
+        OpenDevice(before, true);
+    }
+    return true;
+}
+
 void SetAudioMuted(bool muted) {
     if (g_muted.exchange(muted) == muted || muted) return;
     FollowCpuThreadClock();
 }
 
 AudioHealth ReadAudioHealth() {
-    return {g_callbacks, g_late_callbacks};
+    return {g_callbacks, g_late_callbacks, g_buffer_frames, g_buffer_chosen, g_resizes};
 }
 
 void SetAudioTap(AudioTap tap) {

@@ -211,6 +211,7 @@ void RequestQuit(EventLoop* loop) {
 
 // Dispatches one event; returns false when the program has ended.
 bool HandleEvent(const SDL_Event& event, EventLoop* loop) {
+    if (HandleAudioEvent(event)) return true;
     if (loop->replay && g_program_ended) {
         return !loop->quit_requested && HandleEndedReplayEvent(event);
     }
