@@ -13,12 +13,17 @@ int64_t BufferNs(int frames, int rate) {
 }  // namespace
 
 DeviceBufferRange DeviceBufferRangeFor(const char* driver) {
-    if (driver != nullptr && std::strcmp(driver, "pulseaudio") == 0) return {1024, 1024};
-    return {kLongestDeviceBuffer, kDeviceBufferSizes[0]};
+    const auto is = [driver](const char* name) {
+        return driver != nullptr && std::strcmp(driver, name) == 0;
+    };
+    if (is("pulseaudio")) return {1024, 1024, kLongestDeviceBuffer};
+    if (is("disk")) return {256, 256, 256};
+    return {kLongestDeviceBuffer, kDeviceBufferSizes[0], kLongestDeviceBuffer};
 }
 
-DeviceBufferWatch StartDeviceBufferWatch(int frames, int shortest, int rate, bool chosen) {
-    return {frames, shortest, rate, chosen, 0, 0, 0, 0};
+DeviceBufferWatch StartDeviceBufferWatch(int frames, const DeviceBufferRange& range, int rate,
+                                         bool chosen) {
+    return {frames, range, rate, chosen, 0, 0, 0, 0};
 }
 
 int64_t NoteCallbackTime(DeviceBufferWatch* watch, int64_t now_ns) {
@@ -39,11 +44,14 @@ int64_t NoteCallbackTime(DeviceBufferWatch* watch, int64_t now_ns) {
     return now_ns - watch->due_ns;
 }
 
-int DeviceBufferFor(int64_t late_ns, int shortest, int rate) {
+int DeviceBufferFor(int64_t late_ns, const DeviceBufferRange& range, int rate) {
     for (const int frames : kDeviceBufferSizes) {
-        if (frames >= shortest && 2 * late_ns <= BufferNs(frames, rate)) return frames;
+        if (frames >= range.shortest && frames <= range.longest &&
+            2 * late_ns <= BufferNs(frames, rate)) {
+            return frames;
+        }
     }
-    return kLongestDeviceBuffer;
+    return range.longest;
 }
 
 int NoteDeviceCallback(DeviceBufferWatch* watch, int64_t now_ns) {
@@ -57,9 +65,11 @@ int NoteDeviceCallback(DeviceBufferWatch* watch, int64_t now_ns) {
     if (!watch->chosen) {
         if (since_open < kBufferWarmUpNs + kBufferWatchNs) return 0;
         watch->chosen = true;
-        const int frames = DeviceBufferFor(watch->latest_late_ns, watch->shortest, watch->rate);
+        const int frames = DeviceBufferFor(watch->latest_late_ns, watch->range, watch->rate);
         return frames != watch->frames ? frames : 0;
     }
-    const int frames = DeviceBufferFor(late, watch->shortest, watch->rate);
-    return frames > watch->frames ? frames : 0;
+    // A machine that stalled the device this long once may stall it longer: the buffer grows
+    // to ride out twice as much, so that it need not grow again at the next stall.
+    if (DeviceBufferFor(late, watch->range, watch->rate) <= watch->frames) return 0;
+    return DeviceBufferFor(2 * late, watch->range, watch->rate);
 }

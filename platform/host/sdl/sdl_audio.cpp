@@ -22,7 +22,7 @@ constexpr int kSilentBuffersBeforeReopen = 2;
 // Main thread.
 SDL_AudioDeviceID g_device = 0;
 Uint32 g_reopen_event = 0;
-int g_shortest_frames = kDeviceBufferSizes[0];
+DeviceBufferRange g_range = {};
 
 std::atomic<uint64_t> g_callbacks{0};
 std::atomic<uint64_t> g_late_callbacks{0};
@@ -87,7 +87,7 @@ void FillAudio(void*, Uint8* stream, int length) {
 
 // Opens and starts the device with `frames` frames a buffer; the sound fades in.
 bool OpenDevice(int frames, bool chosen) {
-    g_watch = StartDeviceBufferWatch(frames, g_shortest_frames, kAudioRate, chosen);
+    g_watch = StartDeviceBufferWatch(frames, g_range, kAudioRate, chosen);
     g_fade = {0, 0};
     g_resize_to = 0;
     g_reopen_asked = false;
@@ -112,9 +112,8 @@ bool OpenDevice(int frames, bool chosen) {
 bool OpenAudio() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     g_reopen_event = SDL_RegisterEvents(1);
-    const DeviceBufferRange range = DeviceBufferRangeFor(SDL_GetCurrentAudioDriver());
-    g_shortest_frames = range.shortest;
-    if (g_reopen_event != static_cast<Uint32>(-1) && OpenDevice(range.first, false)) {
+    g_range = DeviceBufferRangeFor(SDL_GetCurrentAudioDriver());
+    if (g_reopen_event != static_cast<Uint32>(-1) && OpenDevice(g_range.first, false)) {
         return true;
     }
     g_reopen_event = 0;

@@ -1,6 +1,6 @@
-// The sound device's buffer size: chosen from the first seconds' callbacks, grown for good when
-// a callback comes later than the buffer rides out, and never fooled by a device starting up
-// or a device clock a little off.
+// The sound device's buffer size: chosen from the first seconds' callbacks, grown for good (to
+// ride out twice as much) when a callback comes later than the buffer rides out, and never fooled
+// by a device starting up or a device clock a little off.
 #include "platform/host/sdl/device_buffer_watch.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,8 @@ namespace {
 
 constexpr int kRate = 44100;
 constexpr int64_t kMs = 1'000'000;
+constexpr DeviceBufferRange kDevice = {2048, 256, 2048};
+constexpr DeviceBufferRange kSoundServer = {1024, 1024, 2048};
 
 int64_t PeriodNs(int frames) {
     return int64_t{frames} * 1'000'000'000 / kRate;
@@ -41,38 +43,45 @@ int64_t OnTime(int) {
 TEST(DeviceBufferWatch, ShortestSizeThatRidesOutALateness) {
     struct Case {
         int64_t late_ns;
-        int shortest;
+        DeviceBufferRange range;
         int frames;
     };
     const Case cases[] = {
-        {0, 256, 256},
-        {PeriodNs(256) / 2, 256, 256},  // half a buffer still fits
-        {PeriodNs(256) / 2 + 1, 256, 512},
-        {3 * kMs, 256, 512},
-        {10 * kMs, 256, 1024},
-        {12 * kMs, 256, 2048},
-        {200 * kMs, 256, 2048},  // nothing longer
-        {0, 1024, 1024},
-        {3 * kMs, 1024, 1024},
+        {0, kDevice, 256},
+        {PeriodNs(256) / 2, kDevice, 256},  // half a buffer still fits
+        {PeriodNs(256) / 2 + 1, kDevice, 512},
+        {3 * kMs, kDevice, 512},
+        {10 * kMs, kDevice, 1024},
+        {12 * kMs, kDevice, 2048},
+        {200 * kMs, kDevice, 2048},  // nothing longer
+        {0, kSoundServer, 1024},
+        {3 * kMs, kSoundServer, 1024},
+        {200 * kMs, {256, 256, 256}, 256},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(DeviceBufferFor(c.late_ns, c.shortest, kRate), c.frames) << c.late_ns;
+        EXPECT_EQ(DeviceBufferFor(c.late_ns, c.range, kRate), c.frames) << c.late_ns;
     }
 }
 
-TEST(DeviceBufferWatch, ASoundServerOpensAtItsShortestAndOthersLong) {
-    const DeviceBufferRange pulse = DeviceBufferRangeFor("pulseaudio");
-    EXPECT_EQ(pulse.first, 1024);
-    EXPECT_EQ(pulse.shortest, 1024);
-    for (const char* driver : {"alsa", "dummy", "disk", static_cast<const char*>(nullptr)}) {
-        const DeviceBufferRange range = DeviceBufferRangeFor(driver);
-        EXPECT_EQ(range.first, kLongestDeviceBuffer);
-        EXPECT_EQ(range.shortest, kDeviceBufferSizes[0]);
+TEST(DeviceBufferWatch, EachDriverGetsItsRange) {
+    struct Case {
+        const char* driver;
+        DeviceBufferRange range;
+    };
+    const Case cases[] = {
+        {"pulseaudio", kSoundServer}, {"disk", {256, 256, 256}}, {"alsa", kDevice},
+        {"dummy", kDevice},           {nullptr, kDevice},
+    };
+    for (const Case& c : cases) {
+        const DeviceBufferRange range = DeviceBufferRangeFor(c.driver);
+        EXPECT_EQ(range.first, c.range.first) << (c.driver ? c.driver : "none");
+        EXPECT_EQ(range.shortest, c.range.shortest);
+        EXPECT_EQ(range.longest, c.range.longest);
     }
 }
 
 TEST(DeviceBufferWatch, AFreeMachineGetsTheShortestBufferAfterTheWatch) {
-    DeviceBufferWatch watch = StartDeviceBufferWatch(2048, 256, kRate, false);
+    DeviceBufferWatch watch = StartDeviceBufferWatch(2048, kDevice, kRate, false);
     // Jitter below a millisecond, and a first buffer that waits 1.9 s for a sound server.
     const Asked asked = RunDevice(&watch, PeriodNs(2048), 10'000 * kMs, [](int n) {
         return n == 0 ? int64_t{0} : 1900 * kMs + (n % 3) * kMs / 3;
@@ -96,8 +105,8 @@ TEST(DeviceBufferWatch, TheLatestCallbackOfTheWatchSetsTheSize) {
         {2 * kMs, 1024, 0},
     };
     for (const Case& c : cases) {
-        DeviceBufferWatch watch =
-            StartDeviceBufferWatch(c.first, c.first == 1024 ? 1024 : 256, kRate, false);
+        const DeviceBufferRange range = c.first == 1024 ? kSoundServer : kDevice;
+        DeviceBufferWatch watch = StartDeviceBufferWatch(c.first, range, kRate, false);
         const int64_t period = PeriodNs(c.first);
         const int stalled = static_cast<int>(3'000 * kMs / period);
         const Asked asked = RunDevice(&watch, period, 20'000 * kMs,
@@ -117,35 +126,35 @@ TEST(DeviceBufferWatch, ALateCallbackInUseGrowsTheBufferAndLatenessAddsUp) {
     const Case cases[] = {
         {"on time", OnTime, 0},
         {"2.5 ms late once", [](int n) { return n == 2000 ? 2500 * 1000 : 0; }, 0},
-        {"4 ms late once", [](int n) { return n == 2000 ? 4 * kMs : 0; }, 512},
+        {"4 ms late once", [](int n) { return n == 2000 ? 4 * kMs : 0; }, 1024},
         {"20 ms late once", [](int n) { return n == 2000 ? 20 * kMs : 0; }, 2048},
         // Two callbacks 2 ms late each, the device not catching up in between: 4 ms behind.
         {"2 ms, then 2 ms more", [](int n) { return n < 2000   ? 0
                                                     : n < 2001 ? 2 * kMs
                                                                : 4 * kMs; },
-         512},
+         1024},
         // A device clock 1/2000 slower than the steady clock, for a minute.
         {"slow clock", [=](int n) { return int64_t{n} * period / 2000; }, 0},
     };
     for (const Case& c : cases) {
-        DeviceBufferWatch watch = StartDeviceBufferWatch(256, 256, kRate, true);
+        DeviceBufferWatch watch = StartDeviceBufferWatch(256, kDevice, kRate, true);
         EXPECT_EQ(RunDevice(&watch, period, 60'000 * kMs, c.late).frames, c.frames) << c.what;
     }
 }
 
 TEST(DeviceBufferWatch, ADeviceThatCallsBackEarlySetsThePace) {
     // SDL's dummy device sleeps whole milliseconds: 5 ms for a 5.8 ms buffer.
-    DeviceBufferWatch watch = StartDeviceBufferWatch(256, 256, kRate, true);
+    DeviceBufferWatch watch = StartDeviceBufferWatch(256, kDevice, kRate, true);
     EXPECT_EQ(RunDevice(&watch, 5 * kMs, 30'000 * kMs, OnTime).frames, 0);
-    watch = StartDeviceBufferWatch(256, 256, kRate, true);
+    watch = StartDeviceBufferWatch(256, kDevice, kRate, true);
     const Asked asked = RunDevice(&watch, 5 * kMs, 30'000 * kMs, [](int n) {
         return n >= 3000 ? PeriodNs(256) - 5 * kMs + 4 * kMs : 0;
     });
-    EXPECT_EQ(asked.frames, 512);
+    EXPECT_EQ(asked.frames, 1024);
 }
 
 TEST(DeviceBufferWatch, TheFirstSecondAfterAnOpeningIsNotWatched) {
-    DeviceBufferWatch watch = StartDeviceBufferWatch(256, 256, kRate, true);
+    DeviceBufferWatch watch = StartDeviceBufferWatch(256, kDevice, kRate, true);
     const int64_t period = PeriodNs(256);
     const int in_warm_up = static_cast<int>(kBufferWarmUpNs / period / 2);
     EXPECT_EQ(RunDevice(&watch, period, 10'000 * kMs,

@@ -6,7 +6,8 @@ callback pulls the mixer in real time, as a sound card would) unless a job says 
   its menu with music, in a Kill game with pieces falling, in its menu without an audio
   driver; its resident memory in the menu;
 - key press to changed pixel (an XTest key, the menu's name field read back until it changes);
-- a sound effect's DSP command to the audio device;
+- a sound effect's DSP command to the audio device, once the device's buffer size has been
+  chosen: on the free machine, with every core busy, and through a PulseAudio null sink;
 - events too late for the mixer and callbacks after the device ran dry during a long run of
   the game's menu with every core kept busy, with the dummy driver and (where PulseAudio is
   installed) through a PulseAudio null sink, whose server counts the real underruns;
@@ -16,6 +17,7 @@ callback pulls the mixer in real time, as a sound card would) unless a job says 
 """
 
 import argparse
+import contextlib
 import os
 import shutil
 import signal
@@ -203,19 +205,26 @@ class PulseServer:
         self.folder.cleanup()
 
 
-def busy_menu_run(args, env, audio, minutes):
-    """The probe's audio report after `minutes` of the menu with music, every core busy."""
+@contextlib.contextmanager
+def busy_cores():
+    """Every core kept busy by a spinning process while the block runs."""
     spinners = [subprocess.Popen([sys.executable, "-c", "while True: pass"])
                 for _ in range(os.cpu_count() or 1)]
     try:
-        game = open_game([args.probe, "game"], env, audio)
-        time.sleep(minutes * 60)
-        lines = [line for line in game.stop().splitlines() if line.startswith("audio:")]
-        return lines[-1] if lines else "no audio report"
+        yield
     finally:
         for spinner in spinners:
             spinner.kill()
             spinner.wait()
+
+
+def busy_menu_run(args, env, audio, minutes):
+    """The probe's audio report after `minutes` of the menu with music, every core busy."""
+    with busy_cores():
+        game = open_game([args.probe, "game"], env, audio)
+        time.sleep(minutes * 60)
+        lines = [line for line in game.stop().splitlines() if line.startswith("audio:")]
+        return lines[-1] if lines else "no audio report"
 
 
 def underruns(args, env):
@@ -275,6 +284,16 @@ def measure(args, env):
     print("-- latency (goals: 8 ms median key to pixel, 25 ms sound)", flush=True)
     key_latency(args, env)
     run_printing([args.probe, "sound"], dict(env, SDL_AUDIODRIVER="dummy"))
+    print("   the same with every core busy:", flush=True)
+    with busy_cores():
+        run_printing([args.probe, "sound"], dict(env, SDL_AUDIODRIVER="dummy"))
+    if shutil.which("pulseaudio"):
+        print("   the same through a PulseAudio null sink:", flush=True)
+        pulse = PulseServer()
+        try:
+            run_printing([args.probe, "sound"], dict(pulse.env(env), SDL_AUDIODRIVER="pulseaudio"))
+        finally:
+            pulse.stop()
     if args.underrun_minutes > 0:
         underruns(args, env)
 
