@@ -8,6 +8,7 @@
 #include "platform/host/sdl/cpu_thread_host.h"
 #include "platform/host/sdl/device_buffer_watch.h"
 #include "platform/host/sdl/output_fade.h"
+#include "platform/host/sdl/processor_load.h"
 #include "platform/pc/host_api/audio_sync.h"
 #include "platform/pc/host_api/host_io.h"
 
@@ -39,6 +40,8 @@ OutputFade g_fade;
 int64_t g_last_callback_ns = 0;
 int g_resize_to = 0;  // a size is wanted: the sound fades out, then the event loop is asked
 bool g_reopen_asked = false;
+ProcessorTimes g_times_at_open;
+bool g_have_times_at_open = false;
 
 int64_t SteadyNanoseconds() {
     const auto since = std::chrono::steady_clock::now().time_since_epoch();
@@ -51,6 +54,15 @@ void FollowCpuThreadClock() {
     SetAudioFollowsClock(true, lead_ms, CpuThreadHostClock, kMusicDelayMs);
 }
 
+// Whether the machine's processors were all busy since the device opened. Such a machine
+// stalls the audio thread now and then, but rarely enough that the first seconds' callbacks
+// may not show it: the device then keeps its long buffer.
+bool NoProcessorFree() {
+    ProcessorTimes now = {};
+    if (!g_have_times_at_open || !ReadProcessorTimes(&now)) return false;
+    return IdleProcessors(g_times_at_open, now, SDL_GetCPUCount()) < 1.0;
+}
+
 // Counts the callback and watches its time; the first gap after an opening is the device
 // starting up, not running dry.
 void NoteCallback(int64_t now, int frames) {
@@ -58,7 +70,8 @@ void NoteCallback(int64_t now, int frames) {
     if (g_watch.callbacks > 1 && now - g_last_callback_ns > 2 * buffer_ns) ++g_late_callbacks;
     g_last_callback_ns = now;
     ++g_callbacks;
-    const int wanted = NoteDeviceCallback(&g_watch, now);
+    int wanted = NoteDeviceCallback(&g_watch, now);
+    if (wanted != 0 && wanted < g_watch.frames && NoProcessorFree()) wanted = 0;
     g_buffer_chosen = g_watch.chosen;
     if (wanted != 0 && g_resize_to == 0) g_resize_to = wanted;
 }
@@ -93,6 +106,7 @@ bool OpenDevice(int frames, bool chosen) {
     g_reopen_asked = false;
     g_buffer_frames = frames;
     g_buffer_chosen = chosen;
+    g_have_times_at_open = ReadProcessorTimes(&g_times_at_open);
     FollowCpuThreadClock();
     SDL_AudioSpec wanted = {};
     wanted.freq = kAudioRate;

@@ -1,7 +1,7 @@
 // The machine's sound through an SDL audio device: 16-bit stereo at kAudioRate, pulled by
 // SDL's audio thread in buffers as short as the machine's scheduling allows
-// (device_buffer_watch.h), so that what the program plays is heard at once and the device
-// never runs dry.
+// (device_buffer_watch.h; while every processor is busy the device keeps its long buffer), so
+// that what the program plays is heard at once and the device never runs dry.
 #pragma once
 
 #include <SDL_events.h>
