@@ -15,8 +15,8 @@
 // The sizes the device's buffer may take, in frames, shortest first.
 constexpr int kDeviceBufferSizes[] = {256, 512, 1024, 2048};
 constexpr int kLongestDeviceBuffer = kDeviceBufferSizes[3];
-// After the device's pace starts, callbacks of this long are not watched: a device starting up
-// (filling its queue, a sound server's pre-buffering) calls back at its own pace.
+// For this long after the device's pace starts, its callbacks are not watched: a device
+// starting up (filling its queue, a sound server's pre-buffering) calls back at its own pace.
 constexpr int64_t kBufferWarmUpNs = 1'000'000'000;
 // How long the first opening's callbacks are watched before its size is chosen.
 constexpr int64_t kBufferWatchNs = 5'000'000'000;

@@ -19,6 +19,10 @@ constexpr int kBytesPerFrame = 2 * sizeof(int16_t);
 // after the sound has faded out, so that what it still holds when closed (its buffer and a
 // sound server's share) is silent and the music is not cut off with a click.
 constexpr int kSilentBuffersBeforeReopen = 2;
+// A machine whose processors stood idle for less than this many processors' time on average
+// has none free (half a processor, so that a machine of one processor counts as free while it
+// is idle).
+constexpr double kFreeProcessor = 0.5;
 
 // Main thread.
 SDL_AudioDeviceID g_device = 0;
@@ -60,7 +64,7 @@ void FollowCpuThreadClock() {
 bool NoProcessorFree() {
     ProcessorTimes now = {};
     if (!g_have_times_at_open || !ReadProcessorTimes(&now)) return false;
-    return IdleProcessors(g_times_at_open, now, SDL_GetCPUCount()) < 1.0;
+    return IdleProcessors(g_times_at_open, now, SDL_GetCPUCount()) < kFreeProcessor;
 }
 
 // Counts the callback and watches its time; the first gap after an opening is the device
