@@ -82,6 +82,10 @@ void AwaitSettledDevice() {
 }
 
 int SoundProgram() {
+    if (ReadAudioHealth().buffer_frames == 0) {
+        std::printf("no audio device\n");
+        return 1;
+    }
     VideoSetMode(kGraphicsMode);
     SoundConfig = kCardSettings;
     SoundCardPresent = ResetDsp() ? 1 : 0;
