@@ -393,15 +393,17 @@ async function holdTouch(page, locator, ms) {
 
 // Holds Drop until the falling piece has landed and the next one comes in at the top. The
 // finger is lifted for each look, so that a slow screenshot on a busy machine does not let
-// the held key drop the pieces after it too.
+// the held key drop the pieces after it too. A piece that comes in while Drop is held waits
+// for a new press (or the key's repeat), so a piece at the top after a press is the next one.
+// Waiting to see the piece low first, as this did, missed a piece that landed within one
+// press (a piece already low, or a press that a busy machine stretched): each press after it
+// then dropped the next piece, until the well was full.
 async function dropOnePiece(page, drop) {
-  let fell = false;
   const giveUp = Date.now() + 5000;
   while (Date.now() < giveUp) {
     await holdTouch(page, drop, 200);
     const top = piece(await shot(page, 'touch-dropping.png', options.shots), WELL_TOP).top;
-    if (fell && top < WELL[1] + CELL_HEIGHT) break;
-    fell = fell || top > WELL[1] + 2 * CELL_HEIGHT;
+    if (top < WELL[1] + CELL_HEIGHT) break;
   }
 }
 
