@@ -2,15 +2,9 @@
 
 #include <cstring>
 
-namespace {
-
-constexpr int64_t kNsPerSecond = 1'000'000'000;
-
 int64_t BufferNs(int frames, int rate) {
-    return int64_t{frames} * kNsPerSecond / rate;
+    return int64_t{frames} * 1'000'000'000 / rate;
 }
-
-}  // namespace
 
 DeviceBufferRange DeviceBufferRangeFor(const char* driver) {
     const auto is = [driver](const char* name) {

@@ -21,6 +21,9 @@ constexpr int64_t kBufferWarmUpNs = 1'000'000'000;
 // How long the first opening's callbacks are watched before its size is chosen.
 constexpr int64_t kBufferWatchNs = 5'000'000'000;
 
+// How long a buffer of `frames` frames at `rate` frames a second lasts, in nanoseconds.
+int64_t BufferNs(int frames, int rate);
+
 // The size a device opens with, and the shortest and longest it may take.
 struct DeviceBufferRange {
     int first;

@@ -70,8 +70,8 @@ bool NoProcessorFree() {
 // Counts the callback and watches its time; the first gap after an opening is the device
 // starting up, not running dry.
 void NoteCallback(int64_t now, int frames) {
-    const int64_t buffer_ns = int64_t{frames} * 1000000000 / kAudioRate;
-    if (g_watch.callbacks > 1 && now - g_last_callback_ns > 2 * buffer_ns) ++g_late_callbacks;
+    const int64_t gap = now - g_last_callback_ns;
+    if (g_watch.callbacks > 1 && gap > 2 * BufferNs(frames, kAudioRate)) ++g_late_callbacks;
     g_last_callback_ns = now;
     ++g_callbacks;
     int wanted = NoteDeviceCallback(&g_watch, now);

@@ -15,10 +15,6 @@ constexpr int64_t kMs = 1'000'000;
 constexpr DeviceBufferRange kDevice = {2048, 256, 2048};
 constexpr DeviceBufferRange kSoundServer = {1024, 1024, 2048};
 
-int64_t PeriodNs(int frames) {
-    return int64_t{frames} * 1'000'000'000 / kRate;
-}
-
 // A device calling back every `period_ns` (its pace) for `duration_ns`; callback `n` comes
 // `late(n)` after its time. Returns the first size the watch asks for (0: none) and where.
 struct Asked {
@@ -48,8 +44,8 @@ TEST(DeviceBufferWatch, ShortestSizeThatRidesOutALateness) {
     };
     const Case cases[] = {
         {0, kDevice, 256},
-        {PeriodNs(256) / 2, kDevice, 256},  // half a buffer still fits
-        {PeriodNs(256) / 2 + 1, kDevice, 512},
+        {BufferNs(256, kRate) / 2, kDevice, 256},  // half a buffer still fits
+        {BufferNs(256, kRate) / 2 + 1, kDevice, 512},
         {3 * kMs, kDevice, 512},
         {10 * kMs, kDevice, 1024},
         {12 * kMs, kDevice, 2048},
@@ -83,12 +79,13 @@ TEST(DeviceBufferWatch, EachDriverGetsItsRange) {
 TEST(DeviceBufferWatch, AFreeMachineGetsTheShortestBufferAfterTheWatch) {
     DeviceBufferWatch watch = StartDeviceBufferWatch(2048, kDevice, kRate, false);
     // Jitter below a millisecond, and a first buffer that waits 1.9 s for a sound server.
-    const Asked asked = RunDevice(&watch, PeriodNs(2048), 10'000 * kMs, [](int n) {
+    const Asked asked = RunDevice(&watch, BufferNs(2048, kRate), 10'000 * kMs, [](int n) {
         return n == 0 ? int64_t{0} : 1900 * kMs + (n % 3) * kMs / 3;
     });
     EXPECT_EQ(asked.frames, 256);
     EXPECT_GE(asked.at_ns, 1900 * kMs + kBufferWarmUpNs + kBufferWatchNs);
-    EXPECT_LT(asked.at_ns, 1900 * kMs + kBufferWarmUpNs + kBufferWatchNs + PeriodNs(2048) * 2);
+    EXPECT_LT(asked.at_ns,
+              1900 * kMs + kBufferWarmUpNs + kBufferWatchNs + BufferNs(2048, kRate) * 2);
     EXPECT_TRUE(watch.chosen);
 }
 
@@ -107,7 +104,7 @@ TEST(DeviceBufferWatch, TheLatestCallbackOfTheWatchSetsTheSize) {
     for (const Case& c : cases) {
         const DeviceBufferRange range = c.first == 1024 ? kSoundServer : kDevice;
         DeviceBufferWatch watch = StartDeviceBufferWatch(c.first, range, kRate, false);
-        const int64_t period = PeriodNs(c.first);
+        const int64_t period = BufferNs(c.first, kRate);
         const int stalled = static_cast<int>(3'000 * kMs / period);
         const Asked asked = RunDevice(&watch, period, 20'000 * kMs,
                                       [&](int n) { return n == stalled ? c.late_ns : 0; });
@@ -122,7 +119,7 @@ TEST(DeviceBufferWatch, ALateCallbackInUseGrowsTheBufferAndLatenessAddsUp) {
         std::function<int64_t(int)> late;
         int frames;
     };
-    const int64_t period = PeriodNs(256);
+    const int64_t period = BufferNs(256, kRate);
     const Case cases[] = {
         {"on time", OnTime, 0},
         {"2.5 ms late once", [](int n) { return n == 2000 ? 2500 * 1000 : 0; }, 0},
@@ -148,14 +145,14 @@ TEST(DeviceBufferWatch, ADeviceThatCallsBackEarlySetsThePace) {
     EXPECT_EQ(RunDevice(&watch, 5 * kMs, 30'000 * kMs, OnTime).frames, 0);
     watch = StartDeviceBufferWatch(256, kDevice, kRate, true);
     const Asked asked = RunDevice(&watch, 5 * kMs, 30'000 * kMs, [](int n) {
-        return n >= 3000 ? PeriodNs(256) - 5 * kMs + 4 * kMs : 0;
+        return n >= 3000 ? BufferNs(256, kRate) - 5 * kMs + 4 * kMs : 0;
     });
     EXPECT_EQ(asked.frames, 1024);
 }
 
 TEST(DeviceBufferWatch, TheFirstSecondAfterAnOpeningIsNotWatched) {
     DeviceBufferWatch watch = StartDeviceBufferWatch(256, kDevice, kRate, true);
-    const int64_t period = PeriodNs(256);
+    const int64_t period = BufferNs(256, kRate);
     const int in_warm_up = static_cast<int>(kBufferWarmUpNs / period / 2);
     EXPECT_EQ(RunDevice(&watch, period, 10'000 * kMs,
                         [&](int n) { return n >= in_warm_up ? 50 * kMs : 0; })
