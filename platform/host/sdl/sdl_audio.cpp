@@ -110,7 +110,8 @@ bool OpenDevice(int frames, bool chosen) {
     g_reopen_asked = false;
     g_buffer_frames = frames;
     g_buffer_chosen = chosen;
-    g_have_times_at_open = ReadProcessorTimes(&g_times_at_open);
+    // Only the first opening's size is still to be chosen, the one choice that may shrink it.
+    g_have_times_at_open = !chosen && ReadProcessorTimes(&g_times_at_open);
     FollowCpuThreadClock();
     SDL_AudioSpec wanted = {};
     wanted.freq = kAudioRate;
