@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/pc/dos.h"
+#include "pc/dos.h"
 
 const uint32_t ReportCheckAddends[kGameModeCount] = {0x4B1D9E27u, 0x93C5A06Bu, 0x2E7F4C19u};
 

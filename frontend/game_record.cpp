@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "frontend/exit_report.h"
-#include "platform/pc/dos.h"
+#include "pc/dos.h"
 
 void MarkGameStart(GameMode mode, uint8_t level, uint8_t height) {
     const uint8_t record[kGameStartRecordSize] = {mode, level, height};

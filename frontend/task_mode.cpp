@@ -11,7 +11,7 @@
 #include "lemmings/boss_screen.h"
 #include "lemmings/game_screen.h"
 #include "lemmings/lemmings.h"
-#include "platform/pc/cpu.h"
+#include "pc/cpu.h"
 #include "sound/sample_playback.h"
 
 namespace {

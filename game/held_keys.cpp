@@ -1,9 +1,9 @@
 #include "game/held_keys.h"
 
 #include "game/keyboard_handler.h"
-#include "platform/dos_bios.h"
-#include "platform/pc/bios.h"
-#include "platform/pc/ports.h"
+#include "runtime/dos_bios.h"
+#include "pc/bios.h"
+#include "pc/ports.h"
 
 namespace {
 

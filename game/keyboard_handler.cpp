@@ -1,8 +1,8 @@
 #include "game/keyboard_handler.h"
 
 #include "game/held_keys.h"
-#include "platform/dos_bios.h"
-#include "platform/pc/ports.h"
+#include "runtime/dos_bios.h"
+#include "pc/ports.h"
 
 ControlFlagSet ControlFlags = {};
 InterruptHandler OldKeyboardVector = nullptr;

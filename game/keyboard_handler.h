@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/pc/cpu.h"
+#include "pc/cpu.h"
 
 // Ten independent bytes, each written whole by the handler and by the main flow.
 struct ControlFlagSet {

@@ -1,6 +1,6 @@
 #include "game/random.h"
 
-#include "platform/pc/bios.h"
+#include "pc/bios.h"
 
 namespace {
 

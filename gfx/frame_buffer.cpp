@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "platform/pc/cpu.h"
-#include "platform/pc/ports.h"
+#include "pc/cpu.h"
+#include "pc/ports.h"
 
 namespace {
 

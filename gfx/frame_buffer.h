@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/pc/memory.h"
+#include "pc/memory.h"
 
 constexpr int kScreenWidth = 320;
 constexpr int kScreenHeight = 200;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "gfx/frame_buffer.h"
-#include "platform/dos_bios.h"
+#include "runtime/dos_bios.h"
 
 Font GlobalFont;
 

@@ -2,7 +2,7 @@
 #include "gfx/video.h"
 
 #include "gfx/frame_buffer.h"
-#include "platform/pc/bios.h"
+#include "pc/bios.h"
 
 uint8_t SavedVideoMode = 0;
 uint8_t BlackPalette[768];

@@ -5,8 +5,8 @@
 #include "game/random.h"
 #include "gfx/frame_buffer.h"
 #include "lemmings/lemmings.h"
-#include "platform/dos_bios.h"
-#include "platform/pc/cpu.h"
+#include "runtime/dos_bios.h"
+#include "pc/cpu.h"
 
 uint8_t AnimationEnabled = 0;
 uint8_t PanelWalkerFrame = 0;

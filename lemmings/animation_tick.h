@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/pc/cpu.h"
+#include "pc/cpu.h"
 
 // Bit 0 enables all work of the tick (off on the title, the boss screen and at exit).
 extern uint8_t AnimationEnabled;

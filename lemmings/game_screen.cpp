@@ -8,7 +8,7 @@
 #include "gfx/text.h"
 #include "lemmings/animation_tick.h"
 #include "lemmings/lemmings.h"
-#include "platform/dos_bios.h"
+#include "runtime/dos_bios.h"
 
 const char* const LevelNames[kLevelNameCount] = {
     "The Easiest", "Very Easy",   "Children's", "Very Simple", "Still Simple", "Normal",

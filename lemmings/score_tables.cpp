@@ -1,6 +1,6 @@
 #include "lemmings/score_tables.h"
 
-#include "platform/pc/dos.h"
+#include "pc/dos.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "frontend/game_record.h"
-#include "platform/host/replay_folder.h"
-#include "platform/host/replay_recorder.h"
-#include "platform/host/replay_store.h"
+#include "hosts/shared/replay_folder.h"
+#include "hosts/shared/replay_recorder.h"
+#include "hosts/shared/replay_store.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/pc/host_api/machine_config.h"
+#include "pc/host_api/machine_config.h"
 
 // Before RunProgram, with the machine's settings as the run will have them. `program` names
 // the program and its version, `host` where it runs ("window", "web").

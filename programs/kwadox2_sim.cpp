@@ -13,16 +13,16 @@
 #include <vector>
 
 #include "frontend/main_program.h"
-#include "platform/host/command_line.h"
-#include "platform/host/headless/script.h"
-#include "platform/host/headless/script_run.h"
-#include "platform/host/headless/sim_options.h"
-#include "platform/host/headless/wav_file.h"
-#include "platform/host/host_locale.h"
-#include "platform/host/replay_store.h"
-#include "platform/host/xdg_folders.h"
-#include "platform/pc/host_api/host_io.h"
-#include "platform/pc/host_api/machine_config.h"
+#include "hosts/desktop/command_line.h"
+#include "hosts/headless/script.h"
+#include "hosts/headless/script_run.h"
+#include "hosts/headless/sim_options.h"
+#include "hosts/headless/wav_file.h"
+#include "hosts/desktop/host_locale.h"
+#include "hosts/shared/replay_store.h"
+#include "hosts/desktop/xdg_folders.h"
+#include "pc/host_api/host_io.h"
+#include "pc/host_api/machine_config.h"
 #include "programs/replay_commands.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "frontend/exit_report.h"
 #include "frontend/game_record.h"
 #include "frontend/main_program.h"
-#include "platform/host/code_page.h"
-#include "platform/host/headless/replay_run.h"
-#include "platform/pc/dos.h"
+#include "hosts/shared/code_page.h"
+#include "hosts/headless/replay_run.h"
+#include "pc/dos.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/host/replay_file.h"
+#include "hosts/shared/replay_file.h"
 
 constexpr int kReplayVerified = 0;
 constexpr int kReplayMismatch = 1;

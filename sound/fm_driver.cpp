@@ -3,8 +3,8 @@
 // of a semitone with bends.
 #include "sound/fm_driver.h"
 
-#include "platform/pc/cpu.h"
-#include "platform/pc/ports.h"
+#include "pc/cpu.h"
+#include "pc/ports.h"
 
 namespace {
 

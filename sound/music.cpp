@@ -3,7 +3,7 @@
 // periods until the next one. MIDI channel n plays on FM voice n.
 #include "sound/music.h"
 
-#include "platform/pc/cpu.h"
+#include "pc/cpu.h"
 #include "sound/fm_driver.h"
 #include "sound/timer_service.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/pc/cpu.h"
+#include "pc/cpu.h"
 
 void InstallSoundIrq(InterruptHandler handler);
 void RemoveSoundIrq();

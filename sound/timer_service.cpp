@@ -3,9 +3,9 @@
 // a second through a 16-bit accumulator of the divisors.
 #include "sound/timer_service.h"
 
-#include "platform/dos_bios.h"
-#include "platform/pc/cpu.h"
-#include "platform/pc/ports.h"
+#include "runtime/dos_bios.h"
+#include "pc/cpu.h"
+#include "pc/ports.h"
 
 namespace {
 

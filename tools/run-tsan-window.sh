@@ -7,5 +7,5 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX_SANITIZE=thread
 cmake --build build-tsan -j"$(nproc)" --target kwadox2
 export TSAN_OPTIONS="halt_on_error=1:exitcode=66"
 for run in window_smoke hangup; do
-  python3 "tests/platform/host/sdl/smoke/$run.py" build-tsan/kwadox2
+  python3 "tests/hosts/sdl/smoke/$run.py" build-tsan/kwadox2
 done

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "assets/song.h"
-#include "platform/pc/host_api/machine.h"
+#include "pc/host_api/machine.h"
 
 namespace {
 

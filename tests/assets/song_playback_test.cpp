@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "assets/song.h"
-#include "platform/pc/cpu.h"
-#include "platform/pc/host_api/host_io.h"
-#include "platform/pc/host_api/machine.h"
+#include "pc/cpu.h"
+#include "pc/host_api/host_io.h"
+#include "pc/host_api/machine.h"
 #include "sound/fm_driver.h"
 #include "sound/music.h"
 #include "tests/assets/audio_measures.h"

@@ -10,8 +10,8 @@
 #include "frontend/main_program.h"
 #include "game/game_mode.h"
 #include "game/keyboard_handler.h"
-#include "platform/pc/cpu.h"
-#include "platform/pc/host_api/host_io.h"
+#include "pc/cpu.h"
+#include "pc/host_api/host_io.h"
 #include "tests/frontend/menu_fixture.h"
 #include "tests/support/screen_checks.h"
 

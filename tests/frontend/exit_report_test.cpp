@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/code_page.h"
-#include "platform/pc/host_api/machine_config.h"
+#include "hosts/shared/code_page.h"
+#include "pc/host_api/machine_config.h"
 #include "tests/frontend/menu_fixture.h"
 
 namespace {

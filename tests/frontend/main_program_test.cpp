@@ -9,7 +9,7 @@
 
 #include "frontend/main_menu.h"
 #include "lemmings/animation_tick.h"
-#include "platform/pc/host_api/machine_config.h"
+#include "pc/host_api/machine_config.h"
 #include "sound/music.h"
 #include "tests/frontend/menu_fixture.h"
 

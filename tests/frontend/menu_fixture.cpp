@@ -9,7 +9,7 @@
 #include "gfx/mouse.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
-#include "platform/pc/host_api/host_io.h"
+#include "pc/host_api/host_io.h"
 #include "sound/sample_playback.h"
 #include "sound/sound_config.h"
 

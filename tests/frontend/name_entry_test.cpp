@@ -9,7 +9,7 @@
 #include "frontend/menu_screens.h"
 #include "gfx/frame_buffer.h"
 #include "gfx/text.h"
-#include "platform/pc/cpu.h"
+#include "pc/cpu.h"
 #include "sound/sample_playback.h"
 #include "sound/sound_config.h"
 #include "tests/frontend/menu_fixture.h"

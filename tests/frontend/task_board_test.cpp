@@ -12,7 +12,7 @@
 #include "frontend/task_mode.h"
 #include "gfx/frame_buffer.h"
 #include "lemmings/lemmings.h"
-#include "platform/dos_bios.h"
+#include "runtime/dos_bios.h"
 #include "tests/support/screen_checks.h"
 #include "tests/support/task_list.h"
 #include "tests/support/task_machine.h"

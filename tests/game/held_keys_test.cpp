@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/keyboard_handler.h"
-#include "platform/dos_bios.h"
+#include "runtime/dos_bios.h"
 #include "tests/support/test_machine.h"
 
 namespace {

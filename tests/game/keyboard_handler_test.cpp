@@ -7,9 +7,9 @@
 #include <functional>
 #include <vector>
 
-#include "platform/dos_bios.h"
-#include "platform/pc/host_api/host_io.h"
-#include "platform/pc/private/devices.h"
+#include "runtime/dos_bios.h"
+#include "pc/host_api/host_io.h"
+#include "pc/private/devices.h"
 #include "tests/support/test_machine.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/pc/host_api/machine.h"
-#include "platform/pc/memory.h"
-#include "platform/pc/ports.h"
+#include "pc/host_api/machine.h"
+#include "pc/memory.h"
+#include "pc/ports.h"
 #include "tests/support/screen_checks.h"
 #include "tests/support/test_machine.h"
 

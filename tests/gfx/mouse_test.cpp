@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "gfx/frame_buffer.h"
-#include "platform/pc/cpu.h"
-#include "platform/pc/dos.h"
-#include "platform/pc/host_api/host_io.h"
-#include "platform/pc/host_api/machine_config.h"
-#include "platform/pc/private/mouse_state.h"
+#include "pc/cpu.h"
+#include "pc/dos.h"
+#include "pc/host_api/host_io.h"
+#include "pc/host_api/machine_config.h"
+#include "pc/private/mouse_state.h"
 #include "tests/support/screen_checks.h"
 #include "tests/support/test_machine.h"
 

@@ -8,10 +8,10 @@
 
 #include "assets/palette.h"
 #include "gfx/frame_buffer.h"
-#include "platform/pc/bios.h"
-#include "platform/pc/cpu.h"
-#include "platform/pc/host_api/machine.h"
-#include "platform/pc/host_api/machine_config.h"
+#include "pc/bios.h"
+#include "pc/cpu.h"
+#include "pc/host_api/machine.h"
+#include "pc/host_api/machine_config.h"
 #include "tests/support/test_machine.h"
 
 namespace {

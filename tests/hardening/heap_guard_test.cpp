@@ -2,7 +2,7 @@
 // past the bytes it asked for, or into a block it has freed, is stopped on the spot.
 #include <gtest/gtest.h>
 
-#include "platform/dos_bios.h"
+#include "runtime/dos_bios.h"
 #include "tests/support/test_machine.h"
 
 #if defined(__SANITIZE_ADDRESS__)

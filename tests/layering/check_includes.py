@@ -1,12 +1,14 @@
-"""Checks the layers in the source tree's #include lines.
+"""Checks the layers in the source tree's #include lines and its CMake link lines.
 
-Game code (game/ lemmings/ frontend/ gfx/ sound/) reaches the machine only through the
-virtual PC's game-facing headers: never SDL, <thread>, <chrono>, platform/host/, the
-headers only hosts use (platform/pc/host_api/) or the virtual PC's private ones
-(platform/pc/private/, which only the virtual PC itself and its tests see). The runtime
-library beside the virtual PC (platform/dos_bios) is held to the same headers as game code.
-The virtual PC and the runtime library never include the game or a host, and the hosts never
-include the game: the programs (programs/) put a host and the game together.
+The layers, from the top down, each a folder of its own:
+- programs/: each program puts a host and the game together;
+- the game (game/ lemmings/ frontend/ gfx/ sound/) and its runtime library (runtime/), which
+  reach the machine only through the virtual PC's game-facing headers: never SDL, <thread>,
+  <chrono>, a host (hosts/), the headers only hosts use (pc/host_api/) or the virtual PC's
+  private ones (pc/private/, which only the virtual PC itself and its tests see);
+- hosts/: the window, the scripted virtual clock and the page, over the virtual PC's host
+  interface; they never include the game or its runtime library;
+- pc/: the virtual PC, which includes neither the game, its runtime library nor a host.
 
 A header named without a folder ("x.h") is the one beside the including file: an include
 directory that made another folder's header reachable so would hide which folder it is in.
@@ -15,8 +17,11 @@ Game code also calls one form of each service: the runtime library's where it wr
 (KeyWaiting, not DosInputStatus).
 
 The folders form a stack: no folder includes, through any chain of folders, one that
-includes it. platform/ counts as its three parts: the virtual PC (platform/pc), the runtime
-library beside it (platform/dos_bios) and the hosts (platform/host).
+includes it.
+
+The link lines say the same of libraries: a library or program declared in a folder's
+CMakeLists.txt (or made from a folder's sources by kx_library) may link only libraries of the
+layers that folder may include.
 
 Usage: check_includes.py SOURCE_DIR. Prints each broken rule and exits 1 if there is any.
 """
@@ -26,7 +31,7 @@ import re
 import sys
 
 GAME = ("game", "lemmings", "frontend", "gfx", "sound")
-TOPS = GAME + ("platform", "programs", "tools", "tests", "assets")
+TOPS = GAME + ("runtime", "pc", "hosts", "programs", "tools", "tests", "assets")
 SOURCE_SUFFIXES = (".cpp", ".h", ".cc", ".hpp", ".inc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
@@ -41,17 +46,22 @@ WRAPPED = {
     "BiosTickCount": "TickCount", "BiosWait": "DelayMs",
     "BiosSetShiftKeys": "SetShiftKeysDown",
 }
+# The folders each layer may not include, and how a broken rule names the including layer.
+FORBIDDEN = {
+    "pc": GAME + ("runtime", "hosts", "programs"),
+    "runtime": GAME + ("hosts", "programs"),
+    "hosts": GAME + ("runtime", "programs"),
+}
+FORBIDDEN.update({folder: ("hosts", "programs") for folder in GAME})
+DESCRIBED = {"pc": "the virtual PC", "runtime": "the runtime library", "hosts": "a host"}
+DESCRIBED.update({folder: "game code" for folder in GAME})
+
 CALL = re.compile(r"\b(%s)\s*\(" % "|".join(WRAPPED))
 
 
 def layer(path):
-    """The layer a file (relative to the source folder) belongs to."""
-    parts = path.split("/")
-    if parts[0] == "platform":
-        if len(parts) == 2:
-            return "platform/runtime"
-        return "/".join(parts[:2])  # platform/pc, platform/host
-    return parts[0]
+    """The layer a file (relative to the source folder) belongs to: its top folder."""
+    return path.split("/")[0]
 
 
 def resolved(path, name):
@@ -78,22 +88,16 @@ def broken_rules(path, system, name):
     """What is wrong with `path` including `name` (a list of reasons, empty if nothing)."""
     reasons = []
     here = layer(path)
-    if here in GAME + ("platform/runtime",):
+    target = layer(name) if "/" in name else here
+    if here in GAME + ("runtime",):
         if name.startswith("SDL") or name in ("thread", "chrono"):
             reasons.append("game code includes <%s>" % name)
-        if not system and name.startswith("platform/host/"):
-            reasons.append("game code includes a host header")
-        if not system and name.startswith("platform/pc/host_api/"):
+        if not system and name.startswith("pc/host_api/"):
             reasons.append("game code includes a header only hosts use")
-    if not system and name.startswith("platform/pc/private/"):
-        if here not in ("platform/pc", "tests"):
-            reasons.append("a private header of the virtual PC is included outside it")
-    if here in ("platform/pc", "platform/runtime") and not system:
-        target = layer(name) if "/" in name else here
-        if target in GAME or target == "platform/host":
-            reasons.append("the virtual PC includes %s" % target)
-    if here == "platform/host" and not system and "/" in name and layer(name) in GAME:
-        reasons.append("a host includes game code")
+    if not system and name.startswith("pc/private/") and here not in ("pc", "tests"):
+        reasons.append("a private header of the virtual PC is included outside it")
+    if not system and here in FORBIDDEN and target in FORBIDDEN[here]:
+        reasons.append("%s includes %s" % (DESCRIBED[here], target))
     return reasons
 
 
@@ -112,6 +116,49 @@ def wrapped_calls(root, path):
             for name in CALL.findall(line.split("//")[0]):
                 yield number, "game code calls %s; the runtime library's %s is its form" % (
                     name, WRAPPED[name])
+
+
+DECLARATION = re.compile(r"\b(add_library|add_executable|kx_library)\s*\(\s*([\w.-]+)([^)]*)\)")
+LINK = re.compile(r"\btarget_link_libraries\s*\(\s*([\w.-]+)([^)]*)\)")
+
+
+def cmake_files(root):
+    for folder, _, files in os.walk(root):
+        if "CMakeLists.txt" in files:
+            yield os.path.relpath(os.path.join(folder, "CMakeLists.txt"), root).replace(os.sep, "/")
+
+
+def without_comments(text):
+    return "\n".join(line.split("#")[0] for line in text.split("\n"))
+
+
+def link_lines(root):
+    """Each target the CMake files declare, with its layer, and each of their link lines: the
+    file, the target and the libraries it names. A kx_library's layer is that of the first
+    folder it is made from; any other target's is that of the folder that declares it."""
+    layers, lines = {}, []
+    for path in sorted(cmake_files(root)):
+        with open(os.path.join(root, path), encoding="utf-8") as file:
+            text = without_comments(file.read())
+        here = layer(path) if "/" in path else ""
+        for kind, name, rest in DECLARATION.findall(text):
+            folders = rest.split()
+            layers[name] = layer(folders[0]) if kind == "kx_library" and folders else here
+        for name, rest in LINK.findall(text):
+            lines.append((path, name, rest.split()))
+    return layers, lines
+
+
+def broken_links(root):
+    """A reason for each library a target links but its layer may not include."""
+    layers, lines = link_lines(root)
+    for path, name, libraries in lines:
+        here = layers.get(name)
+        for library in libraries:
+            target = layers.get(library)
+            if here in FORBIDDEN and target in FORBIDDEN[here]:
+                yield "%s: %s (%s) links %s of %s" % (path, name, DESCRIBED[here], library,
+                                                      target)
 
 
 def folder_cycle(edges):
@@ -158,6 +205,9 @@ def main():
             for number, reason in wrapped_calls(root, path):
                 print("%s:%d: %s" % (path, number, reason))
                 failures += 1
+    for reason in broken_links(root):
+        print(reason)
+        failures += 1
     cycle = folder_cycle(edges)
     if cycle:
         print("folders include each other: %s" % " -> ".join(cycle))

@@ -14,7 +14,7 @@
 #include "gfx/text.h"
 #include "lemmings/animation_tick.h"
 #include "lemmings/lemmings.h"
-#include "platform/pc/host_api/machine.h"
+#include "pc/host_api/machine.h"
 #include "tests/support/screen_checks.h"
 #include "tests/support/test_machine.h"
 

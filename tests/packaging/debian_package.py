@@ -12,8 +12,8 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platform",
-                                "host", "sdl", "smoke"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "hosts", "sdl",
+                                "smoke"))
 import install_layout  # noqa: E402
 import xvfb  # noqa: E402
 from player_home import PlayerHome  # noqa: E402

@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dos_bios.h"
-#include "platform/host/host_locale.h"
-#include "platform/pc/dos.h"
-#include "platform/pc/host_api/machine_config.h"
-#include "platform/pc/memory.h"
-#include "platform/pc/private/devices.h"
+#include "runtime/dos_bios.h"
+#include "hosts/desktop/host_locale.h"
+#include "pc/dos.h"
+#include "pc/host_api/machine_config.h"
+#include "pc/memory.h"
+#include "pc/private/devices.h"
 #include "sound/sound_config.h"
 #include "tests/support/test_machine.h"
 

@@ -1,7 +1,7 @@
 #include "tests/sound/port_log.h"
 
-#include "platform/pc/cpu.h"
-#include "platform/pc/private/devices.h"
+#include "pc/cpu.h"
+#include "pc/private/devices.h"
 
 std::vector<PortWrite> PortLog;
 uint8_t FmStatus = 0;

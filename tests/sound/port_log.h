@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/pc/host_api/machine.h"
+#include "pc/host_api/machine.h"
 
 struct PortWrite {
     uint16_t port;

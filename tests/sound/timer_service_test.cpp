@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "platform/dos_bios.h"
-#include "platform/pc/cpu.h"
-#include "platform/pc/host_api/machine.h"
+#include "runtime/dos_bios.h"
+#include "pc/cpu.h"
+#include "pc/host_api/machine.h"
 #include "tests/support/test_machine.h"
 
 namespace {

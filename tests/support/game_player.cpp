@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "gfx/frame_buffer.h"
-#include "platform/pc/host_api/host_io.h"
+#include "pc/host_api/host_io.h"
 
 namespace {
 

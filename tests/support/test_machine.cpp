@@ -5,13 +5,13 @@
 
 #include <cstdlib>
 
-#include "platform/host/display_render.h"
-#include "platform/host/headless/key_names.h"
-#include "platform/host/headless/png_file.h"
-#include "platform/host/headless/script.h"
-#include "platform/host/headless/script_run.h"
-#include "platform/pc/host_api/audio_sync.h"
-#include "platform/pc/host_api/machine_config.h"
+#include "hosts/shared/display_render.h"
+#include "hosts/headless/key_names.h"
+#include "hosts/headless/png_file.h"
+#include "hosts/headless/script.h"
+#include "hosts/headless/script_run.h"
+#include "pc/host_api/audio_sync.h"
+#include "pc/host_api/machine_config.h"
 
 namespace {
 

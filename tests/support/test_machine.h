@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/headless/headless_host.h"
-#include "platform/pc/host_api/host_io.h"
+#include "hosts/headless/headless_host.h"
+#include "pc/host_api/host_io.h"
 
 struct ScriptEvent {
     uint32_t at_ms;

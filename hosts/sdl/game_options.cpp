@@ -1,0 +1,73 @@
+#include "hosts/sdl/game_options.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr OptionRule kFullScreenOption = {"fullscreen", 0, nullptr, "start in full screen"};
+constexpr OptionRule kWindowOption = {"window", 0, nullptr, "start in a window"};
+constexpr OptionRule kScaleOption = {"scale", 0, "N", "a window of N times 320 x 240 pixels"};
+constexpr OptionRule kNoSoundOption = {"no-sound", 0, nullptr,
+                                       "no sound card: no sound effects (the music still plays)"};
+constexpr OptionRule kNoMusicOption = {"no-music", 0, nullptr, "start with the music off"};
+constexpr OptionRule kNoMouseOption = {"no-mouse", 0, nullptr, "play without the mouse"};
+constexpr OptionRule kReplayOption = {"replay", 0, "FILE", "show a recorded game again"};
+
+constexpr OptionRule kGameOptions[] = {
+    kFullScreenOption, kWindowOption,  kScaleOption,  kDirOption,  kNoSoundOption,
+    kNoMusicOption,    kNoMouseOption, kReplayOption, kHelpOption, kVersionOption};
+
+bool ApplyOption(const ParsedOption& option, GameOptions* options, std::string* error) {
+    if (IsOption(option, kFullScreenOption)) options->full_screen = 1;
+    if (IsOption(option, kWindowOption)) options->full_screen = 0;
+    if (IsOption(option, kNoSoundOption)) options->no_sound = true;
+    if (IsOption(option, kNoMusicOption)) options->no_music = true;
+    if (IsOption(option, kNoMouseOption)) options->no_mouse = true;
+    if (IsOption(option, kDirOption)) options->dir = option.value;
+    if (IsOption(option, kReplayOption)) options->replay = option.value;
+    if (IsOption(option, kScaleOption) &&
+        !ParseWholeNumber(option.value, 1, kMaxWindowScale, &options->scale)) {
+        *error = "invalid scale '" + option.value + "': give a whole number from 1 to " +
+                 std::to_string(kMaxWindowScale);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+CommandLineAction ParseGameOptions(int argc, const char* const* argv, GameOptions* options,
+                                   std::string* error) {
+    *options = {};
+    std::vector<std::string> operands;
+    return ReadCommandLine(
+        argc, argv, kGameOptions,
+        [options](const ParsedOption& option, std::string* why) {
+            return ApplyOption(option, options, why);
+        },
+        0, &operands, error);
+}
+
+std::string GameHelp(const std::string& data_folder) {
+    std::string help =
+        "Usage: kwadox2 [OPTION]...\n"
+        "KWADOX2, a falling-block puzzle game with lemmings in the well.\n\n"
+        "Options:\n";
+    help += OptionHelp(kGameOptions);
+    help += "\nN is a whole number from 1 to " + std::to_string(kMaxWindowScale) + ".\n";
+    help += "\nScores and menu settings: KWADOX2.HST in ";
+    help += data_folder.empty() ? "the player's data folder" : data_folder;
+    help +=
+        "\n(--dir DIR uses DIR instead; --dir . the current folder).\n"
+        "The window's size and full screen are remembered between runs.\n"
+        "Every game is kept as a replay in the folder replays beside KWADOX2.HST (the last\n"
+        "20, and those behind the best-five rows). --replay FILE shows one: Space pauses,\n"
+        "1, 2, 4 and 8 set the speed, '.' steps one tick while paused, Esc ends. Its sound\n"
+        "plays at speed 1 only; the key left of 1 switches it, and --no-sound or --no-music\n"
+        "start it switched off.\n"
+        "In a game: arrows move and drop, Up or Enter rotates, Space drops, Backspace pauses,\n"
+        "Esc quits, Tab shows the boss screen, the key left of 1 switches the sound.\n"
+        "How to play, every key and the gamepad: the README, or 'man 6 kwadox2'.\n";
+    return help;
+}

@@ -1,0 +1,26 @@
+// kwadox2's command line: the player's choices for one run, and its --help.
+#pragma once
+
+#include <string>
+
+#include "hosts/desktop/command_line.h"
+
+// The window's size, as a whole multiple of the 320 x 240 picture.
+constexpr int kMaxWindowScale = 16;
+
+struct GameOptions {
+    std::string dir;        // --dir: the DOS folder; empty for the player's data folder
+    int full_screen = -1;   // --fullscreen 1, --window 0 (the last one given wins); -1: as before
+    int scale = 0;          // --scale N: a window of N * 320 x N * 240; 0: as before
+    bool no_sound = false;  // no sound card: no digital effects
+    bool no_music = false;  // the music starts switched off
+    bool no_mouse = false;  // no mouse driver
+    std::string replay;     // --replay FILE: show a recorded game instead of playing
+};
+
+// Reads the command line into `options`; for kUsageError `error` says why in one line.
+CommandLineAction ParseGameOptions(int argc, const char* const* argv, GameOptions* options,
+                                   std::string* error);
+
+// kwadox2's --help, naming the folder where the scores are kept when --dir is not given.
+std::string GameHelp(const std::string& data_folder);

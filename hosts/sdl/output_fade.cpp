@@ -1,0 +1,14 @@
+#include "hosts/sdl/output_fade.h"
+
+void ApplyOutputFade(OutputFade* fade, bool on, int16_t* stereo, int frames) {
+    const int32_t target = on ? kOutputFadeFrames : 0;
+    if (fade->gain == target && on) return;
+    for (int i = 0; i < frames; ++i) {
+        if (fade->gain != target) fade->gain += fade->gain < target ? 1 : -1;
+        for (int side = 0; side < 2; ++side) {
+            int16_t& out = stereo[2 * i + side];
+            out = static_cast<int16_t>(out * fade->gain / kOutputFadeFrames);
+        }
+        fade->silent_frames = fade->gain == 0 ? fade->silent_frames + 1 : 0;
+    }
+}

@@ -1,0 +1,41 @@
+// The window and the picture in it: the machine's display, 4:3 and letterboxed, scaled
+// crisply. With a GPU the picture is enlarged by whole factors into a streaming texture that
+// the GPU smooths to the window's size; without one it is enlarged by nearest neighbour
+// straight into the window's pixels, and no software OpenGL is loaded. Either way only the
+// rows that changed are coloured and scaled, in one pass.
+#pragma once
+
+#include "hosts/sdl/window_settings.h"
+
+// Opens the resizable window titled "KWADOX2" with the given size (no larger than the
+// display's usable area), in full screen if asked. False when no window can be made: the
+// machine then has no display.
+bool OpenDisplay(const WindowSettings& settings);
+void CloseDisplay();
+
+// Adds a note for the player to the window's title ("KWADOX2 - note").
+void ShowTitleNote(const char* note);
+
+// The renderer lost its textures (SDL_RENDER_DEVICE_RESET): they are made anew.
+void ForgetDisplayTextures();
+
+// Reads the frame the machine published last (asking for the next) and draws it if it
+// differs from the one shown; true if it did.
+bool UpdateDisplay();
+
+// Draws the shown frame again (the window was exposed or resized).
+void DrawDisplay();
+
+// Milliseconds until the text cursor's blink changes the picture (0: it has), or -1 while
+// the picture shows no text cursor.
+int MillisecondsToCursorBlink();
+
+// Switches between the window and desktop full screen.
+void ToggleFullScreen();
+
+// The window's state to remember: full screen or not, and the size it has (or, in full
+// screen, had) as a window. Called on every size change, it keeps track of that size.
+WindowSettings ShownWindowSettings();
+
+// The pixel of the 320 x 200 screen under window point (x, y), clamped to the picture.
+void WindowPointToScreen(int x, int y, int* screen_x, int* screen_y);

@@ -1,0 +1,10 @@
+// The devices that take host input: each is handed every applied event and acts on its own.
+// For the machine's input module only.
+#pragma once
+
+#include "pc/host_api/run_record.h"
+
+// Keys, the release of every held key and the window's quit.
+void KeyboardTakeInput(const InputEvent& event, MachineTime now);
+// Pointer motion and buttons.
+void MouseTakeInput(const InputEvent& event);
