@@ -15,8 +15,8 @@
 #include "lemmings/boss_screen.h"
 #include "lemmings/full_rows.h"
 #include "lemmings/lemmings.h"
-#include "runtime/dos_bios.h"
 #include "pc/bios.h"
+#include "runtime/dos_bios.h"
 #include "sound/fm_driver.h"
 #include "sound/music.h"
 #include "sound/sample_playback.h"
@@ -391,12 +391,6 @@ void EndGame(GameState& game) {
 }
 
 }  // namespace
-
-void RemoveAllLemmings(GameState& game) {
-    for (uint8_t& cell : game.board.cells) cell = CellCube;
-    RemoveCrushedLemmings();
-    ShowLemmingGauge();
-}
 
 void GameLoop(ScoreEntry& entry, GameMode mode, uint8_t startLevel, uint8_t startHeight) {
     // A level or height beyond the menu's range would reach past the level names and the

@@ -1,7 +1,7 @@
 #include "frontend/task_briefing.h"
 
 #include "assets/palette.h"
-#include "frontend/task_mode.h"
+#include "frontend/task_record.h"
 #include "gfx/text.h"
 
 namespace {

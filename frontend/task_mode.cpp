@@ -183,14 +183,6 @@ void FailTask(GameState& game) {
 
 }  // namespace
 
-const uint8_t* TaskRecordOf(uint8_t task) {
-    return TaskTable + task * kTaskRecordSize;
-}
-
-uint8_t TaskGoalByte(uint8_t task) {
-    return TaskRecordOf(task)[kTaskGoalByteOffset];
-}
-
 bool IsBonusRound(uint8_t task) {
     return TaskGoalByte(task) & kGoalByteBonus;
 }

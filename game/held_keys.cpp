@@ -1,9 +1,9 @@
 #include "game/held_keys.h"
 
-#include "game/keyboard_handler.h"
-#include "runtime/dos_bios.h"
+#include "game/keyboard_port.h"
 #include "pc/bios.h"
 #include "pc/ports.h"
+#include "runtime/dos_bios.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "game/keyboard_handler.h"
 
 #include "game/held_keys.h"
-#include "runtime/dos_bios.h"
 #include "pc/ports.h"
+#include "runtime/dos_bios.h"
 
 ControlFlagSet ControlFlags = {};
 InterruptHandler OldKeyboardVector = nullptr;
@@ -143,12 +143,6 @@ void ApplyScanCode(uint8_t scanCode) {
 }
 
 }  // namespace
-
-void AcknowledgeKeyboard() {
-    const uint8_t control = PortIn(kKeyboardControlPort);
-    PortOut(kKeyboardControlPort, control | 0x80);
-    PortOut(kKeyboardControlPort, control);
-}
 
 // Runs with interrupts disabled, as every interrupt is entered; it does not chain, so the
 // BIOS never sees the key, and it ends the interrupt itself. The repeats of a key muted by a

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "game/keyboard_port.h"
 #include "pc/cpu.h"
 
 // Ten independent bytes, each written whole by the handler and by the main flow.
@@ -45,15 +46,8 @@ constexpr uint8_t kSoundKeyScanCode = 0x29;
 constexpr uint8_t kModifierCtrl = 0x01;
 constexpr uint8_t kModifierAlt = 0x02;
 
-constexpr uint8_t kKeyboardVector = 9;
-constexpr uint16_t kKeyboardDataPort = 0x60;
-constexpr uint16_t kKeyboardControlPort = 0x61;
-
 // The vector-9 handler in force before InstallKeyboardHandler.
 extern InterruptHandler OldKeyboardVector;
-
-// Pulses bit 7 of the keyboard control port: the controller may send the next code.
-void AcknowledgeKeyboard();
 
 void InstallKeyboardHandler();
 void RemoveKeyboardHandler();

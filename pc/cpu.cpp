@@ -6,7 +6,7 @@
 // clock (SDL: the steady clock): it ends at the next device event, or earlier at the host
 // time at which host input came. Between two waits the CPU thread's work therefore depends on
 // the program and its input alone, never on how fast the host ran it, which is what makes a
-// run repeat exactly from its recorded input (run_record.h).
+// run repeat exactly from its recorded input (replay_input.h).
 //
 // The earliest device event is kept from one yield point to the next: while no device has
 // changed (DeviceEventsChanged) and the clock has not reached it, no device can have anything

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "pc/bios.h"
+#include "pc/host_api/host_files.h"
 #include "pc/host_api/machine_config.h"
 #include "pc/memory.h"
 #include "pc/private/devices.h"
-#include "pc/private/host_files.h"
 #include "pc/private/machine_internal.h"
 
 namespace {
@@ -226,24 +226,6 @@ int CreateReplacement(const char* name) {
     file.name = host_name;
     file.replacing = true;
     return NewHandle(std::move(file));
-}
-
-bool WriteAll(int fd, const uint8_t* data, size_t length) {
-    while (length > 0) {
-        ssize_t written = write(fd, data, length);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            if (written == 0) {
-                errno = ENOSPC;
-            }
-            return false;
-        }
-        data += written;
-        length -= static_cast<size_t>(written);
-    }
-    return true;
 }
 
 void OpenFolder(const std::string& folder) {

@@ -1,4 +1,4 @@
-#include "pc/private/host_files.h"
+#include "pc/host_api/host_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -81,6 +81,47 @@ int CreateReplacementFile(int folder, const std::string& target, std::string* te
 }
 
 }  // namespace
+
+bool WriteAll(int fd, const uint8_t* data, size_t length) {
+    while (length > 0) {
+        const ssize_t written = write(fd, data, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            if (written == 0) errno = ENOSPC;
+            return false;
+        }
+        data += written;
+        length -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+bool ReadWholeFile(int folder, const std::string& path, size_t limit, std::vector<uint8_t>* bytes,
+                   int* error) {
+    bytes->clear();
+    const int fd = OpenRegularFile(folder, path, O_RDONLY, error);
+    if (fd < 0) return false;
+    uint8_t chunk[64 * 1024];
+    bool read_whole = false;
+    while (bytes->size() <= limit) {
+        const ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            *error = errno;
+            break;
+        }
+        if (got == 0) {
+            read_whole = true;
+            break;
+        }
+        bytes->insert(bytes->end(), chunk, chunk + got);
+    }
+    close(fd);
+    if (read_whole) return true;
+    if (bytes->size() > limit) *error = EFBIG;
+    bytes->clear();
+    return false;
+}
 
 bool FlushHostFile(int fd) {
     int result;
@@ -189,4 +230,16 @@ void AbandonReplacement(HostReplacement* replacement) {
     if (replacement->fd >= 0) close(replacement->fd);
     replacement->fd = -1;
     unlinkat(replacement->folder, replacement->temp_path.c_str(), 0);
+}
+
+bool ReplaceWholeFile(int folder, const std::string& path, const std::vector<uint8_t>& bytes,
+                      int* error) {
+    HostReplacement replacement;
+    if (!BeginReplacement(folder, path, &replacement, error)) return false;
+    if (!WriteAll(replacement.fd, bytes.data(), bytes.size())) {
+        *error = errno;
+        AbandonReplacement(&replacement);
+        return false;
+    }
+    return FinishReplacement(&replacement, error);
 }

@@ -5,19 +5,18 @@
 #include <string>
 
 #include "frontend/main_program.h"
-#include "lemmings/score_tables.h"
 #include "hosts/desktop/command_line.h"
 #include "hosts/desktop/host_locale.h"
-#include "hosts/shared/replay_folder.h"
-#include "hosts/shared/replay_recorder.h"
-#include "hosts/shared/replay_store.h"
+#include "hosts/desktop/xdg_folders.h"
+#include "hosts/replay/replay.h"
 #include "hosts/sdl/game_folders.h"
 #include "hosts/sdl/game_options.h"
+#include "hosts/sdl/replay_viewer.h"
 #include "hosts/sdl/sdl_program.h"
 #include "hosts/sdl/window_settings.h"
-#include "hosts/desktop/xdg_folders.h"
+#include "lemmings/score_tables.h"
 #include "pc/host_api/machine_config.h"
-#include "programs/game_recording.h"
+#include "programs/replay_keeping.h"
 
 namespace {
 
@@ -123,7 +122,7 @@ int ShowReplay(const GameOptions& options) {
         return kUnreadableReplayStatus;
     }
     std::string folder;
-    if (!MakeReplayFolder(replay, &folder, &reason)) {
+    if (!MakeReplayFolder(replay, kScoreFileName, &folder, &reason)) {
         std::fprintf(stderr, "%s: %s\n", kProgram, reason.c_str());
         return kNoFolderStatus;
     }
@@ -134,9 +133,10 @@ int ShowReplay(const GameOptions& options) {
     PlayInput(replay.inputs.data(), replay.inputs.size());
     // The recorded machine keeps its sound card and music setting, or it would play another
     // game; the player's wish for quiet mutes the viewer instead.
-    const bool sound_on = !options.no_sound && !options.no_music;
-    RunSdlReplay(KwadoxMain, ChosenWindow(options, LoadWindowSettings(WindowSettingsPath())),
-                 sound_on);
+    ReplayViewer viewer;
+    viewer.sound_on = !options.no_sound && !options.no_music;
+    RunSdlProgram(KwadoxMain, ChosenWindow(options, LoadWindowSettings(WindowSettingsPath())),
+                  nullptr, &viewer);
     PlayInput(nullptr, 0);
     RemoveReplayFolder(folder);
     if (g_marks_seen < replay.marks.size()) {

@@ -1,7 +1,7 @@
 // kwadox2 in a browser page; every game is kept as a replay in the page's stored folder.
 #include "frontend/main_program.h"
-#include "programs/game_recording.h"
 #include "hosts/web/web_host.h"
+#include "programs/replay_keeping.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "frontend/exit_report.h"
-#include "frontend/game_record.h"
 #include "frontend/main_program.h"
-#include "hosts/shared/code_page.h"
+#include "frontend/replay_marks.h"
 #include "hosts/headless/replay_run.h"
+#include "hosts/shared/code_page.h"
 #include "pc/dos.h"
 
 namespace {
@@ -245,7 +245,7 @@ int VerifyReplay(const Replay& replay, FILE* out) {
     PrintHeading(replay, out);
     // The program starts as a fresh load has it, whatever ran in this process before.
     ResetProgramImage();
-    const ReplayRun run = RunReplay(KwadoxMain, replay);
+    const ReplayRun run = RunReplay({KwadoxMain, kScoreFileName}, replay);
     if (!run.error.empty()) {
         std::fprintf(out, "not verified: %s\n", run.error.c_str());
         return kReplayMismatch;

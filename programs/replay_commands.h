@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "hosts/shared/replay_file.h"
+#include "hosts/replay/replay.h"
 
 constexpr int kReplayVerified = 0;
 constexpr int kReplayMismatch = 1;

@@ -1,8 +1,7 @@
 #include "hosts/headless/replay_run.h"
 
 #include "hosts/headless/headless_host.h"
-#include "hosts/shared/replay_folder.h"
-#include "hosts/shared/replay_recorder.h"
+#include "hosts/replay/replay.h"
 #include "pc/host_api/audio_sync.h"
 #include "pc/host_api/machine_config.h"
 
@@ -21,10 +20,10 @@ void OnMark(RunStamp at, uint8_t mark, const uint8_t* record, uint8_t size) {
 
 }  // namespace
 
-ReplayRun RunReplay(int (*program)(), const Replay& replay) {
+ReplayRun RunReplay(const ReplayedProgram& program, const Replay& replay) {
     ReplayRun run;
     std::string folder;
-    if (!MakeReplayFolder(replay, &folder, &run.error)) return run;
+    if (!MakeReplayFolder(replay, program.score_file_name, &folder, &run.error)) return run;
     Config() = replay.config;
     Config().dos_folder = folder;
     g_run = &run;
@@ -34,7 +33,7 @@ ReplayRun RunReplay(int (*program)(), const Replay& replay) {
     SetAudioFollowsClock(false);
     HeadlessRun headless;
     headless.stop_at = replay.marks.back().at.time + kReplayGrace;
-    const HeadlessOutcome outcome = RunHeadless(program, headless);
+    const HeadlessOutcome outcome = RunHeadless(program.main, headless);
     run.playback = PlaybackState();
     run.end = outcome.end;
     PlayInput(nullptr, 0);

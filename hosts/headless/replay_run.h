@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/shared/replay_file.h"
+#include "hosts/replay/replay.h"
 
 struct ReplayRun {
     std::string error;              // the run could not be set up; nothing else is filled
@@ -20,4 +20,10 @@ struct ReplayRun {
 // Machine time a replay may run past its last mark before it is given up.
 constexpr MachineTime kReplayGrace = kPitClock;
 
-ReplayRun RunReplay(int (*program)(), const Replay& replay);
+// The program a replay is run with: its main function and the name of its score file.
+struct ReplayedProgram {
+    int (*main)();
+    const char* score_file_name;
+};
+
+ReplayRun RunReplay(const ReplayedProgram& program, const Replay& replay);

@@ -9,14 +9,15 @@
 #include <string>
 #include <thread>
 
-#include "hosts/shared/file_problem.h"
 #include "hosts/sdl/cpu_thread_host.h"
 #include "hosts/sdl/gamepad_input.h"
 #include "hosts/sdl/keyboard_input.h"
 #include "hosts/sdl/quit_signals.h"
 #include "hosts/sdl/redraw_requests.h"
+#include "hosts/sdl/replay_viewer.h"
 #include "hosts/sdl/sdl_audio.h"
 #include "hosts/sdl/sdl_display.h"
+#include "hosts/shared/file_problem.h"
 #include "pc/host_api/host_io.h"
 
 namespace {
@@ -128,62 +129,14 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
     }
 }
 
-// A BIOS tick: 65,536 clocks of the timer.
-constexpr MachineTime kBiosTick = 65536;
-
 // The main thread's state while the program runs.
 struct EventLoop {
     KeyboardTranslator keyboard{{SendKey, SendReleaseAll}};
     GamepadTranslator gamepad{{SendKey, SendReleaseAll}};
     bool quit_requested = false;
     Uint64 quit_deadline = 0;
-    bool replay = false;
-    int speed = 1;
-    bool paused = false;
-    bool sound_on = true;
+    ReplayViewer* viewer = nullptr;  // while a replay plays
 };
-
-bool g_replay_mode = false;
-bool g_replay_sound_on = true;
-
-// A replay is heard only at its own speed: faster, its sound would come in bursts of skipped
-// time (or, rendered at speed, pitched up out of recognition), and paused or stepping it
-// would hold its last notes.
-void UpdateReplaySound(const EventLoop& loop) {
-    SetAudioMuted(!loop.sound_on || loop.paused || loop.speed != 1 || g_program_ended);
-}
-
-// A replay's keys; false when the viewer is to close.
-bool HandleReplayKey(const SDL_KeyboardEvent& key, EventLoop* loop) {
-    if (key.type != SDL_KEYDOWN || key.repeat) return true;
-    // The game's sound key, found by its place on the keyboard as the game finds it.
-    if (key.keysym.scancode == SDL_SCANCODE_GRAVE) {
-        loop->sound_on = !loop->sound_on;
-        UpdateReplaySound(*loop);
-        return true;
-    }
-    switch (key.keysym.sym) {
-        case SDLK_ESCAPE:
-            return false;
-        case SDLK_SPACE:
-            loop->paused = !loop->paused;
-            break;
-        case SDLK_1:
-        case SDLK_2:
-        case SDLK_4:
-        case SDLK_8:
-            loop->speed = static_cast<int>(key.keysym.sym - SDLK_0);
-            break;
-        case SDLK_PERIOD:
-            StepPlayback(kBiosTick);
-            return true;
-        default:
-            return true;
-    }
-    SetPlaybackPace(loop->speed, loop->paused);
-    UpdateReplaySound(*loop);
-    return true;
-}
 
 // After the replay's program ended: its last picture until the window closes.
 bool HandleEndedReplayEvent(const SDL_Event& event) {
@@ -201,7 +154,7 @@ void RequestQuit(EventLoop* loop) {
     if (loop->quit_requested) return;
     loop->quit_requested = true;
     loop->quit_deadline = SDL_GetTicks64() + kQuitGraceMs;
-    if (loop->replay) {
+    if (loop->viewer) {
         StopCpuThreadProgram();
         return;
     }
@@ -212,7 +165,7 @@ void RequestQuit(EventLoop* loop) {
 // Dispatches one event; returns false when the program has ended.
 bool HandleEvent(const SDL_Event& event, EventLoop* loop) {
     if (HandleAudioEvent(event)) return true;
-    if (loop->replay && g_program_ended) {
+    if (loop->viewer && g_program_ended) {
         return !loop->quit_requested && HandleEndedReplayEvent(event);
     }
     if (event.type == g_ended_event || g_program_ended) return false;
@@ -220,8 +173,8 @@ bool HandleEvent(const SDL_Event& event, EventLoop* loop) {
         ShowLastFileProblem();
         return true;
     }
-    if (loop->replay && (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)) {
-        if (HandleReplayKey(event.key, loop)) return true;
+    if (loop->viewer && (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)) {
+        if (HandleReplayKey(event.key, loop->viewer)) return true;
         RequestQuit(loop);
         return true;
     }
@@ -285,11 +238,10 @@ int WaitTimeout(EventLoop* loop) {
 }
 
 // Runs the window's events until the program ends.
-void RunEventLoop() {
+void RunEventLoop(ReplayViewer* viewer) {
     EventLoop loop;
-    loop.replay = g_replay_mode;
-    loop.sound_on = g_replay_sound_on;
-    if (loop.replay) UpdateReplaySound(loop);
+    loop.viewer = viewer;
+    if (viewer) UpdateReplaySound(*viewer);
     for (;;) {
         SDL_Event event;
         if (SDL_PollEvent(&event) == 0) {
@@ -324,13 +276,8 @@ int RunWithoutDisplay(int (*program)()) {
 
 }  // namespace
 
-int RunSdlReplay(int (*program)(), const WindowSettings& window, bool sound_on) {
-    g_replay_mode = true;
-    g_replay_sound_on = sound_on;
-    return RunSdlProgram(program, window);
-}
-
-int RunSdlProgram(int (*program)(), const WindowSettings& window, WindowSettings* shown) {
+int RunSdlProgram(int (*program)(), const WindowSettings& window, WindowSettings* shown,
+                  ReplayViewer* viewer) {
     // Before SDL starts any thread: SDL's own handlers would leave SIGHUP out.
     BlockQuitSignals();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -368,7 +315,7 @@ int RunSdlProgram(int (*program)(), const WindowSettings& window, WindowSettings
         SDL_PushEvent(&event);
     });
     DrawDisplay();
-    RunEventLoop();
+    RunEventLoop(viewer);
     if (shown != nullptr) *shown = ShownWindowSettings();
     // The other threads push their last events (the program's end, a quit signal) before the
     // window goes: SDL wakes the event loop through the window, and a wake-up sent to a

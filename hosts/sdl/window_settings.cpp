@@ -13,6 +13,7 @@
 
 #include "hosts/desktop/command_line.h"
 #include "hosts/desktop/xdg_folders.h"
+#include "pc/host_api/host_files.h"
 
 namespace {
 
@@ -29,41 +30,6 @@ void TakeSetting(const std::string& name, const std::string& value, WindowSettin
     } else if (name == "fullscreen" && (value == "0" || value == "1")) {
         settings->full_screen = value == "1";
     }
-}
-
-// The whole file, when it is a regular file of at most kMaxFileBytes.
-bool ReadSmallFile(const std::string& path, std::string* text) {
-    // Non-blocking, so that a FIFO put in the file's place cannot make the program wait.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
-    struct stat status;
-    bool ok = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    char buffer[kMaxFileBytes + 1];
-    size_t length = 0;
-    while (ok && length < sizeof buffer) {
-        const ssize_t got = read(fd, buffer + length, sizeof buffer - length);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
-        length += static_cast<size_t>(got);
-    }
-    close(fd);
-    if (!ok || length > kMaxFileBytes) return false;
-    text->assign(buffer, length);
-    return true;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t done = write(fd, text.data() + written, text.size() - written);
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return false;
-        written += static_cast<size_t>(done);
-    }
-    return true;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -99,30 +65,22 @@ WindowSettings FitWindow(const WindowSettings& settings, int max_width, int max_
 
 WindowSettings LoadWindowSettings(const std::string& path) {
     WindowSettings settings;
-    std::string text;
-    if (!path.empty() && ReadSmallFile(path, &text)) ParseWindowSettings(text, &settings);
+    std::vector<uint8_t> bytes;
+    int error = 0;
+    if (!path.empty() && ReadWholeFile(AT_FDCWD, path, kMaxFileBytes, &bytes, &error)) {
+        ParseWindowSettings(std::string(bytes.begin(), bytes.end()), &settings);
+    }
     return settings;
 }
 
 bool SaveWindowSettings(const std::string& path, const WindowSettings& settings,
                         std::string* error) {
     if (!MakeFolders(FolderOf(path), error)) return false;
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        *error = temporary + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = WriteAll(fd, FormatWindowSettings(settings));
-    const int saved_errno = errno;
-    if (close(fd) != 0 || !written) {
-        *error = path + ": " + std::strerror(written ? errno : saved_errno);
-        unlink(temporary.c_str());
-        return false;
-    }
-    if (rename(temporary.c_str(), path.c_str()) != 0) {
-        *error = path + ": " + std::strerror(errno);
-        unlink(temporary.c_str());
+    const std::string text = FormatWindowSettings(settings);
+    int failure = 0;
+    if (!ReplaceWholeFile(AT_FDCWD, path, std::vector<uint8_t>(text.begin(), text.end()),
+                          &failure)) {
+        *error = path + ": " + (failure == 0 ? "not a regular file" : std::strerror(failure));
         return false;
     }
     return true;

@@ -2,7 +2,7 @@
 // For the machine's input module only.
 #pragma once
 
-#include "pc/host_api/run_record.h"
+#include "pc/host_api/replay_input.h"
 
 // Keys, the release of every held key and the window's quit.
 void KeyboardTakeInput(const InputEvent& event, MachineTime now);

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "pc/host_api/machine.h"
-#include "pc/host_api/run_record.h"
+#include "pc/host_api/replay_input.h"
 
 // The machine clock without consulting the host, and moving it forward (never backwards).
 MachineTime MachineClock();

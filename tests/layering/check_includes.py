@@ -17,7 +17,8 @@ Game code also calls one form of each service: the runtime library's where it wr
 (KeyWaiting, not DosInputStatus).
 
 The folders form a stack: no folder includes, through any chain of folders, one that
-includes it.
+includes it. Nor does a module (a header and its source file): two modules that need each
+other are one, or share a third.
 
 The link lines say the same of libraries: a library or program declared in a folder's
 CMakeLists.txt (or made from a folder's sources by kx_library) may link only libraries of the
@@ -62,6 +63,11 @@ CALL = re.compile(r"\b(%s)\s*\(" % "|".join(WRAPPED))
 def layer(path):
     """The layer a file (relative to the source folder) belongs to: its top folder."""
     return path.split("/")[0]
+
+
+def module(path):
+    """A module: a header and its source file, named by their path without the suffix."""
+    return os.path.splitext(path)[0]
 
 
 def resolved(path, name):
@@ -189,10 +195,15 @@ def main():
     root = sys.argv[1]
     failures = 0
     edges = {}
+    module_edges = {}
     for path in sorted(source_files(root)):
         for number, system, name in includes(root, path):
             if not system and "/" in name and layer(name) != layer(path):
                 edges.setdefault(layer(path), set()).add(layer(name))
+            if not system:
+                target = name if "/" in name else os.path.join(os.path.dirname(path), name)
+                if module(target) != module(path):
+                    module_edges.setdefault(module(path), set()).add(module(target))
             if not system and "/" not in name and not os.path.exists(
                     os.path.join(root, os.path.dirname(path), name)):
                 print("%s:%d: a header named without its folder is not beside the file (%s)" %
@@ -211,6 +222,10 @@ def main():
     cycle = folder_cycle(edges)
     if cycle:
         print("folders include each other: %s" % " -> ".join(cycle))
+        failures += 1
+    cycle = folder_cycle(module_edges)
+    if cycle:
+        print("modules include each other: %s" % " -> ".join(cycle))
         failures += 1
     if failures:
         print("%d broken layer rule(s)" % failures)

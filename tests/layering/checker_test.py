@@ -25,9 +25,9 @@ CASES = [
     ("hosts/sdl/a.cpp", '#include "pc/host_api/machine.h"', False),
     ("hosts/web/a.cpp", '#include "runtime/dos_bios.h"', True),
     ("pc/a.cpp", '#include "runtime/dos_bios.h"', True),
-    ("pc/a.cpp", '#include "programs/game_recording.h"', True),
+    ("pc/a.cpp", '#include "programs/replay_keeping.h"', True),
     ("runtime/dos_bios.cpp", '#include "hosts/shared/code_page.h"', True),
-    ("game/a.cpp", '#include "programs/game_recording.h"', True),
+    ("game/a.cpp", '#include "programs/replay_keeping.h"', True),
     ("pc/a.cpp", '#include "pc/private/pic.h"', False),
     ("tests/pc/a.cpp", '#include "pc/private/dma.h"', False),
     ("pc/a.cpp", '#include "game/playfield.h"', True),
@@ -99,6 +99,13 @@ class LayerCheck(unittest.TestCase):
                 result = check(tree)
                 self.assertEqual(result.returncode, 1, result.stdout)
                 self.assertIn("folders include each other", result.stdout)
+
+    def test_modules_that_include_each_other(self):
+        tree = {"game/a.cpp": '#include "game/a.h"\n#include "game/b.h"',
+                "game/b.cpp": '#include "game/b.h"\n#include "game/a.h"'}
+        result = check(tree)
+        self.assertEqual(result.returncode, 1, result.stdout)
+        self.assertIn("modules include each other: game/a -> game/b -> game/a", result.stdout)
 
     def test_a_stack_of_folders_passes(self):
         tree = {"frontend/a.cpp": '#include "lemmings/b.h"',

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "lemmings/score_tables.h"
-#include "pc/private/host_files.h"
+#include "pc/host_api/host_files.h"
 #include "tests/support/score_fixture.h"
 #include "tests/support/test_directory.h"
 #include "tests/support/test_machine.h"

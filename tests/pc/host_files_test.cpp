@@ -1,6 +1,6 @@
 // The DOS's files in the host's folder: where a chain of symbolic links ends, and new files
 // that replace their target whole.
-#include "pc/private/host_files.h"
+#include "pc/host_api/host_files.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -13,7 +13,7 @@ const STORE = 'FILE_DATA';
 const REPLAY_PATH = /^\/kwadox2\/replays\/([^/]+\.kx2r)$/;
 
 // What a replay file says about its game, read from the file as the program writes it
-// (hosts/shared/replay_file.h): the recording time after the heading, and the game's end
+// (hosts/replay/replay.h): the recording time after the heading, and the game's end
 // record (mode and score row) last before the two CRC-32s.
 const MAGIC = 'KX2R';
 const FORMAT = 1;

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "frontend/game_record.h"
 #include "frontend/main_program.h"
+#include "frontend/replay_marks.h"
 #include "hosts/headless/script.h"
 #include "hosts/headless/script_run.h"
-#include "hosts/shared/replay_recorder.h"
+#include "hosts/replay/replay.h"
 #include "pc/dos.h"
 #include "pc/host_api/machine_config.h"
 #include "programs/replay_commands.h"
@@ -118,7 +118,7 @@ TEST_F(ReplayRunTest, ARecordedGameRepeatsToItsResultAndFinalPicture) {
     EXPECT_STREQ(result.entry.name, "Rec");
     EXPECT_GT(result.entry.score, 0);
 
-    const ReplayRun run = RunReplay(KwadoxMain, replay);
+    const ReplayRun run = RunReplay({KwadoxMain, kScoreFileName}, replay);
     EXPECT_TRUE(run.error.empty()) << run.error;
     EXPECT_TRUE(run.reached_end);
     EXPECT_FALSE(run.playback.out_of_step);

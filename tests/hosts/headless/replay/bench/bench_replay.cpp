@@ -15,12 +15,11 @@
 #include <vector>
 
 #include "frontend/main_program.h"
-#include "programs/replay_commands.h"
 #include "hosts/headless/script.h"
 #include "hosts/headless/script_run.h"
-#include "hosts/shared/replay_recorder.h"
-#include "hosts/shared/replay_store.h"
+#include "hosts/replay/replay.h"
 #include "pc/host_api/machine_config.h"
+#include "programs/replay_commands.h"
 
 namespace {
 

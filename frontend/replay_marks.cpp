@@ -1,4 +1,4 @@
-#include "frontend/game_record.h"
+#include "frontend/replay_marks.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // Host input into the machine: one inbox for every host thread, taken over by the CPU thread
 // at the start of each yield point, stamped and handed to the keyboard and the mouse; or,
 // during playback, the recorded events at their own yield points.
-#include "pc/host_api/run_record.h"
+#include "pc/host_api/replay_input.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "hosts/shared/replay_file.h"
+#include "hosts/replay/replay.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "hosts/shared/replay_folder.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,18 +6,18 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+#include "hosts/replay/replay.h"
 
-constexpr char kScoreFileName[] = "KWADOX2.HST";
+namespace {
 
 std::string TemporaryRoot() {
     const char* root = std::getenv("TMPDIR");
     return root != nullptr && root[0] == '/' ? root : "/tmp";
 }
 
-bool WriteScoreFile(const Replay& replay, const std::string& folder) {
+bool WriteScoreFile(const Replay& replay, const std::string& name, const std::string& folder) {
     if (!replay.score_file_present) return true;
-    const std::string path = InDosFolder(folder, kScoreFileName);
+    const std::string path = InDosFolder(folder, name);
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     size_t done = 0;
@@ -39,14 +37,15 @@ std::string InDosFolder(const std::string& folder, const std::string& name) {
     return folder.empty() ? name : folder + "/" + name;
 }
 
-bool MakeReplayFolder(const Replay& replay, std::string* folder, std::string* reason) {
+bool MakeReplayFolder(const Replay& replay, const std::string& score_file_name, std::string* folder,
+                      std::string* reason) {
     std::string pattern = TemporaryRoot() + "/kwadox2-replay-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
         *reason = "cannot make a folder for the replay: " + std::string(std::strerror(errno));
         return false;
     }
     *folder = pattern;
-    if (!WriteScoreFile(replay, *folder)) {
+    if (!WriteScoreFile(replay, score_file_name, *folder)) {
         *reason = "cannot prepare the replay's folder: " + std::string(std::strerror(errno));
         RemoveReplayFolder(*folder);
         return false;

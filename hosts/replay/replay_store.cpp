@@ -1,5 +1,3 @@
-#include "hosts/shared/replay_store.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,21 +9,11 @@
 #include <cstring>
 #include <ctime>
 
-#include "hosts/shared/replay_folder.h"
+#include "hosts/replay/replay.h"
 #include "pc/dos.h"
+#include "pc/host_api/host_files.h"
 
 namespace {
-
-bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        done += static_cast<size_t>(put);
-    }
-    return true;
-}
 
 bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -61,33 +49,14 @@ void RemoveOldReplays(const std::string& replays, bool (*kept)(const Replay& rep
 
 bool ReadSmallFile(const std::string& path, size_t limit, std::vector<uint8_t>* bytes,
                    std::string* reason) {
-    bytes->clear();
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        *reason = std::strerror(errno);
-        return false;
+    int error = 0;
+    if (ReadWholeFile(AT_FDCWD, path, limit, bytes, &error)) return true;
+    if (error == EFBIG) {
+        *reason = "larger than " + std::to_string(limit) + " bytes";
+    } else {
+        *reason = error == 0 ? "not a regular file" : std::strerror(error);
     }
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        *reason = "not a regular file";
-        return false;
-    }
-    uint8_t chunk[64 * 1024];
-    while (bytes->size() <= limit) {
-        const size_t want = std::min(sizeof chunk, limit + 1 - bytes->size());
-        const ssize_t got = read(fd, chunk, want);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            *reason = std::strerror(errno);
-            close(fd);
-            return false;
-        }
-        if (got == 0) break;
-        bytes->insert(bytes->end(), chunk, chunk + got);
-    }
-    close(fd);
-    return true;
+    return false;
 }
 
 bool ReadReplayFile(const std::string& path, Replay* replay, std::string* reason) {
@@ -115,17 +84,11 @@ bool StoreReplay(const std::string& dos_folder, const Replay& replay,
         *reason = "cannot make " + replays + ": " + std::strerror(errno);
         return false;
     }
-    std::string temporary = replays + "/.new-XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        *reason = "cannot write in " + replays + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = WriteAll(fd, EncodeReplay(replay)) && fsync(fd) == 0;
     const std::string path = replays + "/" + ReplayFileName(replay);
-    if (close(fd) != 0 || !written || rename(temporary.c_str(), path.c_str()) != 0) {
-        *reason = "cannot write " + path + ": " + std::strerror(errno);
-        unlink(temporary.c_str());
+    int error = 0;
+    if (!ReplaceWholeFile(AT_FDCWD, path, EncodeReplay(replay), &error)) {
+        *reason = "cannot write " + path + ": " +
+                  (error == 0 ? "not a regular file" : std::strerror(error));
         return false;
     }
     RemoveOldReplays(replays, kept);

@@ -1,7 +1,6 @@
-#include "hosts/shared/replay_recorder.h"
-
 #include <memory>
 
+#include "hosts/replay/replay.h"
 #include "pc/dos.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "hosts/shared/replay_file.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include "hosts/replay/replay.h"
 
 namespace {
 

@@ -1,13 +1,11 @@
-#include "programs/game_recording.h"
+#include "programs/replay_keeping.h"
 
 #include <cstdio>
 #include <ctime>
 #include <vector>
 
-#include "frontend/game_record.h"
-#include "hosts/shared/replay_folder.h"
-#include "hosts/shared/replay_recorder.h"
-#include "hosts/shared/replay_store.h"
+#include "frontend/replay_marks.h"
+#include "hosts/replay/replay.h"
 
 namespace {
 

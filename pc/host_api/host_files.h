@@ -1,10 +1,14 @@
-// The DOS's files in the host's folder: only regular files are opened (a FIFO, a device or a
-// directory under a file's name is never read, written or waited on), and a file the program
-// creates replaces the old one whole, or not at all, when it is closed. Paths are relative to
-// the folder descriptor `folder` (AT_FDCWD: the process's current directory).
+// Files on the host's disk, as the DOS's files and the hosts' own (replays, settings) use
+// them: only regular files are opened (a FIFO, a device or a directory under a file's name is
+// never read, written or waited on), and a file that is written replaces the old one whole, or
+// not at all. Paths are relative to the folder descriptor `folder` (AT_FDCWD: the process's
+// current directory).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // The path a symbolic link chain at `path` ends in (`path` itself when it is no link, also
 // when that end does not exist yet). False with *error (ELOOP, or lstat's errno).
@@ -13,6 +17,15 @@ bool ResolveLinks(int folder, const std::string& path, std::string* target, int*
 // Opens the existing regular file at `path` (links followed) with `flags` (O_RDONLY or
 // O_RDWR) without ever blocking. -1 with *error: errno, or 0 when it is not a regular file.
 int OpenRegularFile(int folder, const std::string& path, int flags, int* error);
+
+// Writes all `length` bytes, again when interrupted. False with errno (ENOSPC when the file
+// system took no byte).
+bool WriteAll(int fd, const uint8_t* data, size_t length);
+
+// Reads the regular file at `path` whole when it holds at most `limit` bytes. False with
+// *error: errno, 0 when it is not a regular file, EFBIG when it is larger.
+bool ReadWholeFile(int folder, const std::string& path, size_t limit, std::vector<uint8_t>* bytes,
+                   int* error);
 
 // fsync, again when interrupted; true also where the file system cannot flush such a file.
 // False with errno.
@@ -43,3 +56,8 @@ bool BeginReplacement(int folder, const std::string& path, HostReplacement* repl
 bool FinishReplacement(HostReplacement* replacement, int* error);
 // Removes the new file; the target stays as it was.
 void AbandonReplacement(HostReplacement* replacement);
+
+// Replaces the file at `path` with `bytes` whole, as BeginReplacement and FinishReplacement
+// do. False with *error, the old file as it was.
+bool ReplaceWholeFile(int folder, const std::string& path, const std::vector<uint8_t>& bytes,
+                      int* error);

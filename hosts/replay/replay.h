@@ -1,3 +1,19 @@
+// Replays: a recorded run of the program from its start to the end of one of its games. This
+// module holds their file format and its reader and writer, the recording of a running
+// program, the replays folder a host keeps beside the score file, and the folder a replay runs
+// in. The game's own records (the marks a game sets, the score file's rows) are the game's:
+// a program hands this module what it needs of them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/host_api/host_io.h"
+#include "pc/host_api/machine_config.h"
+#include "pc/host_api/replay_input.h"
+
 // Replay files: a recorded run of the program from its start to the end of one of its games,
 // written and read byte by byte, little-endian. Format 1:
 //
@@ -17,17 +33,6 @@
 // str8/str16 are a u8/u16 length and that many bytes; var is an unsigned LEB128 number (at
 // most 10 bytes). Deltas are to the previous item of the same list (the first to yield point
 // 0 at machine time 0). Inputs and marks are each in order of their yield points.
-#pragma once
-
-#include <cstddef>
-#include <cstdint>
-#include <string>
-#include <vector>
-
-#include "pc/host_api/host_io.h"
-#include "pc/host_api/machine_config.h"
-#include "pc/host_api/run_record.h"
-
 constexpr uint16_t kReplayFormat = 1;
 // What a reader accepts: a file and its parts no larger, and no longer a run (in machine
 // time) than a day of play.
@@ -75,3 +80,52 @@ bool ReplayCrcMatches(const uint8_t* bytes, size_t size);
 uint32_t Crc32(const uint8_t* bytes, size_t size, uint32_t crc = 0);
 // The CRC-32 of what the display shows: the mode, its picture or text page, and the palette.
 uint32_t DisplayCheck(const DisplaySnapshot& snapshot);
+
+// A replay runs in a DOS folder of its own: a new temporary directory that holds the score
+// file as the recording started with it. Whatever the replayed program writes stays there and
+// goes with it, so a replay never touches the player's own files.
+// Creates the folder, with the recorded score file under the game's name for it; false with
+// the reason otherwise.
+bool MakeReplayFolder(const Replay& replay, const std::string& score_file_name, std::string* folder,
+                      std::string* reason);
+// Removes the folder and what is in it.
+void RemoveReplayFolder(const std::string& folder);
+
+// `name` in the DOS folder `folder` (the current directory when it is empty).
+std::string InDosFolder(const std::string& folder, const std::string& name);
+
+// Recording the running program for replays: every input as the machine applied it and every
+// mark the program set, from the program's start. At the end of each of its games the replay
+// of the run up to that end goes to the host, on the CPU thread.
+// Before RunProgram. `start` holds what the run starts from: the program, the host, the
+// time, the machine's settings and the score file; `game_ended` gets each game's replay.
+void StartRecording(const Replay& start, void (*game_ended)(const Replay& replay));
+// The machine stops reporting to the recorder.
+void StopRecording();
+
+// What the display shows now (on the CPU thread: the machine's memory), as its check.
+uint32_t CurrentDisplayCheck();
+
+// The replays a host keeps beside the score file, in the folder "replays" of the program's
+// DOS folder: every game's replay as a file of its own; of the older ones, the last
+// kRecentReplays and those the host says to keep (the games behind the best-five rows).
+constexpr char kReplayFolder[] = "replays";
+constexpr char kReplayExtension[] = ".kx2r";
+constexpr size_t kRecentReplays = 20;
+
+// Reads a regular file of at most `limit` bytes (never a device or a pipe). False with the
+// reason, also for a longer file.
+bool ReadSmallFile(const std::string& path, size_t limit, std::vector<uint8_t>* bytes,
+                   std::string* reason);
+
+// Reads and decodes a replay file.
+bool ReadReplayFile(const std::string& path, Replay* replay, std::string* reason);
+
+// The file name of a game's replay: the run's start (UTC) and the game's number in it.
+std::string ReplayFileName(const Replay& replay);
+
+// Writes the replay into the replays folder of `dos_folder` (made when missing), whole or not
+// at all, then removes the older replays that are neither recent nor `kept`. False with the
+// reason when it could not be written. Files it cannot read as replays it leaves alone.
+bool StoreReplay(const std::string& dos_folder, const Replay& replay,
+                 bool (*kept)(const Replay& replay), std::string* reason);

@@ -1,11 +1,10 @@
-#include "hosts/shared/replay_store.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
 #include <string>
 
+#include "hosts/replay/replay.h"
 #include "tests/support/test_directory.h"
 
 namespace {
@@ -79,8 +78,9 @@ TEST_F(ReplayStoreTest, ReadsNeitherDevicesNorHugeFiles) {
     EXPECT_FALSE(ReadSmallFile("/dev/zero", 16, &bytes, &reason));
     EXPECT_EQ(reason, "not a regular file");
     WriteFileBytes("big", std::vector<uint8_t>(100, 7));
-    ASSERT_TRUE(ReadSmallFile("big", 16, &bytes, &reason));
-    EXPECT_EQ(bytes.size(), 17u);
+    EXPECT_FALSE(ReadSmallFile("big", 16, &bytes, &reason));
+    EXPECT_EQ(reason, "larger than 16 bytes");
+    EXPECT_TRUE(bytes.empty());
 }
 
 }  // namespace

@@ -1,0 +1,9 @@
+#include "frontend/game_state.h"
+
+#include "lemmings/lemmings.h"
+
+void RemoveAllLemmings(GameState& game) {
+    for (uint8_t& cell : game.board.cells) cell = CellCube;
+    RemoveCrushedLemmings();
+    ShowLemmingGauge();
+}
