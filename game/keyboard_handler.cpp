@@ -58,7 +58,7 @@ void CtrlMake() {
 }
 
 void CtrlBreak() {
-    ControlFlags.ModifierState = ControlFlags.ModifierState & ~kModifierCtrl;
+    ControlFlags.ModifierState = ControlFlags.ModifierState & uint8_t(~kModifierCtrl);
 }
 
 void AltMake() {
@@ -66,7 +66,7 @@ void AltMake() {
 }
 
 void AltBreak() {
-    ControlFlags.ModifierState = ControlFlags.ModifierState & ~kModifierAlt;
+    ControlFlags.ModifierState = ControlFlags.ModifierState & uint8_t(~kModifierAlt);
 }
 
 void GraveMake() {

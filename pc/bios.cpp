@@ -327,7 +327,7 @@ void BiosWriteTeletype(char character) {
         case '\a':
             break;
         default:
-            WriteByte(kTextPageAddress + (row * kTextColumns + column) * 2,
+            WriteByte(kTextPageAddress + (row * uint32_t{kTextColumns} + column) * 2,
                       static_cast<uint8_t>(character));
             if (++column == kTextColumns) {
                 column = 0;

@@ -1,5 +1,5 @@
-// The 8237 DMA g_controllers: the first at ports 00h-0Fh (g_channels 0-3, bytes), the second at
-// C0h-DFh with its registers on even ports (g_channels 4-7, words), and the page registers at
+// The 8237 DMA controllers: the first at ports 00h-0Fh (channels 0-3, bytes), the second at
+// C0h-DFh with its registers on even ports (channels 4-7, words), and the page registers at
 // 81h-8Fh. What a device takes through a channel is accounted when the transfer ends or is
 // cut short, so the address, count and terminal-count bits read back as the 8237's would.
 #include "pc/private/dma.h"

@@ -1,4 +1,4 @@
-// The audio output: a g_queue of timestamped device events filled on the CPU thread, played
+// The audio output: a queue of timestamped device events filled on the CPU thread, played
 // back by RenderAudio on the host's audio thread (or in step with the virtual clock). The FM
 // chip is Nuked OPL3 (pc/nuked_opl); the DSP's bytes are resampled from the card's
 // rate by linear interpolation. Both are mixed to 16-bit stereo through a soft limiter, so
@@ -32,7 +32,7 @@ struct AudioEvent {
 };
 
 // Events this far behind the newest one are dropped: nobody is rendering (a headless run
-// without audio capture, a host without a sound device), and the g_queue stays small.
+// without audio capture, a host without a sound device), and the queue stays small.
 constexpr uint64_t kMaxQueuedFrames = uint64_t{kAudioRate} * 10;
 constexpr uint64_t kResyncFrames = kAudioRate / 10;
 // A render position this far off its place is brought back gently: each buffer plays up to

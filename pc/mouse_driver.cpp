@@ -33,7 +33,7 @@ constexpr uint16_t kEventPressed[kButtonCount] = {0x02, 0x08};
 
 constexpr uint8_t kPendingEvents = 16;
 
-// The usual arrow of the g_driver until the program defines its own.
+// The usual arrow of the driver until the program defines its own.
 constexpr uint16_t kDefaultMasks[32] = {
     0x3FFF, 0x1FFF, 0x0FFF, 0x07FF, 0x03FF, 0x01FF, 0x00FF, 0x007F, 0x003F, 0x001F, 0x01FF,
     0x10FF, 0x30FF, 0xF87F, 0xF87F, 0xFC3F, 0x0000, 0x4000, 0x6000, 0x7000, 0x7800, 0x7C00,
@@ -87,7 +87,7 @@ void ResetDriver() {
     g_driver.pending_count = 0;
 }
 
-// Queues an event for the g_driver's interrupt when the program watches it.
+// Queues an event for the driver's interrupt when the program watches it.
 void Report(uint16_t condition) {
     if (!g_driver.handler || !(condition & g_driver.handler_mask)) return;
     if (g_driver.pending_count == kPendingEvents) {

@@ -11,8 +11,8 @@ namespace {
 constexpr int kSlotCount = 18;
 constexpr int kPitchVoices = 9;
 constexpr int kVoices = 11;
-constexpr int kMelodicVoices = 9;
-constexpr int kRhythmVoices = 11;
+constexpr uint8_t kMelodicVoices = 9;
+constexpr uint8_t kRhythmVoices = 11;
 constexpr int kBassDrumVoice = 6;
 constexpr int kSnareVoice = 7;
 constexpr int kTomTomVoice = 8;

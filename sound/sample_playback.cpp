@@ -113,7 +113,7 @@ bool SetSpeaker(bool on) {
 }
 
 bool SetSampleRate(uint16_t rate, uint32_t* obtained) {
-    uint32_t period = (1000000 + rate / 2) / rate;
+    uint32_t period = (1000000u + rate / 2u) / rate;
     uint8_t tc = uint8_t(256 - period);
     *obtained = 1000000 / (256 - uint32_t(tc));
     Sound.high_speed_mode = *obtained > kHighSpeedAbove ? 1 : 0;

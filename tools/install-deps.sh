@@ -6,7 +6,7 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libxtst-dev libadplug-dev libpng-dev zlib1g-dev
           libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-apps x11-xkb-utils xdotool
-          python3 libtsan2 dpkg-dev desktop-file-utils appstream man-db)
+          python3 libtsan2 dpkg-dev desktop-file-utils appstream man-db clang-format clang-tidy)
 web_packages=(emscripten chromium)
 # A Node.js from elsewhere (with its own npm) is kept; Debian's comes only where none is.
 command -v npm >/dev/null || web_packages+=(nodejs npm)

@@ -119,12 +119,12 @@ bool NextCodePoint(const std::string& text, size_t* position, uint32_t* code_poi
                  : (first >> 4) == 14 ? 3
                  : (first >> 3) == 30 ? 4
                                       : 0;
-    if (length == 0 || *position + length > text.size()) {
+    if (length == 0 || *position + static_cast<size_t>(length) > text.size()) {
         return false;
     }
     uint32_t value = length == 1 ? first : first & (0x7F >> length);
     for (int i = 1; i < length; ++i) {
-        const unsigned char next = static_cast<unsigned char>(text[*position + i]);
+        const unsigned char next = static_cast<unsigned char>(text[*position + static_cast<size_t>(i)]);
         if ((next >> 6) != 2) {
             return false;
         }

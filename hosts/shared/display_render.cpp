@@ -111,7 +111,7 @@ void RenderDisplay(const DisplaySnapshot& snapshot, bool show_cursor, RgbImage* 
     RenderIndexed(snapshot, show_cursor, indexed.get());
     image->width = indexed->width;
     image->height = indexed->height;
-    const size_t count = static_cast<size_t>(indexed->width) * indexed->height;
+    const size_t count = static_cast<size_t>(indexed->width) * static_cast<size_t>(indexed->height);
     image->rgb.resize(count * 3);
     for (size_t i = 0; i < count; ++i) {
         std::memcpy(&image->rgb[i * 3], indexed->colours[indexed->pixels[i]], 3);

@@ -24,7 +24,8 @@ RowSpan ChangedRows(const IndexedImage& shown, const IndexedImage& latest) {
     }
     const size_t row_bytes = static_cast<size_t>(latest.width);
     auto same_row = [&](int y) {
-        return std::memcmp(&shown.pixels[y * row_bytes], &latest.pixels[y * row_bytes],
+        const size_t at = static_cast<size_t>(y) * row_bytes;
+        return std::memcmp(&shown.pixels[at], &latest.pixels[at],
                            row_bytes) == 0;
     };
     int first = 0;
@@ -54,7 +55,7 @@ void ScaleRows(const IndexedImage& image, const uint32_t packed[256], PixelSize 
     if (size.w <= 0 || size.h <= 0 || rows.first >= rows.end) return;
     std::vector<uint16_t> columns(static_cast<size_t>(size.w));
     for (int x = 0; x < size.w; ++x) {
-        columns[x] = static_cast<uint16_t>(SourceOf(x, image.width, size.w));
+        columns[static_cast<size_t>(x)] = static_cast<uint16_t>(SourceOf(x, image.width, size.w));
     }
     const size_t row_bytes = static_cast<size_t>(size.w) * sizeof(uint32_t);
     int previous_source = -1;
@@ -64,9 +65,9 @@ void ScaleRows(const IndexedImage& image, const uint32_t packed[256], PixelSize 
         if (source == previous_source) {
             std::memcpy(pixels, previous, row_bytes);
         } else {
-            const uint8_t* in = &image.pixels[source * image.width];
+            const uint8_t* in = &image.pixels[static_cast<size_t>(source * image.width)];
             uint32_t* out = reinterpret_cast<uint32_t*>(pixels);
-            for (int x = 0; x < size.w; ++x) out[x] = packed[in[columns[x]]];
+            for (size_t x = 0; x < columns.size(); ++x) out[x] = packed[in[columns[x]]];
         }
         previous_source = source;
         previous = pixels;

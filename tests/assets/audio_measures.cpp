@@ -16,12 +16,12 @@ double Goertzel(const std::vector<int16_t>& s, size_t start, size_t n, double fr
     double s1 = 0.0;
     double s2 = 0.0;
     for (size_t i = 0; i < n; ++i) {
-        const double window = 0.5 - 0.5 * std::cos(2.0 * kPi * i / (n - 1));
+        const double window = 0.5 - 0.5 * std::cos(2.0 * kPi * static_cast<double>(i) / static_cast<double>(n - 1));
         const double s0 = s[start + i] * window + coeff * s1 - s2;
         s2 = s1;
         s1 = s0;
     }
-    return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - coeff * s1 * s2)) / n;
+    return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - coeff * s1 * s2)) / static_cast<double>(n);
 }
 
 double NoteHz(int note) {
@@ -48,7 +48,7 @@ int ClippedSamples(const std::vector<int16_t>& samples) {
 double Rms(const std::vector<int16_t>& samples) {
     double energy = 0.0;
     for (int16_t v : samples) energy += static_cast<double>(v) * v;
-    return samples.empty() ? 0.0 : std::sqrt(energy / samples.size()) / kFullScale;
+    return samples.empty() ? 0.0 : std::sqrt(energy / static_cast<double>(samples.size())) / kFullScale;
 }
 
 double LongestSilence(const std::vector<int16_t>& samples, int rate, double threshold_db) {
@@ -61,7 +61,7 @@ double LongestSilence(const std::vector<int16_t>& samples, int rate, double thre
         for (size_t i = start; i < start + window; ++i) {
             energy += static_cast<double>(samples[i]) * samples[i];
         }
-        run = std::sqrt(energy / window) < threshold ? run + 1 : 0;
+        run = std::sqrt(energy / static_cast<double>(window)) < threshold ? run + 1 : 0;
         longest = std::max(longest, run);
     }
     return static_cast<double>(longest * window) / rate;
@@ -78,7 +78,7 @@ double ActiveRms(const std::vector<int16_t>& samples, int rate, const std::vecto
         for (size_t i = a; i < b; ++i) energy += static_cast<double>(samples[i]) * samples[i];
         count += b > a ? b - a : 0;
     }
-    return count ? std::sqrt(energy / count) / kFullScale : 0.0;
+    return count ? std::sqrt(energy / static_cast<double>(count)) / kFullScale : 0.0;
 }
 
 PitchReport CheckPitch(const std::vector<int16_t>& samples, int rate,

@@ -672,6 +672,6 @@ INSTANTIATE_TEST_SUITE_P(Endings, GameOverWaitTest,
                                          GameOverCase{"Key", true, false, false, 2000},
                                          GameOverCase{"Click", false, true, true, 2000},
                                          GameOverCase{"ClickWithoutMouse", false, true, false, 0}),
-                         [](const testing::TestParamInfo<GameOverCase>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<GameOverCase>& param) {
+                             return std::string(param.param.name);
                          });

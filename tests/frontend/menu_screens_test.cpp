@@ -46,7 +46,7 @@ TEST(MenuScreens, HeadingsNameTheBestFiveOfEachKind) {
 TEST_F(MenuScreensTest, TheGaugeFillsFromTheBottomOneRowPerLine) {
     RunTestProgram([] {
         Prepare();
-        for (uint8_t height : {0, 1, 12, 23, 5}) {
+        for (uint8_t height : std::initializer_list<uint8_t>{0, 1, 12, 23, 5}) {
             SCOPED_TRACE(int(height));
             ShowHeightGauge(height);
             for (int y = 100; y <= 122; ++y) {
@@ -67,7 +67,7 @@ TEST_F(MenuScreensTest, TheHighlightedRowIsLightRedAndItsCountsDarkGrey) {
     image.tables[1].rows[1] = ScoreRow("Bo", -1500, 0, 1);
     RunTestProgram([&] {
         Prepare();
-        for (uint8_t highlight : {0, 1, 5, 255}) {
+        for (uint8_t highlight : std::initializer_list<uint8_t>{0, 1, 5, 255}) {
             SCOPED_TRACE(int(highlight));
             DrawHighScores(image, 1, highlight);
             for (int row = 0; row < 2; ++row) {

@@ -137,7 +137,7 @@ TEST(TaskStart, GoalsIconsAndLevelOfEveryTaskOnEveryPass) {
     ScoreEntry entry;
     RunOnGameScreen(
         [&] {
-            for (uint8_t baseLevel : {0, 3, 6, 9}) {
+            for (uint8_t baseLevel : std::initializer_list<uint8_t>{0, 3, 6, 9}) {
                 for (int task = 0; task < kTaskCount; ++task) {
                     SCOPED_TRACE("task " + std::to_string(task + 1) + " base level " +
                                  std::to_string(baseLevel));

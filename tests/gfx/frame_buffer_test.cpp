@@ -194,7 +194,7 @@ TEST(FrameBuffer, PicturesWithoutPixelsDrawNothing) {
         std::vector<uint8_t> old = Screen();
         std::vector<uint8_t> no_width = MakePicture(0, 5, {});
         std::vector<uint8_t> no_height = MakePicture(5, 0, {});
-        for (uint8_t transparent : {0, 1}) {
+        for (uint8_t transparent : std::initializer_list<uint8_t>{0, 1}) {
             DrawPicture(10, 10, transparent, no_width.data());
             DrawPicture(10, 10, transparent, no_height.data());
         }

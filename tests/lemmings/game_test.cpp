@@ -521,7 +521,7 @@ TEST_P(LemmingLedgerTest, EveryLockEarnsWhatItsLemmingsAndRowsAreWorth) {
 
 INSTANTIATE_TEST_SUITE_P(KillAndAlive, LemmingLedgerTest,
                          testing::Values(LedgerCase{kGameKill, 10}, LedgerCase{kGameAlive, 20}),
-                         [](const testing::TestParamInfo<LedgerCase>& info) {
-                             return std::string(info.param.mode == kGameKill ? "Kill" : "Alive") +
-                                    std::to_string(info.param.height);
+                         [](const testing::TestParamInfo<LedgerCase>& param) {
+                             return std::string(param.param.mode == kGameKill ? "Kill" : "Alive") +
+                                    std::to_string(param.param.height);
                          });

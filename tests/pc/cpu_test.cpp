@@ -133,8 +133,8 @@ TEST_P(Scheduler, HostInputAndThePortReadsOfAHandlerBringTheNextBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SleepingOrPolling, Scheduler, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Polling" : "Sleeping";
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? "Polling" : "Sleeping";
                          });
 
 // A run that ends with the timer's next event far ahead leaves nothing behind: the next run

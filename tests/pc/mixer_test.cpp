@@ -409,9 +409,9 @@ constexpr int64_t kSlewStep = kDeviceFrames / 8;
 
 TEST_F(MixerTest, ClockFollowingPlaysTheMusicItsDelayBehindTheSampleCommands) {
     NoteAndMaybeSample(false);
-    EXPECT_NEAR(FirstLoudFrame(rendered, 0, 64), DeviceFrameOf(marked, kFmDelayMs), kSlewStep);
+    EXPECT_LE(std::abs(FirstLoudFrame(rendered, 0, 64) - DeviceFrameOf(marked, kFmDelayMs)), kSlewStep);
     NoteAndMaybeSample(true);
-    EXPECT_NEAR(FirstLoudFrame(rendered, 0, 64), DeviceFrameOf(g_sample_at, 0), kSlewStep);
+    EXPECT_LE(std::abs(FirstLoudFrame(rendered, 0, 64) - DeviceFrameOf(g_sample_at, 0)), kSlewStep);
 }
 
 }  // namespace

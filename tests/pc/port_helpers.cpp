@@ -40,7 +40,7 @@ void DspWrite(uint16_t base, uint8_t value) {
 void ProgramDma(uint8_t channel, uint32_t address, uint16_t count, uint8_t mode) {
     bool second = channel >= 4;
     uint8_t sub = channel % 4;
-    auto port = [second](uint16_t first_port) {
+    auto port = [second](int first_port) {
         return static_cast<uint16_t>(second ? 0xC0 + 2 * first_port : first_port);
     };
     uint16_t offset = static_cast<uint16_t>(second ? (address >> 1) & 0xFFFF : address & 0xFFFF);

@@ -91,7 +91,7 @@ std::vector<uint8_t> g_read_back;
 
 int WriteAndReadDac() {
     PortOut(0x3C8, 5);
-    for (uint8_t value : {63, 64 + 7, 1, 10, 20, 30}) {
+    for (uint8_t value : std::initializer_list<uint8_t>{63, 64 + 7, 1, 10, 20, 30}) {
         PortOut(0x3C9, value);
     }
     PortOut(0x3C7, 5);
@@ -142,8 +142,8 @@ TEST(Vga, RetraceComesSeventyTimesASecondAndIsShort) {
         EXPECT_NEAR(static_cast<double>(g_starts[i + 1] - g_starts[i]), kPitClock / 70.0, 3.0);
     }
     size_t end_index = g_ends[0] < g_starts[0] ? 1 : 0;
-    double length = static_cast<double>(g_ends[end_index] - g_starts[0]);
-    EXPECT_NEAR(MachineTimeToMicroseconds(static_cast<MachineTime>(length)), 64.0, 5.0);
+    const MachineTime length = g_ends[end_index] - g_starts[0];
+    EXPECT_NEAR(static_cast<double>(MachineTimeToMicroseconds(length)), 64.0, 5.0);
 }
 
 struct ModeState {

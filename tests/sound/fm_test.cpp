@@ -193,7 +193,7 @@ TEST(Fm, BendsMoveThePitchUpToTheRangeEitherWay) {
 
 TEST(Fm, MelodicLayoutIgnoresVoicesNineAndTen) {
     Writes writes = WritesOf([] {
-        for (uint8_t voice : {9, 10, 11, 200}) {
+        for (uint8_t voice : std::initializer_list<uint8_t>{9, 10, 11, 200}) {
             FmLoadInstrument(voice, kInstrument);
             FmSetVolume(voice, 50);
             FmNoteStart(voice, 60);

@@ -116,7 +116,7 @@ TEST(SamplePorts, TheSecondControllerServesChannelsFiveToSeven) {
 TEST(SamplePorts, SampleEndIsTheTerminalCountOfTheConfiguredChannel) {
     g_sample = MakeSample(100, 22050);
     RunTestProgram([] {
-        for (uint16_t channel : {0, 1, 2, 3, 5, 6, 7}) {
+        for (uint16_t channel : std::initializer_list<uint16_t>{0, 1, 2, 3, 5, 6, 7}) {
             RecordSoundCard(0x220);
             StartCard(0x220, 5, channel);
             PlaySample(g_sample.data());

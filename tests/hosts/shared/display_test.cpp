@@ -25,7 +25,7 @@ uint8_t g_seen[3];
 
 int PaintThreeTimes() {
     VideoSetMode(0x13);
-    for (uint8_t colour : {11, 22, 33}) {
+    for (uint8_t colour : std::initializer_list<uint8_t>{11, 22, 33}) {
         PhysicalPointer(kFrameBufferAddress)[0] = colour;
         for (int i = 0; i < 10; ++i) {
             WaitForInterrupt();

@@ -132,7 +132,7 @@ class Stream {
   public:
     explicit Stream(uint32_t seed) : random_(seed) {}
 
-    uint32_t Below(uint32_t n) { return random_() % n; }
+    uint32_t Below(uint32_t n) { return static_cast<uint32_t>(random_() % n); }
     bool OneIn(uint32_t n) { return Below(n) == 0; }
 
     void Pause(uint32_t most_frames) { frame_ += Below(most_frames + 1); }
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Seeded, NukedOplStream,
                                            StreamCase{"Notes2", NoteStream, 2, 1500},
                                            StreamCase{"Notes3", NoteStream, 3, 1500},
                                            StreamCase{"AnyRegister", AnyRegisterStream, 4, 60000}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test) { return test.param.name; });
 
 // More writes at one moment than the chip's write buffer holds (1024): the oldest ones take
 // effect at once, the rest two samples apart.

@@ -47,13 +47,16 @@ Window FindWindow(Display* display, Window window, const char* name) {
     return found;
 }
 
-std::vector<unsigned long> Grab(Display* display, Window window, int x, int y, int w, int h) {
+std::vector<unsigned long> Grab(Display* display, Window window, int x, int y, unsigned w,
+                                unsigned h) {
     std::vector<unsigned long> pixels;
     XImage* image = XGetImage(display, window, x, y, w, h, AllPlanes, ZPixmap);
     if (image == nullptr) return pixels;
-    pixels.reserve(static_cast<size_t>(w) * h);
-    for (int row = 0; row < h; ++row) {
-        for (int column = 0; column < w; ++column) pixels.push_back(XGetPixel(image, column, row));
+    pixels.reserve(size_t{w} * h);
+    for (int row = 0; row < static_cast<int>(h); ++row) {
+        for (int column = 0; column < static_cast<int>(w); ++column) {
+            pixels.push_back(XGetPixel(image, column, row));
+        }
     }
     XDestroyImage(image);
     return pixels;
@@ -73,8 +76,8 @@ int main(int argc, char** argv) {
     }
     const int x = std::atoi(argv[2]);
     const int y = std::atoi(argv[3]);
-    const int w = std::atoi(argv[4]);
-    const int h = std::atoi(argv[5]);
+    const auto w = static_cast<unsigned>(std::atoi(argv[4]));
+    const auto h = static_cast<unsigned>(std::atoi(argv[5]));
     const int trials = std::atoi(argv[6]);
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return 1;

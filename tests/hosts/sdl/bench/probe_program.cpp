@@ -116,7 +116,7 @@ int SoundProgram() {
             ++missed;
             continue;
         }
-        const double handed_ms = (heard_ns - command_ns) / 1e6;
+        const double handed_ms = static_cast<double>(heard_ns - command_ns) / 1e6;
         handed.push_back(handed_ms);
         heard.push_back(handed_ms + (g_onset_frame + buffer_frames) * 1000.0 / kAudioRate);
     }

@@ -36,7 +36,7 @@ struct Figures {
     double inputs;
     double bytes;
     double verify_seconds;
-    double verified;
+    bool verified;
 };
 
 std::vector<Replay> g_games;
