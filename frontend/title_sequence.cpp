@@ -7,8 +7,8 @@
 #include "gfx/mouse.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
-#include "runtime/dos_bios.h"
 #include "pc/cpu.h"
+#include "runtime/dos_bios.h"
 #include "sound/sample_playback.h"
 
 uint16_t LastFrameTick = 0;

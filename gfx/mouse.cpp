@@ -4,8 +4,8 @@
 #include <new>
 
 #include "gfx/frame_buffer.h"
-#include "runtime/dos_bios.h"
 #include "pc/mouse_driver.h"
+#include "runtime/dos_bios.h"
 
 uint8_t MousePresent = 0;
 uint8_t MouseClicked = 0;

@@ -5,8 +5,8 @@
 #include "game/random.h"
 #include "gfx/frame_buffer.h"
 #include "lemmings/lemmings.h"
-#include "runtime/dos_bios.h"
 #include "pc/cpu.h"
+#include "runtime/dos_bios.h"
 
 uint8_t AnimationEnabled = 0;
 uint8_t PanelWalkerFrame = 0;

@@ -7,9 +7,9 @@
 #include "gfx/frame_buffer.h"
 #include "gfx/video.h"
 #include "lemmings/animation_tick.h"
-#include "runtime/dos_bios.h"
 #include "pc/cpu.h"
 #include "pc/memory.h"
+#include "runtime/dos_bios.h"
 #include "sound/music.h"
 
 namespace {

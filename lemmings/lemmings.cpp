@@ -7,8 +7,8 @@
 #include "assets/samples.h"
 #include "game/random.h"
 #include "gfx/frame_buffer.h"
-#include "runtime/dos_bios.h"
 #include "pc/cpu.h"
+#include "runtime/dos_bios.h"
 #include "sound/sample_playback.h"
 #include "sound/sound_config.h"
 

@@ -2,9 +2,9 @@
 // sent to the DSP by one single-cycle DMA transfer; the card's interrupt marks its end.
 #include "sound/sample_playback.h"
 
-#include "runtime/dos_bios.h"
 #include "pc/memory.h"
 #include "pc/ports.h"
+#include "runtime/dos_bios.h"
 #include "sound/sound_config.h"
 
 namespace {

@@ -2,10 +2,10 @@
 // transfer area and the enhanced-mode Windows check.
 #include "sound/sound_config.h"
 
-#include "runtime/dos_bios.h"
 #include "pc/dos.h"
 #include "pc/memory.h"
 #include "pc/ports.h"
+#include "runtime/dos_bios.h"
 #include "sound/music.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // a second through a 16-bit accumulator of the divisors.
 #include "sound/timer_service.h"
 
-#include "runtime/dos_bios.h"
 #include "pc/cpu.h"
 #include "pc/ports.h"
+#include "runtime/dos_bios.h"
 
 namespace {
 

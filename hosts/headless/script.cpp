@@ -124,7 +124,8 @@ bool NextCodePoint(const std::string& text, size_t* position, uint32_t* code_poi
     }
     uint32_t value = length == 1 ? first : first & (0x7F >> length);
     for (int i = 1; i < length; ++i) {
-        const unsigned char next = static_cast<unsigned char>(text[*position + static_cast<size_t>(i)]);
+        const unsigned char next =
+            static_cast<unsigned char>(text[*position + static_cast<size_t>(i)]);
         if ((next >> 6) != 2) {
             return false;
         }

@@ -1,7 +1,7 @@
 #include "hosts/sdl/keyboard_input.h"
 
-#include "hosts/shared/code_page.h"
 #include "hosts/sdl/scan_codes.h"
+#include "hosts/shared/code_page.h"
 
 namespace {
 

@@ -45,7 +45,7 @@ bool ReadProcessorTimes(ProcessorTimes* times) {
 
 double IdleProcessors(const ProcessorTimes& from, const ProcessorTimes& to, int processors) {
     if (to.total <= from.total || to.idle < from.idle) return processors;
-    const double share = static_cast<double>(to.idle - from.idle) /
-                         static_cast<double>(to.total - from.total);
+    const double share =
+        static_cast<double>(to.idle - from.idle) / static_cast<double>(to.total - from.total);
     return share * processors;
 }

@@ -25,8 +25,7 @@ RowSpan ChangedRows(const IndexedImage& shown, const IndexedImage& latest) {
     const size_t row_bytes = static_cast<size_t>(latest.width);
     auto same_row = [&](int y) {
         const size_t at = static_cast<size_t>(y) * row_bytes;
-        return std::memcmp(&shown.pixels[at], &latest.pixels[at],
-                           row_bytes) == 0;
+        return std::memcmp(&shown.pixels[at], &latest.pixels[at], row_bytes) == 0;
     };
     int first = 0;
     while (first < latest.height && same_row(first)) ++first;

@@ -16,7 +16,8 @@ double Goertzel(const std::vector<int16_t>& s, size_t start, size_t n, double fr
     double s1 = 0.0;
     double s2 = 0.0;
     for (size_t i = 0; i < n; ++i) {
-        const double window = 0.5 - 0.5 * std::cos(2.0 * kPi * static_cast<double>(i) / static_cast<double>(n - 1));
+        const double window =
+            0.5 - 0.5 * std::cos(2.0 * kPi * static_cast<double>(i) / static_cast<double>(n - 1));
         const double s0 = s[start + i] * window + coeff * s1 - s2;
         s2 = s1;
         s1 = s0;
@@ -48,7 +49,8 @@ int ClippedSamples(const std::vector<int16_t>& samples) {
 double Rms(const std::vector<int16_t>& samples) {
     double energy = 0.0;
     for (int16_t v : samples) energy += static_cast<double>(v) * v;
-    return samples.empty() ? 0.0 : std::sqrt(energy / static_cast<double>(samples.size())) / kFullScale;
+    return samples.empty() ? 0.0
+                           : std::sqrt(energy / static_cast<double>(samples.size())) / kFullScale;
 }
 
 double LongestSilence(const std::vector<int16_t>& samples, int rate, double threshold_db) {

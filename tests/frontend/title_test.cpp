@@ -10,8 +10,8 @@
 #include "gfx/mouse.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
-#include "runtime/dos_bios.h"
 #include "pc/host_api/machine_config.h"
+#include "runtime/dos_bios.h"
 #include "tests/frontend/menu_fixture.h"
 
 namespace {

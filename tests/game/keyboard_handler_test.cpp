@@ -7,9 +7,9 @@
 #include <functional>
 #include <vector>
 
-#include "runtime/dos_bios.h"
 #include "pc/host_api/host_io.h"
 #include "pc/private/devices.h"
+#include "runtime/dos_bios.h"
 #include "tests/support/test_machine.h"
 
 namespace {

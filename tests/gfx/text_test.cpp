@@ -8,8 +8,8 @@
 
 #include "assets/font.h"
 #include "gfx/frame_buffer.h"
-#include "runtime/dos_bios.h"
 #include "pc/dos.h"
+#include "runtime/dos_bios.h"
 #include "tests/support/screen_checks.h"
 #include "tests/support/test_machine.h"
 

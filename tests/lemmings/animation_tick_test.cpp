@@ -10,8 +10,8 @@
 #include "game/playfield.h"
 #include "gfx/frame_buffer.h"
 #include "lemmings/lemmings.h"
-#include "runtime/dos_bios.h"
 #include "pc/cpu.h"
+#include "runtime/dos_bios.h"
 #include "tests/lemmings/well_fixture.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "gfx/frame_buffer.h"
 #include "lemmings/full_rows.h"
 #include "lemmings/lemmings.h"
-#include "runtime/dos_bios.h"
 #include "pc/cpu.h"
+#include "runtime/dos_bios.h"
 #include "tests/lemmings/well_fixture.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "runtime/dos_bios.h"
 #include "pc/cpu.h"
 #include "pc/host_api/machine.h"
 #include "pc/ports.h"
+#include "runtime/dos_bios.h"
 #include "tests/support/test_machine.h"
 
 namespace {

@@ -4,13 +4,13 @@
 
 #include <vector>
 
-#include "runtime/dos_bios.h"
 #include "hosts/headless/key_names.h"
 #include "pc/bios.h"
 #include "pc/cpu.h"
 #include "pc/host_api/host_io.h"
 #include "pc/host_api/machine.h"
 #include "pc/ports.h"
+#include "runtime/dos_bios.h"
 #include "tests/support/test_machine.h"
 
 namespace {

@@ -409,7 +409,8 @@ constexpr int64_t kSlewStep = kDeviceFrames / 8;
 
 TEST_F(MixerTest, ClockFollowingPlaysTheMusicItsDelayBehindTheSampleCommands) {
     NoteAndMaybeSample(false);
-    EXPECT_LE(std::abs(FirstLoudFrame(rendered, 0, 64) - DeviceFrameOf(marked, kFmDelayMs)), kSlewStep);
+    EXPECT_LE(std::abs(FirstLoudFrame(rendered, 0, 64) - DeviceFrameOf(marked, kFmDelayMs)),
+              kSlewStep);
     NoteAndMaybeSample(true);
     EXPECT_LE(std::abs(FirstLoudFrame(rendered, 0, 64) - DeviceFrameOf(g_sample_at, 0)), kSlewStep);
 }

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "runtime/dos_bios.h"
 #include "pc/bios.h"
 #include "pc/cpu.h"
 #include "pc/dos.h"
@@ -17,6 +16,7 @@
 #include "pc/host_api/machine_config.h"
 #include "pc/memory.h"
 #include "pc/ports.h"
+#include "runtime/dos_bios.h"
 #include "tests/support/test_directory.h"
 #include "tests/support/test_machine.h"
 

@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/dos_bios.h"
 #include "hosts/desktop/host_locale.h"
 #include "pc/dos.h"
 #include "pc/host_api/machine_config.h"
 #include "pc/memory.h"
 #include "pc/private/devices.h"
+#include "runtime/dos_bios.h"
 #include "sound/sound_config.h"
 #include "tests/support/test_machine.h"
 

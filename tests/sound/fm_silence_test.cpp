@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "runtime/dos_bios.h"
 #include "pc/host_api/audio_sync.h"
 #include "pc/host_api/host_io.h"
 #include "pc/host_api/machine.h"
+#include "runtime/dos_bios.h"
 #include "sound/fm_driver.h"
 #include "tests/support/test_machine.h"
 

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/dos_bios.h"
 #include "pc/cpu.h"
 #include "pc/ports.h"
+#include "runtime/dos_bios.h"
 #include "sound/fm_driver.h"
 #include "tests/sound/port_log.h"
 #include "tests/support/test_machine.h"

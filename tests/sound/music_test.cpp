@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "assets/song.h"
-#include "runtime/dos_bios.h"
 #include "pc/cpu.h"
 #include "pc/host_api/machine.h"
+#include "runtime/dos_bios.h"
 #include "sound/fm_driver.h"
 #include "tests/sound/port_log.h"
 #include "tests/support/midi_bytes.h"

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime/dos_bios.h"
 #include "pc/cpu.h"
 #include "pc/host_api/machine.h"
 #include "pc/host_api/machine_config.h"
 #include "pc/memory.h"
 #include "pc/ports.h"
 #include "pc/private/devices.h"
+#include "runtime/dos_bios.h"
 #include "sound/sample_playback.h"
 #include "sound/sound_config.h"
 #include "tests/sound/port_log.h"

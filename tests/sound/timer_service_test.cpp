@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "runtime/dos_bios.h"
 #include "pc/cpu.h"
 #include "pc/host_api/machine.h"
+#include "runtime/dos_bios.h"
 #include "tests/support/test_machine.h"
 
 namespace {

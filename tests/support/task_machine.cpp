@@ -15,8 +15,8 @@
 #include "lemmings/animation_tick.h"
 #include "lemmings/game_screen.h"
 #include "lemmings/lemmings.h"
-#include "runtime/dos_bios.h"
 #include "pc/cpu.h"
+#include "runtime/dos_bios.h"
 
 namespace {
 

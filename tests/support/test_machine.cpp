@@ -5,11 +5,11 @@
 
 #include <cstdlib>
 
-#include "hosts/shared/display_render.h"
 #include "hosts/headless/key_names.h"
 #include "hosts/headless/png_file.h"
 #include "hosts/headless/script.h"
 #include "hosts/headless/script_run.h"
+#include "hosts/shared/display_render.h"
 #include "pc/host_api/audio_sync.h"
 #include "pc/host_api/machine_config.h"
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "runtime/dos_bios.h"
 #include "hosts/headless/script.h"
 #include "hosts/headless/script_run.h"
 #include "pc/bios.h"
 #include "pc/host_api/machine_config.h"
 #include "pc/memory.h"
 #include "pc/ports.h"
+#include "runtime/dos_bios.h"
 #include "tests/support/test_directory.h"
 #include "tests/support/test_machine.h"
 

@@ -3,10 +3,10 @@
 // a second as the music timer does, and a main flow that waits with WaitForInterrupt.
 #include <benchmark/benchmark.h>
 
-#include "runtime/dos_bios.h"
 #include "pc/cpu.h"
 #include "pc/host_api/machine.h"
 #include "pc/ports.h"
+#include "runtime/dos_bios.h"
 #include "tests/support/test_machine.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "runtime/dos_bios.h"
 #include "hosts/sdl/sdl_program.h"
 #include "pc/bios.h"
 #include "pc/ports.h"
+#include "runtime/dos_bios.h"
 
 namespace {
 

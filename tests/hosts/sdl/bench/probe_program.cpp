@@ -17,7 +17,6 @@
 
 #include "assets/samples.h"
 #include "frontend/main_program.h"
-#include "runtime/dos_bios.h"
 #include "hosts/desktop/host_locale.h"
 #include "hosts/sdl/sdl_audio.h"
 #include "hosts/sdl/sdl_program.h"
@@ -25,6 +24,7 @@
 #include "pc/host_api/audio_sync.h"
 #include "pc/host_api/host_io.h"
 #include "pc/host_api/machine_config.h"
+#include "runtime/dos_bios.h"
 #include "sound/sample_playback.h"
 #include "sound/sound_config.h"
 

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "runtime/dos_bios.h"
 #include "hosts/sdl/sdl_program.h"
 #include "pc/bios.h"
 #include "pc/memory.h"
 #include "pc/mouse_driver.h"
 #include "pc/ports.h"
+#include "runtime/dos_bios.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "runtime/dos_bios.h"
-#include "hosts/shared/display_render.h"
 #include "hosts/sdl/sdl_program.h"
+#include "hosts/shared/display_render.h"
 #include "pc/bios.h"
 #include "pc/host_api/host_io.h"
 #include "pc/memory.h"
 #include "pc/ports.h"
+#include "runtime/dos_bios.h"
 
 namespace {
 

@@ -221,7 +221,8 @@ void ReplayFoundGame(uint8_t task) {
 TEST(TaskModel, FoundGamesEndTheSameWayInTheGame) {
     // Rocks and kill (9, 24, 49), kill only (41), quota and kill (3), save (5, 26) and
     // rocks and save (47): every goal, and lemmings walking, crushed, lowered and added.
-    for (uint8_t task : std::initializer_list<uint8_t>{2, 4, 8, 23, 25, 40, 46, 48}) ReplayFoundGame(task);
+    for (uint8_t task : std::initializer_list<uint8_t>{2, 4, 8, 23, 25, 40, 46, 48})
+        ReplayFoundGame(task);
 }
 
 }  // namespace
