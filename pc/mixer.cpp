@@ -178,11 +178,11 @@ void Apply(Renderer& r, AudioEvent& e) {
 // The DSP's output for the next frame, full scale +-32768.
 int32_t NextPcm(PcmVoice& v) {
     if (!v.playing) return 0;
-    uint64_t index = v.position >> 32;
-    if (index >= v.bytes.size()) {
+    if ((v.position >> 32) >= v.bytes.size()) {
         v.playing = false;
         return 0;
     }
+    const size_t index = static_cast<size_t>(v.position >> 32);
     int32_t s0 = v.bytes[index] - 128;
     int32_t s1 = index + 1 < v.bytes.size() ? v.bytes[index + 1] - 128 : s0;
     int32_t fraction = static_cast<int32_t>((v.position >> 16) & 0xFFFF);
