@@ -15,7 +15,7 @@
 // this order, so the host input comes first (nothing posted before the run is taken), then the
 // interrupt controller and the BIOS and DOS (which program the others) come after the hardware; the
 // mouse driver, loaded by DOS, comes last.
-extern const Device RunRecordDevice;
+extern const Device ReplayInputDevice;
 extern const Device PicDevice;
 extern const Device PitDevice;
 extern const Device KeyboardControllerDevice;
@@ -31,7 +31,7 @@ extern const Device MouseDevice;
 namespace {
 
 const Device* const kDevices[] = {
-    &RunRecordDevice, &PicDevice,  &PitDevice,          &KeyboardControllerDevice,
+    &ReplayInputDevice, &PicDevice,  &PitDevice,          &KeyboardControllerDevice,
     &VgaDevice,       &DmaDevice,  &SoundBlasterDevice, &OplDevice,
     &MixerDevice,     &BiosDevice, &DosDevice,          &MouseDevice,
 };

@@ -82,7 +82,7 @@ void Reset() {
 
 }  // namespace
 
-extern const Device RunRecordDevice = {"input", Reset, nullptr, nullptr};
+extern const Device ReplayInputDevice = {"input", Reset, nullptr, nullptr};
 
 void SetRunObserver(const RunObserver& observer) {
     g_observer = observer;
