@@ -21,7 +21,6 @@ namespace {
 
 constexpr uint8_t kEraseColour = kRampBlack;  // like the empty well
 constexpr uint8_t kWellBackground = 0;
-constexpr uint8_t kRowMask = 31;        // the row of a pixel is taken modulo 32
 constexpr uint8_t kFloorStandRow = 23;  // a lemming here stands on the floor row
 constexpr uint16_t kLowestSplatY = 199;
 constexpr uint16_t kSilentCryTicks = 5;
@@ -33,7 +32,7 @@ uint8_t CellColumn(uint8_t x) {
 }
 
 uint8_t CellRow(uint8_t y) {
-    return uint8_t((y / kCellHeight) & kRowMask);
+    return uint8_t((y / kCellHeight) & kLemmingRowMask);
 }
 
 // The cell under pixel (x, y). A pixel whose cell lies outside the board's 250 bytes

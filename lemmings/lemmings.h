@@ -21,6 +21,8 @@ constexpr uint8_t kLemmingHeight = 8;
 // The leftmost and rightmost x of a lemming's picture inside the well.
 constexpr uint8_t kLemmingLeftmostX = 115;
 constexpr uint8_t kLemmingRightmostX = 200;
+// The row of a lemming's pixel is its y / kCellHeight taken modulo 32 (on bytes).
+constexpr uint8_t kLemmingRowMask = 31;
 
 // One lemming. Records come from the far heap (CreateLemming) and go back to it when the
 // lemming is removed.

@@ -1,21 +1,17 @@
 #include "tools/oracles/task_check/lemming_model.h"
 
+#include "lemmings/lemmings.h"
+
 namespace task_check {
 
 namespace {
 
-constexpr uint8_t kLeftEdge = 115;
-constexpr uint8_t kRightmostX = 200;
-constexpr uint8_t kLeftBit = 8;
-constexpr uint8_t kBoxWidth = 5;
-constexpr uint8_t kBoxHeight = 8;
-
 int ColumnOf(uint8_t x) {
-    return uint8_t(x - kLeftEdge) / kCellWidth;
+    return uint8_t(x - kLemmingLeftmostX) / kCellWidth;
 }
 
 int RowOf(uint8_t y) {
-    return (y / kCellHeight) % 32;
+    return (y / kCellHeight) & kLemmingRowMask;
 }
 
 // Rows beyond the floor lie outside the well; they count as solid ground.
@@ -37,23 +33,25 @@ Lemming PlacedLemming(const Well& well, uint8_t x, uint8_t y, uint8_t frame) {
 }
 
 void DropLemming(Lemming& lemming, const Well& well) {
-    while (!SolidAt(well, lemming.x, uint8_t(lemming.y + kBoxHeight)) &&
-           !SolidAt(well, uint8_t(lemming.x + kBoxWidth - 1), uint8_t(lemming.y + kBoxHeight))) {
+    while (!SolidAt(well, lemming.x, uint8_t(lemming.y + kLemmingHeight)) &&
+           !SolidAt(well, uint8_t(lemming.x + kLemmingWidth - 1),
+                    uint8_t(lemming.y + kLemmingHeight))) {
         ++lemming.y;
     }
 }
 
 void StepLemming(Lemming& lemming, const Well& well) {
-    lemming.frame = uint8_t((lemming.frame & kLeftBit) | ((lemming.frame + 1) & 7));
-    if (lemming.frame & kLeftBit) {
-        if (lemming.x == kLeftEdge || SolidAt(well, uint8_t(lemming.x - 1), lemming.y)) {
-            lemming.frame = uint8_t(lemming.frame - kLeftBit);
+    lemming.frame = uint8_t((lemming.frame & kFacingLeft) | ((lemming.frame + 1) & kWalkPhaseMask));
+    if (lemming.frame & kFacingLeft) {
+        if (lemming.x == kLemmingLeftmostX || SolidAt(well, uint8_t(lemming.x - 1), lemming.y)) {
+            lemming.frame = uint8_t(lemming.frame - kFacingLeft);
             return;
         }
         --lemming.x;
     } else {
-        if (lemming.x == kRightmostX || SolidAt(well, uint8_t(lemming.x + kBoxWidth), lemming.y)) {
-            lemming.frame = uint8_t(lemming.frame + kLeftBit);
+        if (lemming.x == kLemmingRightmostX ||
+            SolidAt(well, uint8_t(lemming.x + kLemmingWidth), lemming.y)) {
+            lemming.frame = uint8_t(lemming.frame + kFacingLeft);
             return;
         }
         ++lemming.x;
@@ -62,8 +60,9 @@ void StepLemming(Lemming& lemming, const Well& well) {
 }
 
 Corners CornersOf(const Lemming& lemming) {
-    return {{int8_t(RowOf(lemming.y)), int8_t(RowOf(uint8_t(lemming.y + kBoxHeight - 1)))},
-            {int8_t(ColumnOf(lemming.x)), int8_t(ColumnOf(uint8_t(lemming.x + kBoxWidth - 1)))}};
+    return {
+        {int8_t(RowOf(lemming.y)), int8_t(RowOf(uint8_t(lemming.y + kLemmingHeight - 1)))},
+        {int8_t(ColumnOf(lemming.x)), int8_t(ColumnOf(uint8_t(lemming.x + kLemmingWidth - 1)))}};
 }
 
 bool IsCrushed(const Lemming& lemming, const Well& well) {
