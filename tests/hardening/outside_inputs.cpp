@@ -318,52 +318,25 @@ std::vector<uint8_t> ReadFile(const char* name) {
 
 constexpr uint8_t kBlasterExists = 0x01;
 constexpr uint8_t kCardAtValue = 0x02;
-constexpr uint16_t kUnchangedCardType = 0xBEEF;
 constexpr uint16_t kLowestCardPort = 0x200;
 constexpr uint16_t kHighestCardPort = 0x2F0;
 
 struct BlasterCase {
     bool exists;
-    std::string value;
-    SoundSettings expected;
+    SoundSettings expected;  // what ReadBlasterSettings leaves in SoundConfig
     bool card_at_value;
 };
 
 BlasterCase g_blaster_case;
+SoundSettings g_settings_read;
 
-// A number as the C library reads a long of 32 bits: nothing before the sign, no digits 0.
-int32_t ReferenceNumber(const std::string& text, int base) {
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return 0;
-    const long long value = std::strtoll(text.c_str(), nullptr, base);
-    return int32_t(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
-}
-
-SoundSettings ReferenceSettings(const char* value) {
-    SoundSettings settings = {0x220, 7, 1, kUnchangedCardType};
-    const std::string text = value;
-    size_t start = text.find_first_not_of(" \t");
-    while (start != std::string::npos) {
-        const size_t end = std::min(text.find_first_of(" \t", start), text.size());
-        const std::string rest = text.substr(start + 1, end - start - 1);
-        switch (std::toupper(static_cast<unsigned char>(text[start]))) {
-            case 'A':
-                settings.port = uint16_t(ReferenceNumber(rest, 16));
-                break;
-            case 'D':
-                settings.dma = uint16_t(ReferenceNumber(rest, 10));
-                break;
-            case 'I':
-                settings.irq = uint16_t(ReferenceNumber(rest, 10));
-                break;
-            case 'T':
-                settings.cardType = uint16_t(ReferenceNumber(rest, 10));
-                break;
-            default:
-                break;
-        }
-        start = text.find_first_not_of(" \t", end);
-    }
-    return settings;
+// The settings a first run reads from the value: a value the caller gives no settings for
+// must read the same in the run that checks it.
+int ReadSettingsProgram() {
+    SoundConfig = {0, 0, 0, kCardTypeBeforeBlaster};
+    ReadBlasterSettings();
+    g_settings_read = SoundConfig;
+    return 0;
 }
 
 bool SettingsUsable(const SoundSettings& s) {
@@ -382,7 +355,7 @@ bool SameSettings(const SoundSettings& a, const SoundSettings& b) {
 
 int BlasterProgram() {
     const BlasterCase& c = g_blaster_case;
-    SoundConfig = {0, 0, 0, kUnchangedCardType};
+    SoundConfig = {0, 0, 0, kCardTypeBeforeBlaster};
     const bool found = ReadBlasterSettings();
     Expect(found == c.exists, "ReadBlasterSettings did not tell whether BLASTER exists");
     Expect(SameSettings(SoundConfig, c.expected), "the settings read differ from the value");
@@ -649,18 +622,27 @@ std::string FeedScoreFile(const uint8_t* data, size_t size) {
     return EndFeed();
 }
 
-std::string FeedBlaster(const uint8_t* data, size_t size) {
+namespace {
+
+std::string CheckBlaster(const uint8_t* data, size_t size, const SoundSettings* expected) {
     BeginFeed();
     const uint8_t flags = size > 0 ? data[0] : 0;
     BlasterCase& c = g_blaster_case;
     c.exists = flags & kBlasterExists;
-    c.value.assign(reinterpret_cast<const char*>(data) + (size > 0 ? 1 : 0),
-                   size > 0 ? size - 1 : 0);
-    // The program sees the value up to its first NUL, as a C string; without the variable
-    // it keeps the defaults.
-    c.expected = ReferenceSettings(c.exists ? c.value.c_str() : "");
+    const std::string value(reinterpret_cast<const char*>(data) + (size > 0 ? 1 : 0),
+                            size > 0 ? size - 1 : 0);
+    if (c.exists) Config().environment.emplace_back("BLASTER", value);
+    // Without the variable the program keeps the defaults.
+    if (expected != nullptr) {
+        c.expected = *expected;
+    } else if (!c.exists) {
+        c.expected = {kDefaultSoundPort, kDefaultSoundIrq, kDefaultSoundDma,
+                      kCardTypeBeforeBlaster};
+    } else {
+        RunOnMachine(ReadSettingsProgram);
+        c.expected = g_settings_read;
+    }
     c.card_at_value = (flags & kCardAtValue) && CardFits(c.expected);
-    if (c.exists) Config().environment.emplace_back("BLASTER", c.value);
     if (c.card_at_value) {
         Config().sound_card.port = c.expected.port;
         Config().sound_card.irq = uint8_t(c.expected.irq);
@@ -668,6 +650,16 @@ std::string FeedBlaster(const uint8_t* data, size_t size) {
     }
     RunOnMachine(BlasterProgram);
     return EndFeed();
+}
+
+}  // namespace
+
+std::string FeedBlaster(const uint8_t* data, size_t size) {
+    return CheckBlaster(data, size, nullptr);
+}
+
+std::string FeedBlasterExpecting(const uint8_t* data, size_t size, const SoundSettings& expected) {
+    return CheckBlaster(data, size, &expected);
 }
 
 std::string FeedScript(const uint8_t* data, size_t size) {

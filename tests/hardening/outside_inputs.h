@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "sound/sound_config.h"
+
 // The first byte chooses the form of the file: bits 0-1: 0 or 1 the remaining bytes are the
 // file as they are (any length, at most kMaxScoreFileInput), 2 no file at all, 3 a file of
 // exactly 827 bytes from the remaining bytes (cut or padded with zeros) whose row check
@@ -22,9 +24,16 @@
 std::string FeedScoreFile(const uint8_t* data, size_t size);
 
 // The first byte: bit 0 BLASTER exists, bit 1 the machine's card answers at the port, line
-// and channel the value names. The rest is its value. Checks the settings read against the
-// value, then resets the card and, when it answers, plays a sample through it.
+// and channel the value names. The rest is its value. Checks whether the variable was found
+// and that the settings read are the defaults without it and the same on every reading of
+// it, then resets the card and, when it answers, plays a sample through it; a card at a line
+// or channel the program cannot serve must not be taken.
 std::string FeedBlaster(const uint8_t* data, size_t size);
+// As FeedBlaster, and the settings read must be `expected`.
+std::string FeedBlasterExpecting(const uint8_t* data, size_t size, const SoundSettings& expected);
+
+// The card type SoundConfig holds when BLASTER is read: a value without a T letter keeps it.
+constexpr uint16_t kCardTypeBeforeBlaster = 0xBEEF;
 
 // The bytes as a kwadox2-sim script. Checks the parse (or its error), and runs a short script
 // without its shots against a program that reads the keyboard and the mouse.
