@@ -45,8 +45,6 @@ constexpr int kSlewShare = 8;
 // use their whole 8-bit range.
 constexpr int32_t kFmGain = 320;
 constexpr int32_t kPcmGain = 160;
-constexpr int32_t kLimiterKnee = 24576;
-constexpr int32_t kFadeFrames = kAudioRate / 500;
 constexpr int32_t kLimiterHeadroom = 32767 - kLimiterKnee;
 
 uint64_t FrameOf(MachineTime t) {

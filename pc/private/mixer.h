@@ -7,7 +7,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "pc/host_api/host_io.h"
 #include "pc/host_api/machine.h"
+
+// Above this magnitude the soft limiter bends the mix towards full scale.
+constexpr int32_t kLimiterKnee = 24576;
+// A sample cut off, and the speaker when it is switched, fade over these frames (2 ms).
+constexpr int32_t kFadeFrames = kAudioRate / 500;
 
 // A write of `value` to register `reg` of the FM chip.
 void PostFmWrite(MachineTime when, uint8_t reg, uint8_t value);

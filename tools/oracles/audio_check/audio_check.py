@@ -2,17 +2,17 @@
 """Measures what a player hears in a kwadox2-sim script: the effects at the moments of their
 events, the music throughout, clicks, clipping, levels and the exit.
 
-    audio_check.py SIM SCRIPT SAMPLES_DIR WORK_DIR
+    audio_check.py SIM RENDER_EFFECT SCRIPT SAMPLES_DIR WORK_DIR
 
 The script runs twice under kwadox2-sim --wav: as written (with the sound card), and as the
 music-only run, in which the card cannot be used (no memory for its transfer area, so the
 program starts up in the same time and the music lies on the same samples), the keys of the
 game ("# game: begin" to "# game: end") are left out so that no game event moves, and the
 program is not quit, so that its music goes on under the card's farewell. The effects are
-the difference of the two recordings. Each is found in it by its waveform: the DSP's 22,222
-bytes a second rendered here as the mixer renders them (linear interpolation to 44,100
-frames, gain 160/256, a 2 ms fade where a sample is cut off) from the sample WAVs in
-SAMPLES_DIR, and taken out of the difference once found.
+the difference of the two recordings. Each is found in it by its waveform: the sample WAVs in
+SAMPLES_DIR as the DSP plays them (a byte every 45 us), rendered by the mixer itself
+(RENDER_EFFECT, built from it, which also gives its rate, its fade where a sample is cut off
+and its limiter's knee), and taken out of the difference once found.
 
 Marks in the script (comments, so kwadox2-sim ignores them; several are joined by ";"):
   # sound: ITEM, ITEM, ...   the effects the line starts, in order. "NAME LO..HI" starts
@@ -41,16 +41,18 @@ import sys
 import wave
 
 PIT_CLOCK = 1193182
-RATE = 44100
 KEY_HOLD = 30 * PIT_CLOCK // 1000
 TYPED_CHARACTER = 60 * PIT_CLOCK // 1000
 TICK = 0x10000
 
-# The mixer: the DSP at time constant 211 (45 us a byte), PCM gain, soft limiter's knee.
+# The DSP at time constant 211 plays a byte every 45 us.
 DSP_PERIOD_US = 45
-PCM_GAIN = 160
-LIMITER_KNEE = 24576
 FULL_SCALE = 32767
+# The mixer's output rate in frames a second, the frames over which it fades a sample cut
+# off, and its soft limiter's knee: read from RENDER_EFFECT before anything is measured.
+RATE = None
+FADE_FRAMES = None
+LIMITER_KNEE = None
 
 SAMPLES = {
     "click": "click.wav", "start": "start.wav", "level_up": "level_up.wav",
@@ -76,7 +78,6 @@ NEAR_FIT = 0.05
 PERIOD_FRAMES = 256
 SCORE_MIN = 0.8
 CUT_LEVEL = 1000  # an effect whose rest holds nothing louder was not cut off
-FADE_FRAMES = RATE // 500  # the mixer fades a sample cut off over 2 ms
 RESIDUAL_LIMIT = 1.5  # times the music's change from one frame to the next
 MUSIC_WINDOW_MS = 100
 MUSIC_SILENT_RMS = 30  # below this a window of the music counts as silent
@@ -85,7 +86,7 @@ MUSIC_RETURN_MS = 1000  # switched on again, the music sounds within this
 LEVEL_RANGE_DB = (-6.0, 12.0)
 MAX_FAILURES_SHOWN = 40
 STOPPED_STATUS = 124
-EXIT_WINDOW = RATE // 5
+EXIT_WINDOW_MS = 200
 EXIT_PEAK_RATIO = 1.0
 EXIT_OFFSET_LIMIT = 500
 
@@ -218,35 +219,38 @@ def read_stereo(path):
 # --- The effects as the mixer renders them --------------------------------------------------
 
 
+def read_mixer_numbers(renderer):
+    global RATE, FADE_FRAMES, LIMITER_KNEE
+    result = subprocess.run([renderer, "numbers"], stdout=subprocess.PIPE, text=True, check=True)
+    numbers = dict((name, int(value)) for name, value in
+                   (line.split() for line in result.stdout.splitlines()))
+    RATE, FADE_FRAMES, LIMITER_KNEE = (numbers["rate"], numbers["fade_frames"],
+                                       numbers["limiter_knee"])
+
+
+def render_effect(renderer, data):
+    """The frames the mixer adds for one sample's bytes (speaker on)."""
+    result = subprocess.run([renderer, str(DSP_PERIOD_US)], input=data, stdout=subprocess.PIPE,
+                            check=True)
+    frames = array.array("h")
+    frames.frombytes(result.stdout)
+    if sys.byteorder == "big":
+        frames.byteswap()
+    return frames.tolist()
+
+
+def load_effects(renderer, directory):
+    effects = {}
+    for name, file in SAMPLES.items():
+        with wave.open(os.path.join(directory, file), "rb") as w:
+            effects[name] = render_effect(renderer, w.readframes(w.getnframes()))
+    return effects
+
+
 def c_div(a, b):
     """Integer division truncating towards zero, as in C++."""
     q = abs(a) // abs(b)
     return q if (a >= 0) == (b > 0) else -q
-
-
-def render_effect(data):
-    """The frames the mixer adds for one sample's bytes (speaker on)."""
-    step = (1000000 << 32) // (DSP_PERIOD_US * RATE)
-    frames = []
-    position = 0
-    n = len(data)
-    while (position >> 32) < n:
-        index = position >> 32
-        s0 = data[index] - 128
-        s1 = data[index + 1] - 128 if index + 1 < n else s0
-        fraction = (position >> 16) & 0xFFFF
-        pcm = c_div(s0 * 65536 + (s1 - s0) * fraction, 256)
-        frames.append(c_div(pcm * PCM_GAIN, 256))
-        position += step
-    return frames
-
-
-def load_effects(directory):
-    effects = {}
-    for name, file in SAMPLES.items():
-        with wave.open(os.path.join(directory, file), "rb") as w:
-            effects[name] = render_effect(w.readframes(w.getnframes()))
-    return effects
 
 
 # --- Finding the effects in the difference --------------------------------------------------
@@ -566,7 +570,7 @@ def exit_frame(lines, card_frames):
 def check_exit(card, music, start, failures):
     """After the program's last effect it silences the FM chip and ends: the music must stop
     without a burst and leave no offset behind."""
-    before = music[max(0, start - EXIT_WINDOW):start]
+    before = music[max(0, start - EXIT_WINDOW_MS * RATE // 1000):start]
     tail = card[start:]
     peak_before = max(abs(v) for v in before) if before else 0
     peak_after = max((abs(v) for v in tail), default=0)
@@ -651,10 +655,11 @@ def analyse(lines, card, music_only, effects):
 
 
 def main():
-    if len(sys.argv) != 5:
+    if len(sys.argv) != 6:
         sys.exit(__doc__)
-    sim, script_path, samples_dir, work = sys.argv[1:]
+    sim, renderer, script_path, samples_dir, work = sys.argv[1:]
     sim = os.path.abspath(sim)
+    read_mixer_numbers(renderer)
     with open(script_path) as f:
         text = f.read()
     lines, _ = parse_script(text)
@@ -662,7 +667,7 @@ def main():
     # The music-only run is still in the menu when its script ends.
     music_only = run_sim(sim, music_only_script(lines), os.path.join(work, "music"), "music",
                          (STOPPED_STATUS,))
-    report, failures = analyse(lines, card, music_only, load_effects(samples_dir))
+    report, failures = analyse(lines, card, music_only, load_effects(renderer, samples_dir))
     print("\n".join(report))
     if failures:
         shown = failures[:MAX_FAILURES_SHOWN]
