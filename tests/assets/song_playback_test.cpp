@@ -20,6 +20,7 @@
 #include "tests/assets/audio_measures.h"
 #include "tests/assets/song_events.h"
 #include "tests/support/midi_bytes.h"
+#include "tests/support/program_start.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -86,9 +87,7 @@ MachineTime g_started = 0;
 // What the game does with its music: the FM chip found and reset, the sequencer's timer
 // installed, the song started looping.
 int PlaySong() {
-    FmInit(kFmPort);
-    MusicInstallTimer();
-    MusicSetLoop(1);
+    StartMusic();
     g_started = Now();
     MusicStart(g_song);
     while (Now() - g_started < g_play_for) WaitForInterrupt();

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "assets/font.h"
 #include "assets/palette.h"
 #include "assets/pictures.h"
 #include "frontend/game_loop.h"
@@ -30,6 +29,7 @@
 #include "sound/music.h"
 #include "sound/sound_config.h"
 #include "tests/support/game_player.h"
+#include "tests/support/program_start.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -52,10 +52,9 @@ bool StaleRequests = false;  // as a key held when the last game ended would lea
 
 int GameProgram() {
     SeedRandom(Settings.seed);
-    EnterGraphicsMode();
+    StartScreen();
     DrawPicture(209, 3, 1, SidePanelPicture);
     SetPalette(GamePalette);
-    LoadFont(BuiltInFont, &GlobalFont);
     ShowDeadLemmings(42);
     // Nothing more can be allocated: no lemming comes into the well, so the score follows
     // from the pieces and rows alone.

@@ -1,6 +1,5 @@
 #include "tests/frontend/menu_fixture.h"
 
-#include "assets/font.h"
 #include "frontend/main_menu.h"
 #include "frontend/main_program.h"
 #include "frontend/menu_screens.h"
@@ -12,6 +11,7 @@
 #include "pc/host_api/host_io.h"
 #include "sound/sample_playback.h"
 #include "sound/sound_config.h"
+#include "tests/support/program_start.h"
 
 namespace {
 
@@ -49,9 +49,8 @@ void PrepareMenu() {
     StartSoundCard();
     if (SoundCardPresent) InstallSoundIrq(nullptr);
     SoundEffectsOn = 1;
-    EnterGraphicsMode();
+    StartScreen();
     StartMenuMouse();
-    LoadFont(BuiltInFont, &GlobalFont);
     InstallHeldKeyFilter();
     CreateMenuButtons();
     LoadScoreFile(ScoreImage);

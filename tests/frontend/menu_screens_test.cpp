@@ -7,19 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "assets/font.h"
 #include "gfx/frame_buffer.h"
 #include "gfx/text.h"
 #include "gfx/video.h"
 #include "tests/frontend/menu_fixture.h"
+#include "tests/support/program_start.h"
 
 namespace {
 
 using MenuScreensTest = FrontendTest;
 
 void Prepare() {
-    EnterGraphicsMode();
-    LoadFont(BuiltInFont, &GlobalFont);
+    StartScreen();
     DrawMenuBackground();
 }
 

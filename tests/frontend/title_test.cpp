@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "assets/font.h"
 #include "assets/pictures.h"
+#include "frontend/main_program.h"
 #include "frontend/title_sequence.h"
 #include "gfx/frame_buffer.h"
 #include "gfx/mouse.h"
@@ -13,6 +13,7 @@
 #include "pc/host_api/machine_config.h"
 #include "runtime/dos_bios.h"
 #include "tests/frontend/menu_fixture.h"
+#include "tests/support/program_start.h"
 
 namespace {
 
@@ -28,10 +29,8 @@ struct TitleRun {
 TitleRun Outcome;
 
 int TitleProgram() {
-    EnterGraphicsMode();
-    MouseInit();
-    if (MousePresent) MouseWatchButtons(0x0A);
-    LoadFont(BuiltInFont, &GlobalFont);
+    StartScreen();
+    StartMenuMouse();
     SetPalette(BlackPalette);
     Outcome.startTick = TickCount();
     TitleSequence();
@@ -115,8 +114,7 @@ TEST_F(TitleTest, WithoutMemoryForTheTurnTheSignatureStandsStill) {
     Press(events, 2000, "Esc");
     RunTestProgram(
         [] {
-            EnterGraphicsMode();
-            LoadFont(BuiltInFont, &GlobalFont);
+            StartScreen();
             SetPalette(BlackPalette);
             // Leave no block of the work picture's size.
             while (FarAlloc(1024) != nullptr) {

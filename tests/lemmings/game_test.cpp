@@ -13,7 +13,6 @@
 #include "assets/palette.h"
 #include "assets/pictures.h"
 #include "frontend/game_loop.h"
-#include "game/held_keys.h"
 #include "game/keyboard_handler.h"
 #include "game/random.h"
 #include "game/score_events.h"
@@ -26,6 +25,7 @@
 #include "runtime/dos_bios.h"
 #include "tests/lemmings/well_fixture.h"
 #include "tests/support/game_player.h"
+#include "tests/support/program_start.h"
 #include "tests/support/screen_checks.h"
 
 namespace {
@@ -53,9 +53,7 @@ int GameProgram() {
     EnterGraphicsMode();
     DrawPicture(209, 3, 1, SidePanelPicture);
     SetPalette(GamePalette);
-    SplatBackground = FarAlloc(kSplatBackgroundSize);
-    InstallAnimationTick();
-    InstallHeldKeyFilter();
+    StartGameHooks();
     AnimationEnabled = 1;
     if (Settings.exhaustHeap) {
         while (FarAlloc(16)) {
@@ -69,7 +67,7 @@ int GameProgram() {
     for (int y = 13; y <= 114; ++y) {
         for (int x = 220; x <= 223; ++x) ThermometerRedAfterGame += ScreenPixel(x, y) == 40;
     }
-    RemoveAnimationTick();
+    StopGameHooks();
     return 0;
 }
 

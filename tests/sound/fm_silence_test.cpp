@@ -45,14 +45,14 @@ const uint16_t kOrgan[28] = {0, 1, 0,  15, 0, 1, 0, 1, 63, 0, 0, 0, 1, 0,
 
 int ResetOverSoundingNotes() {
     rendered.clear();
-    FmInit(0x388);
+    FmInit(kFmPort);
     for (uint8_t voice = 0; voice < 9; ++voice) {
         FmLoadInstrument(voice, kOrgan);
         FmNoteStart(voice, uint8_t(48 + 3 * voice));
     }
     DelayMs(200);
     reset_at = Now();
-    FmInit(0x388);
+    FmInit(kFmPort);
     DelayMs(100);
     RenderDue();
     return 0;

@@ -19,7 +19,7 @@ using Writes = std::vector<std::pair<int, int>>;
 // Starts the driver on the recording chip and clears the log.
 void StartDriver() {
     RecordFmChip();
-    FmInit(0x388);
+    FmInit(kFmPort);
     PortLog.clear();
 }
 
@@ -42,10 +42,10 @@ TEST(Fm, InitDetectsTheChipResetsEveryRegisterAndLeavesItSilent) {
     static bool without_chip;
     static Writes writes;
     RunTestProgram([] {
-        with_chip = FmInit(0x388);
+        with_chip = FmInit(kFmPort);
         RecordFmChip();
         FmStatus = 0;
-        without_chip = FmInit(0x388);
+        without_chip = FmInit(kFmPort);
         writes = FmRegisterWrites();
         return 0;
     });
@@ -73,7 +73,7 @@ TEST(Fm, InitOverPlayedNotesReleasesEveryVoiceFastBeforeItsSweep) {
         FmNoteStart(3, 60);
         FmNoteStart(5, 72);
         PortLog.clear();
-        FmInit(0x388);
+        FmInit(kFmPort);
     });
     // After the detection: every voice keyed off (the played ones keep their frequency),
     // the percussion off, every operator in its fastest release; then the sweep from 01h.

@@ -15,6 +15,7 @@
 #include "sound/fm_driver.h"
 #include "tests/sound/port_log.h"
 #include "tests/support/midi_bytes.h"
+#include "tests/support/program_start.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -53,7 +54,7 @@ struct Tick {
 // sequencer itself, one call a tick.
 void StartHeldOff(uint8_t loop) {
     RecordFmChip();
-    FmInit(0x388);
+    FmInit(kFmPort);
     MusicInstallTimer();
     MusicSetLoop(loop);
     DisableInterrupts();
@@ -212,9 +213,7 @@ TEST(Sequencer, NoNoteSoundsOnceTheMusicIsSwitchedOffWhileTheSongPlays) {
     silent_after_on.clear();
     RunTestProgram([&] {
         RecordFmChip();
-        FmInit(0x388);
-        MusicInstallTimer();
-        MusicSetLoop(1);
+        StartMusic();
         MusicOn = 1;
         MusicStart(g_song.data());
         PortLog.clear();
@@ -246,9 +245,7 @@ TEST(Sequencer, TheTimerPacesTheSongAtItsTempoAndTheTickCountKeepsItsRate) {
     keys_on.clear();
     RunTestProgram([&] {
         RecordFmChip();
-        FmInit(0x388);
-        MusicInstallTimer();
-        MusicSetLoop(1);
+        StartMusic();
         PortLog.clear();
         uint16_t start = TickCount();
         while (TickCount() == start) WaitForInterrupt();
@@ -296,9 +293,7 @@ TEST(Sequencer, TheBuiltInSongPlaysEveryChannelAndRepeats) {
     delays.clear();
     RunTestProgram([&] {
         RecordFmChip();
-        FmInit(0x388);
-        MusicInstallTimer();
-        MusicSetLoop(1);
+        StartMusic();
         DisableInterrupts();
         MusicStart(MidiSong);
         PortLog.clear();
@@ -428,9 +423,7 @@ TEST(Sequencer, TheBuiltInSongRunsAtItsTickRateWhileTheTickCountKeepsItsOwn) {
     bursts.clear();
     RunTestProgram([&] {
         RecordFmChip();
-        FmInit(0x388);
-        MusicInstallTimer();
-        MusicSetLoop(1);
+        StartMusic();
         PortLog.clear();
         MachineTime start = Now();
         uint16_t count = TickCount();

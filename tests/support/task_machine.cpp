@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "assets/font.h"
 #include "assets/palette.h"
 #include "assets/pictures.h"
 #include "frontend/task_mode.h"
-#include "game/held_keys.h"
 #include "game/keyboard_handler.h"
 #include "game/random.h"
 #include "gfx/frame_buffer.h"
@@ -17,14 +15,14 @@
 #include "lemmings/lemmings.h"
 #include "pc/cpu.h"
 #include "runtime/dos_bios.h"
+#include "tests/support/program_start.h"
 
 namespace {
 
 std::function<void()> Body;
 
 int GameScreenProgram() {
-    EnterGraphicsMode();
-    LoadFont(BuiltInFont, &GlobalFont);
+    StartScreen();
     DrawPicture(209, 3, 1, SidePanelPicture);
     DrawGameScreen(kGameTask);
     SetPalette(GamePalette);
@@ -41,21 +39,16 @@ struct WholeGame {
 
 int WholeGameProgram() {
     SeedRandom(7);
-    EnterGraphicsMode();
-    LoadFont(BuiltInFont, &GlobalFont);
-    SplatBackground = FarAlloc(kSplatBackgroundSize);
+    StartScreen();
     DrawPicture(209, 3, 1, SidePanelPicture);
     SetPalette(GamePalette);
-    InstallAnimationTick();
-    InstallHeldKeyFilter();
+    StartGameHooks();
     AnimationEnabled = 1;
     *Game.entry = ScoreEntry{};
     GameLoop(*Game.entry, Game.mode, 0, 0);
     Game.endedAtMs = MachineMs();
     AnimationEnabled = 0;
-    RemoveAnimationTick();
-    FarFree(SplatBackground);
-    SplatBackground = nullptr;
+    StopGameHooks();
     FreeFont(&GlobalFont);
     return 0;
 }

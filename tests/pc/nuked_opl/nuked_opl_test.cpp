@@ -18,6 +18,7 @@
 #include "sound/fm_driver.h"
 #include "sound/music.h"
 #include "tests/sound/port_log.h"
+#include "tests/support/program_start.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -92,9 +93,7 @@ std::vector<TimedWrite> SongWrites(uint32_t seconds) {
     std::vector<TimedWrite> writes;
     RunTestProgram([&] {
         RecordFmChip();
-        FmInit(kFmPort);
-        MusicInstallTimer();
-        MusicSetLoop(1);
+        StartMusic();
         MusicStart(MidiSong);
         auto play = [](MachineTime length) {
             const MachineTime start = Now();

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "assets/font.h"
 #include "assets/tasks.h"
 #include "frontend/game_loop.h"
 #include "frontend/task_mode.h"
@@ -17,6 +16,7 @@
 #include "lemmings/lemmings.h"
 #include "lemmings/score_tables.h"
 #include "runtime/dos_bios.h"
+#include "tests/support/program_start.h"
 #include "tests/support/test_machine.h"
 #include "tools/oracles/task_check/beam_search.h"
 
@@ -27,8 +27,7 @@ constexpr uint64_t kSeed = 5;
 std::function<void()> Body;
 
 int BodyProgram() {
-    EnterGraphicsMode();
-    LoadFont(BuiltInFont, &GlobalFont);
+    StartScreen();
     LemmingList = nullptr;
     LemmingCount = 0;
     SplatBackground = nullptr;
