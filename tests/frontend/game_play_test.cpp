@@ -43,15 +43,18 @@ struct GameSettings {
     uint8_t height;
 };
 
-GameSettings Settings;
-ScoreEntry Entry;
-bool KeysLeftAfterGame;
-double GameReturnedMs;
-uint16_t GameReturnedTicks;
-bool StaleRequests = false;  // as a key held when the last game ended would leave them
+// One game and what it left.
+struct GameRun {
+    GameSettings settings;
+    bool staleRequests = false;  // as a key held when the last game ended would leave them
+    ScoreEntry entry = {};
+    bool keysLeft = false;  // a key waiting after the game
+    double returnedMs = 0;  // when GameLoop returned
+    uint16_t returnedTicks = 0;
+};
 
-int GameProgram() {
-    SeedRandom(Settings.seed);
+int PlayGame(GameRun& run) {
+    SeedRandom(run.settings.seed);
     StartScreen();
     DrawPicture(209, 3, 1, SidePanelPicture);
     SetPalette(GamePalette);
@@ -64,19 +67,24 @@ int GameProgram() {
     }
     InstallHeldKeyFilter();
     AnimationEnabled = 1;
-    Entry = ScoreEntry{};
-    std::strcpy(Entry.name, "Bot");
-    Entry.score = 4444;  // a stale result, replaced by the game's own
-    if (StaleRequests) {
+    run.entry = ScoreEntry{};
+    std::strcpy(run.entry.name, "Bot");
+    run.entry.score = 4444;  // a stale result, replaced by the game's own
+    if (run.staleRequests) {
         ControlFlags.MoveLeft = 1;
         ControlFlags.PauseRequest = 1;
         ControlFlags.RotateRequest = 1;
     }
-    GameLoop(Entry, Settings.mode, Settings.level, Settings.height);
-    GameReturnedMs = MachineMs();
-    GameReturnedTicks = TickCount();
-    KeysLeftAfterGame = KeyWaiting();
+    GameLoop(run.entry, run.settings.mode, run.settings.level, run.settings.height);
+    run.returnedMs = MachineMs();
+    run.returnedTicks = TickCount();
+    run.keysLeft = KeyWaiting();
     return 0;
+}
+
+// Plays the game of `run` on the machine with `events`, stopped after `stopAfterMs`.
+int RunGame(GameRun& run, const std::vector<ScriptEvent>& events, uint32_t stopAfterMs) {
+    return RunTestProgram([&run] { return PlayGame(run); }, events, stopAfterMs);
 }
 
 constexpr uint8_t kEsc = 0x01, kBackspace = 0x0E, kGrave = 0x29, kTab = 0x0F, kEnter = 0x1C,
@@ -286,12 +294,10 @@ struct Player {
     }
 };
 
-Player* ThePlayer = nullptr;
-
-std::vector<ScriptEvent> PlayerEvents(uint32_t untilMs) {
+std::vector<ScriptEvent> PlayerEvents(Player& player, uint32_t untilMs) {
     std::vector<ScriptEvent> events;
     for (uint32_t t = 20; t < untilMs; t += 20) {
-        events.push_back(At(t, [] { ThePlayer->Watch(); }));
+        events.push_back(At(t, [&player] { player.Watch(); }));
     }
     return events;
 }
@@ -321,13 +327,12 @@ class GamePlayTest : public testing::Test {
 }  // namespace
 
 TEST_F(GamePlayTest, AKillGameFromTheFirstPieceToTheTopOut) {
-    Settings = {4242, kGameKill, 0, 0};
+    GameRun run = {{4242, kGameKill, 0, 0}};
     Player player;
     player.lineTarget = 24;
     player.shotName = "game_kill";
-    ThePlayer = &player;
-    const int status = RunTestProgram(GameProgram, PlayerEvents(20 * 60 * 1000), 20 * 60 * 1000);
-    ThePlayer = nullptr;
+    const int status = RunGame(run, PlayerEvents(player, 20 * 60 * 1000), 20 * 60 * 1000);
+    ScoreEntry& entry = run.entry;
     ASSERT_EQ(status, 0);
     ASSERT_TRUE(player.over);
     EXPECT_EQ(player.boardMismatches, 0);
@@ -336,12 +341,12 @@ TEST_F(GamePlayTest, AKillGameFromTheFirstPieceToTheTopOut) {
     EXPECT_TRUE(player.pausedOnce);
 
     // The entry holds what was played.
-    EXPECT_STREQ(Entry.name, "Bot");
-    EXPECT_EQ(Entry.lines, player.lines);
-    EXPECT_EQ(Entry.killed, 0);
-    EXPECT_EQ(ReadScore(Entry), player.score);
-    EXPECT_EQ(Entry.check, ScoreCheckValue(Entry.score));
-    EXPECT_FALSE(KeysLeftAfterGame);
+    EXPECT_STREQ(entry.name, "Bot");
+    EXPECT_EQ(entry.lines, player.lines);
+    EXPECT_EQ(entry.killed, 0);
+    EXPECT_EQ(ReadScore(entry), player.score);
+    EXPECT_EQ(entry.check, ScoreCheckValue(entry.score));
+    EXPECT_FALSE(run.keysLeft);
     EXPECT_EQ(PanelWalkerFrame, 0);
     EXPECT_EQ(MusicOn, 1);
     EXPECT_EQ(SoundEffectsOn, 1);
@@ -358,25 +363,23 @@ TEST_F(GamePlayTest, AKillGameFromTheFirstPieceToTheTopOut) {
     EXPECT_GT(timed[1], 20);
 
     // The panel shows the final score, lines and level.
-    EXPECT_TRUE(FieldShows(47, 5, 107, 12, [] { ShowScore(Entry.score); }));
-    EXPECT_TRUE(FieldShows(47, 14, 107, 21, [] { ShowLines(Entry.lines); }));
+    EXPECT_TRUE(FieldShows(47, 5, 107, 12, [&] { ShowScore(entry.score); }));
+    EXPECT_TRUE(FieldShows(47, 14, 107, 21, [&] { ShowLines(entry.lines); }));
     EXPECT_TRUE(FieldShows(44, 23, 107, 31, [&] { ShowLevel(player.level, kGameKill, 0); }));
 }
 
 TEST_F(GamePlayTest, AtLevelNineAPieceFallsARowEveryTick) {
-    Settings = {77, kGameAlive, 9, 0};
+    GameRun run = {{77, kGameAlive, 9, 0}};
     Player player;
     player.lineTarget = 0;  // only watches
     player.shotName = "game_alive_level_9";
     player.level = 9;
     player.score = StartBonus(9, 0);
-    ThePlayer = &player;
-    ASSERT_EQ(RunTestProgram(GameProgram, PlayerEvents(5 * 60 * 1000), 5 * 60 * 1000), 0);
-    ThePlayer = nullptr;
+    ASSERT_EQ(RunGame(run, PlayerEvents(player, 5 * 60 * 1000), 5 * 60 * 1000), 0);
     EXPECT_TRUE(player.over);
     EXPECT_EQ(player.boardMismatches, 0);
-    EXPECT_EQ(ReadScore(Entry), player.score);
-    EXPECT_EQ(Entry.lines, 0);
+    EXPECT_EQ(ReadScore(run.entry), player.score);
+    EXPECT_EQ(run.entry.lines, 0);
     ASSERT_GT(player.intervals.size(), 50u);
     for (const FallInterval& interval : player.intervals) {
         EXPECT_NEAR(interval.ms, 65536.0 * 1000.0 / 1193182.0, 25.0);
@@ -417,7 +420,6 @@ struct DropThenQuit {
         }
     }
 };
-DropThenQuit Dropper;
 
 // The lowest row the spawn shape of `kind` reaches in an empty well, at column 5.
 uint8_t RestRowInEmptyWell(uint8_t kind) {
@@ -437,52 +439,47 @@ uint8_t StatsPixel(int x, uint8_t kind) {
 }  // namespace
 
 TEST_F(GamePlayTest, HoldingTheDropKeyPaysEveryStepAndEscEndsTheGameWithoutLockingThePiece) {
-    Settings = {5, kGameKill, 3, 0};
-    Dropper = DropThenQuit{};
+    GameRun run = {{5, kGameKill, 3, 0}};
+    DropThenQuit dropper;
     std::vector<ScriptEvent> events;
-    for (uint32_t t = 10; t < 20000; t += 10) events.push_back(At(t, [] { Dropper.Watch(); }));
-    ASSERT_EQ(RunTestProgram(GameProgram, events, 20000), 0);
-    ASSERT_EQ(Dropper.state, 4);
-    const uint8_t rest = RestRowInEmptyWell(Dropper.firstKind);
+    for (uint32_t t = 10; t < 20000; t += 10) events.push_back(At(t, [&] { dropper.Watch(); }));
+    ASSERT_EQ(RunGame(run, events, 20000), 0);
+    ASSERT_EQ(dropper.state, 4);
+    const uint8_t rest = RestRowInEmptyWell(dropper.firstKind);
     // One drop step for every row fallen and one for the step on which it came to rest.
     const int32_t drop = (rest + 1) * DropPoints(3, 0);
-    EXPECT_EQ(ReadScore(Entry), StartBonus(3, 0) + drop + RestPoints(rest, 0, 3));
-    EXPECT_EQ(Entry.lines, 0);
+    EXPECT_EQ(ReadScore(run.entry), StartBonus(3, 0) + drop + RestPoints(rest, 0, 3));
+    EXPECT_EQ(run.entry.lines, 0);
     // The quit piece finished its fall step one row lower and was not locked: the statistics
     // count one piece of the first kind only, a bar of half the width.
-    EXPECT_EQ(CurrentPiece.row, Dropper.secondRowAtEsc + 1);
+    EXPECT_EQ(CurrentPiece.row, dropper.secondRowAtEsc + 1);
     for (uint8_t kind = 0; kind < kPieceKinds; ++kind) {
-        const bool counted = kind == Dropper.firstKind;
+        const bool counted = kind == dropper.firstKind;
         EXPECT_EQ(StatsPixel(5 + 52, kind), counted ? kind + 1 : 0) << int(kind);
         EXPECT_EQ(StatsPixel(5 + 53, kind), 0) << int(kind);
         EXPECT_EQ(StatsPixel(30, kind), counted ? kind + 9 : 0) << int(kind);
     }
 }
 
-namespace {
-
-bool AnyPieceShown = false;
-
-}  // namespace
-
 TEST_F(GamePlayTest, AtHeightTwentyThreeTheGameMayEndBeforeTheFirstPiece) {
     // Most boards of height 23 have a cube of row 1 under the first piece's spawn place; the
     // game then ends before any piece is drawn, keeping the start bonus.
+    bool anyPieceShown = false;
     std::vector<ScriptEvent> events;
     for (uint32_t t = 10; t < 15000; t += 10) {
         events.push_back(
-            At(t, [] { AnyPieceShown |= HandlerInstalled() && PieceShown(CurrentPiece); }));
+            At(t, [&] { anyPieceShown |= HandlerInstalled() && PieceShown(CurrentPiece); }));
     }
     int endedAtOnce = 0;
     for (uint32_t seed = 1; seed <= 10; ++seed) {
-        Settings = {seed, kGameKill, 4, 23};
-        AnyPieceShown = false;
+        GameRun run = {{seed, kGameKill, 4, 23}};
+        anyPieceShown = false;
         CurrentPiece = Piece{};
-        ASSERT_EQ(RunTestProgram(GameProgram, events, 15000), 0);
-        if (AnyPieceShown) continue;
+        ASSERT_EQ(RunGame(run, events, 15000), 0);
+        if (anyPieceShown) continue;
         ++endedAtOnce;
-        EXPECT_EQ(ReadScore(Entry), StartBonus(4, 23)) << seed;
-        EXPECT_EQ(Entry.lines, 0);
+        EXPECT_EQ(ReadScore(run.entry), StartBonus(4, 23)) << seed;
+        EXPECT_EQ(run.entry.lines, 0);
         if (endedAtOnce == 1) SaveShot(TestDisplay(), "game_over_at_height_23");
     }
     EXPECT_GE(endedAtOnce, 5);
@@ -505,23 +502,18 @@ TEST_F(GamePlayTest, AtHeightTwentyThreeTheGameMayEndBeforeTheFirstPiece) {
     EXPECT_EQ(screen[(8 * 2 + 3) * kScreenWidth + kWellLeft + 4], 28);
 }
 
-namespace {
-
-bool RestartSeen = false;
-
-}  // namespace
-
 TEST_F(GamePlayTest, CtrlAltDelShowsTheSignatureAndEndsTheProgramAtOnce) {
-    Settings = {9, kGameKill, 0, 5};
+    GameRun run = {{9, kGameKill, 0, 5}};
+    bool restartSeen = false;
     std::vector<ScriptEvent> events;
     events.push_back(At(1400, [] { SaveShot(TestDisplay(), "game_kill_height_5"); }));
     PostAt(events, 1500, kCtrl, true);
     PostAt(events, 1520, kAlt, true);
     PostAt(events, 1540, kDel, true, true);
-    events.push_back(At(30000, [] { RestartSeen = true; }));
-    const int status = RunTestProgram(GameProgram, events, 40000);
+    events.push_back(At(30000, [&] { restartSeen = true; }));
+    const int status = RunGame(run, events, 40000);
     EXPECT_EQ(status, kResetExitStatus);
-    EXPECT_FALSE(RestartSeen);  // it ended at once
+    EXPECT_FALSE(restartSeen);  // it ended at once
     EXPECT_EQ(AnimationEnabled, 0);
     const DisplaySnapshot display = TestDisplay();
     const uint8_t* pixels = PicturePixels(SignaturePicture);
@@ -537,9 +529,9 @@ TEST_F(GamePlayTest, CtrlAltDelShowsTheSignatureAndEndsTheProgramAtOnce) {
 }
 
 TEST_F(GamePlayTest, SettingsBeyondTheMenusRangeAreHeldToItsLimits) {
-    Settings = {11, kGameAlive, 200, 250};
-    ASSERT_EQ(RunTestProgram(GameProgram, {}, 5 * 60 * 1000), 0);
-    EXPECT_GE(ReadScore(Entry), StartBonus(9, 23));
+    GameRun run = {{11, kGameAlive, 200, 250}};
+    ASSERT_EQ(RunGame(run, {}, 5 * 60 * 1000), 0);
+    EXPECT_GE(ReadScore(run.entry), StartBonus(9, 23));
     EXPECT_TRUE(FieldShows(44, 23, 107, 31, [] { ShowLevel(9, kGameAlive, 0); }));
 }
 
@@ -551,36 +543,33 @@ struct FirstSteps {
     uint8_t lowestRow = 0;
     bool moved = false;
 };
-FirstSteps Steps;
 
 }  // namespace
 
 TEST_F(GamePlayTest, RequestsLeftFromBeforeTheGameDoNotReachItsFirstPiece) {
-    Settings = {21, kGameKill, 0, 0};
-    Steps = FirstSteps{};
-    StaleRequests = true;
+    GameRun run = {{21, kGameKill, 0, 0}};
+    run.staleRequests = true;
+    FirstSteps steps;
     std::vector<ScriptEvent> events;
     for (uint32_t t = 10; t < 3000; t += 10) {
-        events.push_back(At(t, [] {
+        events.push_back(At(t, [&steps] {
             if (!HandlerInstalled()) return;
-            if (!Steps.shown) {
+            if (!steps.shown) {
                 if (!PieceShown(CurrentPiece)) return;
-                Steps.shown = true;
-                Steps.atSpawn = CurrentPiece;
+                steps.shown = true;
+                steps.atSpawn = CurrentPiece;
             }
-            Steps.lowestRow = std::max(Steps.lowestRow, CurrentPiece.row);
-            Steps.moved |= CurrentPiece.column != kSpawnColumn ||
-                           !Player::SameShape(CurrentPiece, Steps.atSpawn);
+            steps.lowestRow = std::max(steps.lowestRow, CurrentPiece.row);
+            steps.moved |= CurrentPiece.column != kSpawnColumn ||
+                           !Player::SameShape(CurrentPiece, steps.atSpawn);
         }));
     }
     PostAt(events, 3000, kEsc, true);
     PostAt(events, 3030, kEsc, false);
-    const int status = RunTestProgram(GameProgram, events, 30000);
-    StaleRequests = false;
-    ASSERT_EQ(status, 0);
-    ASSERT_TRUE(Steps.shown);
-    EXPECT_FALSE(Steps.moved);      // neither slid left nor turned
-    EXPECT_GE(Steps.lowestRow, 3);  // and not paused: it falls a row every 10 ticks
+    ASSERT_EQ(RunGame(run, events, 30000), 0);
+    ASSERT_TRUE(steps.shown);
+    EXPECT_FALSE(steps.moved);      // neither slid left nor turned
+    EXPECT_GE(steps.lowestRow, 3);  // and not paused: it falls a row every 10 ticks
 }
 
 namespace {
@@ -614,10 +603,6 @@ struct GameOverCase {
     double shownMs;  // how long the picture stays; 0: the whole wait
 };
 
-double GameOverSeenMs = -1;
-uint16_t GameOverSeenTicks = 0;
-const GameOverCase* Case = nullptr;
-
 }  // namespace
 
 class GameOverWaitTest : public testing::TestWithParam<GameOverCase> {};
@@ -627,43 +612,44 @@ class GameOverWaitTest : public testing::TestWithParam<GameOverCase> {};
 TEST_P(GameOverWaitTest, ThePictureStaysUntilAKeyAClickOrTenSeconds) {
     ResetTestConfig();
     ControlFlags = ControlFlagSet{};
-    Settings = {3, kGameKill, 0, 0};
-    Case = &GetParam();
-    GameOverSeenMs = -1;
+    GameRun run = {{3, kGameKill, 0, 0}};
+    const GameOverCase& c = GetParam();
+    double seenMs = -1;  // when the picture was first seen
+    uint16_t seenTicks = 0;
     MousePresent = 0;
     std::vector<ScriptEvent> events;
     PostAt(events, 2000, kEsc, true);
     PostAt(events, 2030, kEsc, false);
     for (uint32_t t = 2040; t < 8000; ++t) {
-        events.push_back(At(t, [t] {
-            if (GameOverSeenMs < 0) {
+        events.push_back(At(t, [t, &c, &seenMs, &seenTicks] {
+            if (seenMs < 0) {
                 if (!HandlerInstalled() && GameOverShown()) {
-                    GameOverSeenMs = t;
-                    GameOverSeenTicks = TicksInDataArea();
+                    seenMs = t;
+                    seenTicks = TicksInDataArea();
                 }
                 return;
             }
-            if (t != uint32_t(GameOverSeenMs) + 2000) return;
-            if (Case->mouse) MousePresent = 1;
-            if (Case->key) {
+            if (t != uint32_t(seenMs) + 2000) return;
+            if (c.mouse) MousePresent = 1;
+            if (c.key) {
                 PostKey(kEnter, false, true, 0);
                 PostKey(kEnter, false, false, 0);
             }
-            if (Case->click) MouseClicked = 1;
+            if (c.click) MouseClicked = 1;
         }));
     }
-    ASSERT_EQ(RunTestProgram(GameProgram, events, 30000), 0);
+    ASSERT_EQ(RunGame(run, events, 30000), 0);
     MousePresent = 0;
-    ASSERT_GE(GameOverSeenMs, 0);
+    ASSERT_GE(seenMs, 0);
     const double tick = 65536.0 * 1000.0 / 1193182.0;
-    if (GetParam().shownMs > 0) {
-        EXPECT_NEAR(GameReturnedMs - GameOverSeenMs, GetParam().shownMs, tick);
+    if (c.shownMs > 0) {
+        EXPECT_NEAR(run.returnedMs - seenMs, c.shownMs, tick);
     } else {
         // The picture was seen within a millisecond of the wait's start.
-        EXPECT_EQ(uint16_t(GameReturnedTicks - GameOverSeenTicks), 181);
+        EXPECT_EQ(uint16_t(run.returnedTicks - seenTicks), 181);
     }
     EXPECT_EQ(MouseClicked, 0);
-    EXPECT_FALSE(KeysLeftAfterGame);
+    EXPECT_FALSE(run.keysLeft);
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, GameOverWaitTest,

@@ -39,14 +39,17 @@ struct GameSettings {
     GameMode mode = kGameKill;
 };
 
-GameSettings Settings;
-ScoreEntry Entry;
-bool LemmingsLeft;
-int ThermometerRedAfterGame;  // red pixels in the thermometer's column
+// One game and what it left.
+struct GameRun {
+    GameSettings settings;
+    ScoreEntry entry = {};  // filled in as the game goes
+    bool lemmingsLeft = false;
+    int thermometerRed = 0;  // red pixels in the thermometer's column after the game
+};
 
 // What the menu does around one game: the screen with its side panel, the splat buffer,
 // the tick on the timer interrupt, then the game.
-int GameProgram() {
+int PlayGame(GameRun& run) {
     LemmingList = nullptr;
     LemmingCount = 0;
     SeedRandom(12345);
@@ -55,20 +58,25 @@ int GameProgram() {
     SetPalette(GamePalette);
     StartGameHooks();
     AnimationEnabled = 1;
-    if (Settings.exhaustHeap) {
+    if (run.settings.exhaustHeap) {
         while (FarAlloc(16)) {
         }
     }
-    Entry = ScoreEntry{};
-    std::strcpy(Entry.name, "Bot");
-    GameLoop(Entry, Settings.mode, Settings.level, Settings.height);
-    LemmingsLeft = LemmingList != nullptr || LemmingCount != 0;
-    ThermometerRedAfterGame = 0;
+    run.entry = ScoreEntry{};
+    std::strcpy(run.entry.name, "Bot");
+    GameLoop(run.entry, run.settings.mode, run.settings.level, run.settings.height);
+    run.lemmingsLeft = LemmingList != nullptr || LemmingCount != 0;
+    run.thermometerRed = 0;
     for (int y = 13; y <= 114; ++y) {
-        for (int x = 220; x <= 223; ++x) ThermometerRedAfterGame += ScreenPixel(x, y) == 40;
+        for (int x = 220; x <= 223; ++x) run.thermometerRed += ScreenPixel(x, y) == 40;
     }
     StopGameHooks();
     return 0;
+}
+
+// Plays the game of `run` on the machine with `events`, stopped after `stopAfterMs`.
+int RunGame(GameRun& run, const std::vector<ScriptEvent>& events, uint32_t stopAfterMs) {
+    return RunTestProgram([&run] { return PlayGame(run); }, events, stopAfterMs);
 }
 
 // --- A simple player: every piece goes where it leaves the lowest, smoothest well ----------
@@ -89,7 +97,8 @@ double TapToBestPlace(KeyTaps& keys, const Playfield& board, double now) {
 
 // Watches the game every 20 ms of machine time.
 struct Watcher {
-    const Playfield* board = nullptr;  // the game's board, as its lemmings know it
+    const ScoreEntry* entry = nullptr;  // the game's
+    const Playfield* board = nullptr;   // the game's board, as its lemmings know it
     KeyTaps keys;
     bool needPlan = true;    // the next piece seen falling is a new one
     double dropSentAt = -1;  // when the last drop press went out
@@ -143,8 +152,8 @@ struct Watcher {
             if (splats <= 3) Shot("splat");
         }
         inSplat = dying;
-        if (Entry.lines != lastLines) {
-            lastLines = Entry.lines;
+        if (entry->lines != lastLines) {
+            lastLines = entry->lines;
             if (lastLines <= 6) Shot("rows");
         }
         if (dropSentAt >= 0 && now > dropSentAt) {
@@ -159,17 +168,16 @@ struct Watcher {
     }
 };
 
-Watcher* Watching = nullptr;
-
-std::vector<ScriptEvent> WatchEvery20Ms(Watcher& watcher, uint32_t untilMs) {
-    Watching = &watcher;
+// `watcher` looks at the game of `run`.
+std::vector<ScriptEvent> WatchEvery20Ms(Watcher& watcher, const GameRun& run, uint32_t untilMs) {
+    watcher.entry = &run.entry;
     std::vector<ScriptEvent> events;
     for (uint32_t ms = 20; ms < untilMs; ms += 20) {
-        events.push_back(At(ms, [ms] { Watching->Look(ms); }));
+        events.push_back(At(ms, [&watcher, ms] { watcher.Look(ms); }));
     }
     for (uint32_t ms = 500; ms < 4000; ms += 500) {
-        events.push_back(
-            At(ms, [ms] { Watching->Shot(std::string(1, 't').append(std::to_string(ms))); }));
+        events.push_back(At(
+            ms, [&watcher, ms] { watcher.Shot(std::string(1, 't').append(std::to_string(ms))); }));
     }
     return events;
 }
@@ -180,51 +188,50 @@ std::vector<ScriptEvent> WatchEvery20Ms(Watcher& watcher, uint32_t untilMs) {
 // more, locked pieces crush some, and the dead are counted in the entry. The game ends with
 // the well emptied of lemmings.
 TEST(LemmingGameTest, LemmingsComeWalkDieAndAreCounted) {
-    Settings = {0, 12, false};
+    GameRun run = {{0, 12, false}};
     Watcher watcher;
-    const int status = RunTestProgram(GameProgram, WatchEvery20Ms(watcher, 400000), 420000);
+    const int status = RunGame(run, WatchEvery20Ms(watcher, run, 400000), 420000);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(watcher.lemmingsAfterStart, 12);
     EXPECT_TRUE(watcher.lemmingsAdded);
-    EXPECT_GT(Entry.lines, 0);
-    EXPECT_GT(Entry.killed, watcher.lemmingsAfterStart);  // more than there were at first
+    EXPECT_GT(run.entry.lines, 0);
+    EXPECT_GT(run.entry.killed, watcher.lemmingsAfterStart);  // more than there were at first
     EXPECT_GT(watcher.splats, 0);
     EXPECT_LE(watcher.maxLemmings, kMaxLemmings);
-    EXPECT_FALSE(LemmingsLeft);
+    EXPECT_FALSE(run.lemmingsLeft);
 }
 
 // Without memory for a single record the game still runs to its end; no lemming is ever
 // linked or counted, and none is killed.
 TEST(LemmingGameTest, GameRunsWithoutMemoryForLemmings) {
-    Settings = {5, 10, true};
+    GameRun run = {{5, 10, true}};
     Watcher watcher;
-    std::vector<ScriptEvent> events = WatchEvery20Ms(watcher, 200000);
-    const int status = RunTestProgram(GameProgram, events, 220000);
+    const int status = RunGame(run, WatchEvery20Ms(watcher, run, 200000), 220000);
     EXPECT_EQ(status, 0);
     EXPECT_GE(watcher.firstPieceMs, 0);
     EXPECT_EQ(watcher.maxLemmings, 0);
     EXPECT_EQ(watcher.board, nullptr);
-    EXPECT_EQ(Entry.killed, 0);
-    EXPECT_FALSE(LemmingsLeft);
+    EXPECT_EQ(run.entry.killed, 0);
+    EXPECT_FALSE(run.lemmingsLeft);
 }
 
 // From a starting height of 23 the game starts with 20 lemmings, the most there can be; the
 // lemmings left at the end are removed without being counted as killed, and the thermometer
 // that the menu keeps shows none.
 TEST(LemmingGameTest, TwentyAtMostAndNoneLeftAfterTheGame) {
-    Settings = {0, 23, false};
+    GameRun run = {{0, 23, false}};
     Watcher watcher;
-    std::vector<ScriptEvent> events = WatchEvery20Ms(watcher, 8000);
+    std::vector<ScriptEvent> events = WatchEvery20Ms(watcher, run, 8000);
     events.push_back(KeyDown(6000, "Esc"));
     events.push_back(KeyUp(6030, "Esc"));
     events.push_back(KeyDown(7000, "Space"));
     events.push_back(KeyUp(7030, "Space"));
-    const int status = RunTestProgram(GameProgram, events, 20000);
+    const int status = RunGame(run, events, 20000);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(watcher.maxLemmings, kMaxLemmings);
-    EXPECT_EQ(Entry.killed, 0);
-    EXPECT_FALSE(LemmingsLeft);
-    EXPECT_EQ(ThermometerRedAfterGame, 0);
+    EXPECT_EQ(run.entry.killed, 0);
+    EXPECT_FALSE(run.lemmingsLeft);
+    EXPECT_EQ(run.thermometerRed, 0);
 }
 
 namespace {
@@ -251,7 +258,6 @@ struct PauseWatch {
     uint8_t countAfter = 0;
     uint8_t rowPaused = 0, rowLater = 0;
 };
-PauseWatch Paused;
 
 }  // namespace
 
@@ -259,42 +265,42 @@ PauseWatch Paused;
 // tick and comes back whole when the pause ends, and then they walk on. Before any line is
 // cleared a pause costs nothing.
 TEST(LemmingGameTest, APauseFreezesTheLemmingsAndGivesTheirCountBack) {
-    Settings = {0, 8, false};
-    Paused = PauseWatch{};
+    GameRun run = {{0, 8, false}};
+    PauseWatch paused;
     std::vector<ScriptEvent> events;
-    events.push_back(At(2900, [] { Paused.countBefore = LemmingCount; }));
+    events.push_back(At(2900, [&] { paused.countBefore = LemmingCount; }));
     events.push_back(KeyDown(3000, "Backspace"));
     events.push_back(KeyUp(3030, "Backspace"));
     for (uint32_t ms = 3100; ms < 6000; ms += 100) {
-        events.push_back(At(ms, [] { Paused.countsDuring.push_back(LemmingCount); }));
+        events.push_back(At(ms, [&] { paused.countsDuring.push_back(LemmingCount); }));
     }
-    events.push_back(At(3200, [] {
-        Paused.spotsPaused = LemmingSpots();
-        Paused.rowPaused = CurrentPiece.row;
+    events.push_back(At(3200, [&] {
+        paused.spotsPaused = LemmingSpots();
+        paused.rowPaused = CurrentPiece.row;
     }));
-    events.push_back(At(5900, [] {
-        Paused.spotsLater = LemmingSpots();
-        Paused.rowLater = CurrentPiece.row;
+    events.push_back(At(5900, [&] {
+        paused.spotsLater = LemmingSpots();
+        paused.rowLater = CurrentPiece.row;
     }));
     events.push_back(KeyDown(6000, "Backspace"));
     events.push_back(KeyUp(6030, "Backspace"));
-    events.push_back(At(7000, [] {
-        Paused.countAfter = LemmingCount;
-        Paused.spotsAfter = LemmingSpots();
+    events.push_back(At(7000, [&] {
+        paused.countAfter = LemmingCount;
+        paused.spotsAfter = LemmingSpots();
     }));
     events.push_back(KeyDown(7100, "Esc"));
     events.push_back(KeyUp(7130, "Esc"));
-    ASSERT_EQ(RunTestProgram(GameProgram, events, 30000), 0);
-    EXPECT_EQ(Paused.countBefore, 8);
-    for (uint8_t count : Paused.countsDuring) EXPECT_EQ(count, 0);
-    ASSERT_EQ(Paused.spotsPaused.size(), 8u);
-    EXPECT_EQ(Paused.spotsLater, Paused.spotsPaused);
-    EXPECT_EQ(Paused.rowLater, Paused.rowPaused);
-    EXPECT_EQ(Paused.countAfter, 8);
-    ASSERT_EQ(Paused.spotsAfter.size(), 8u);
-    EXPECT_NE(Paused.spotsAfter, Paused.spotsPaused);
-    EXPECT_EQ(ReadScore(Entry), StartBonus(0, 8));
-    EXPECT_EQ(Entry.lines, 0);
+    ASSERT_EQ(RunGame(run, events, 30000), 0);
+    EXPECT_EQ(paused.countBefore, 8);
+    for (uint8_t count : paused.countsDuring) EXPECT_EQ(count, 0);
+    ASSERT_EQ(paused.spotsPaused.size(), 8u);
+    EXPECT_EQ(paused.spotsLater, paused.spotsPaused);
+    EXPECT_EQ(paused.rowLater, paused.rowPaused);
+    EXPECT_EQ(paused.countAfter, 8);
+    ASSERT_EQ(paused.spotsAfter.size(), 8u);
+    EXPECT_NE(paused.spotsAfter, paused.spotsPaused);
+    EXPECT_EQ(ReadScore(run.entry), StartBonus(0, 8));
+    EXPECT_EQ(run.entry.lines, 0);
 }
 
 namespace {
@@ -311,6 +317,7 @@ uint8_t LandingRow(const Playfield& board, const PieceShape& cells, uint8_t colu
 // the last one earned: the drop steps, the crushed lemmings, the rest row with the lemmings
 // left, the rows, and a new lemming per row while fewer than 20 are out, else the full house.
 struct Ledger {
+    const ScoreEntry* entry = nullptr;  // the game's
     GameMode mode = kGameKill;
     uint8_t level = 0;
     int quitAfterPieces = 80;
@@ -429,9 +436,9 @@ struct Ledger {
         falling = true;
         boardAtStart = *board;
         last = CurrentPiece;
-        score = Entry.score;
-        killed = Entry.killed;
-        lines = Entry.lines;
+        score = entry->score;
+        killed = entry->killed;
+        lines = entry->lines;
         lemmings = LemmingCount;
         dropRow = -1;
         // Presses meant for the last piece are dropped; their releases still go out.
@@ -461,11 +468,11 @@ struct Ledger {
             if (!falling) {
                 StartPiece(now);
             } else if (BoardChanged()) {
-                Book(Entry.score, Entry.killed, Entry.lines, LemmingCount);
+                Book(entry->score, entry->killed, entry->lines, LemmingCount);
                 StartPiece(now);
             } else {
                 last = CurrentPiece;
-                if (dropRow < 0 && Entry.score != score) {
+                if (dropRow < 0 && entry->score != score) {
                     ++mismatches;
                     ADD_FAILURE() << "the score changed while piece " << pieces + 1 << " fell";
                 }
@@ -474,8 +481,6 @@ struct Ledger {
         SendDueKeys(now);
     }
 };
-
-Ledger* Books = nullptr;
 
 struct LedgerCase {
     GameMode mode;
@@ -490,31 +495,30 @@ class LemmingLedgerTest : public testing::TestWithParam<LedgerCase> {};
 // that survived the lock, the drop bonus counts the lemmings out, and every cleared row
 // brings a lemming or, with 20 out, the full house.
 TEST_P(LemmingLedgerTest, EveryLockEarnsWhatItsLemmingsAndRowsAreWorth) {
-    Settings = {0, GetParam().height, false, GetParam().mode};
+    GameRun run = {{0, GetParam().height, false, GetParam().mode}};
     Ledger ledger;
+    ledger.entry = &run.entry;
     ledger.mode = GetParam().mode;
-    Books = &ledger;
     std::vector<ScriptEvent> events;
     for (uint32_t ms = 20; ms < 600000; ms += 20) {
-        events.push_back(At(ms, [ms] { Books->Look(ms); }));
+        events.push_back(At(ms, [&ledger, ms] { ledger.Look(ms); }));
     }
-    const int status = RunTestProgram(GameProgram, events, 620000);
-    Books = nullptr;
-    ASSERT_EQ(status, 0);
+    ASSERT_EQ(RunGame(run, events, 620000), 0);
+    ScoreEntry& entry = run.entry;
     if (ledger.quitting) {
         // The piece falling at the quit is neither locked nor scored.
-        EXPECT_EQ(ReadScore(Entry), ledger.score);
-        EXPECT_EQ(Entry.killed, ledger.killed);
-        EXPECT_EQ(Entry.lines, ledger.lines);
+        EXPECT_EQ(ReadScore(entry), ledger.score);
+        EXPECT_EQ(entry.killed, ledger.killed);
+        EXPECT_EQ(entry.lines, ledger.lines);
     } else {
-        ledger.Book(ReadScore(Entry), Entry.killed, Entry.lines, -1);
+        ledger.Book(ReadScore(entry), entry.killed, entry.lines, -1);
     }
     EXPECT_EQ(ledger.mismatches, 0);
     EXPECT_GE(ledger.pieces, 30);
     EXPECT_GT(ledger.crushes, 0);
     EXPECT_GT(ledger.drops, 0);
     EXPECT_GT(ledger.fullHouses, 0);
-    EXPECT_FALSE(LemmingsLeft);
+    EXPECT_FALSE(run.lemmingsLeft);
 }
 
 INSTANTIATE_TEST_SUITE_P(KillAndAlive, LemmingLedgerTest,
