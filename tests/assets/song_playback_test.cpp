@@ -80,17 +80,13 @@ std::vector<uint8_t> SongOfOneVoice(const std::vector<SongEvent>& events, int vo
     return song;
 }
 
-const uint8_t* g_song = nullptr;
-MachineTime g_play_for = 0;
-MachineTime g_started = 0;
-
 // What the game does with its music: the FM chip found and reset, the sequencer's timer
-// installed, the song started looping.
-int PlaySong() {
+// installed, the song started looping; played for `playFor` from `*started` on.
+int PlaySong(const uint8_t* song, MachineTime playFor, MachineTime* started) {
     StartMusic();
-    g_started = Now();
-    MusicStart(g_song);
-    while (Now() - g_started < g_play_for) WaitForInterrupt();
+    *started = Now();
+    MusicStart(song);
+    while (Now() - *started < playFor) WaitForInterrupt();
     MusicRemoveTimer();
     return 0;
 }
@@ -104,11 +100,12 @@ struct Played {
 Played Play(const uint8_t* song, int passes) {
     const double lead = TimerPeriodSeconds(kSequencerStartTempo, kSequencerStartDivision);
     const double seconds = passes * PassSeconds(SongEvents(), SongDivision());
-    g_song = song;
-    g_play_for = static_cast<MachineTime>(std::ceil((lead + seconds) * kPitClock));
+    const auto playFor = static_cast<MachineTime>(std::ceil((lead + seconds) * kPitClock));
+    MachineTime started = 0;
     std::vector<int16_t> stereo;
-    EXPECT_EQ(RunTestProgramWithAudio(PlaySong, &stereo), 0);
-    const double origin = static_cast<double>(g_started) / kPitClock + lead;
+    EXPECT_EQ(RunTestProgramWithAudio([&] { return PlaySong(song, playFor, &started); }, &stereo),
+              0);
+    const double origin = static_cast<double>(started) / kPitClock + lead;
     const size_t first = static_cast<size_t>(std::llround(origin * kAudioRate));
     const size_t frames = static_cast<size_t>(std::llround(seconds * kAudioRate));
     Played played;

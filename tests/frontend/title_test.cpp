@@ -26,18 +26,23 @@ struct TitleRun {
     bool keyLeft;
 };
 
-TitleRun Outcome;
-
-int TitleProgram() {
+int TitleProgram(TitleRun& outcome) {
     StartScreen();
     StartMenuMouse();
     SetPalette(BlackPalette);
-    Outcome.startTick = TickCount();
+    outcome.startTick = TickCount();
     TitleSequence();
-    Outcome.endTick = TickCount();
-    Outcome.end = Now();
-    Outcome.keyLeft = KeyWaiting();
+    outcome.endTick = TickCount();
+    outcome.end = Now();
+    outcome.keyLeft = KeyWaiting();
     return 0;
+}
+
+// Runs the title with `events` and returns how it went.
+TitleRun RunTitle(const std::vector<ScriptEvent>& events = {}) {
+    TitleRun outcome = {};
+    RunTestProgram([&outcome] { return TitleProgram(outcome); }, events);
+    return outcome;
 }
 
 // The signature's rectangle on the screen.
@@ -58,26 +63,26 @@ TEST_F(TitleTest, AKeyEndsItAndIsConsumed) {
         SCOPED_TRACE(key);
         std::vector<ScriptEvent> events;
         Press(events, 1000, key);
-        RunTestProgram(TitleProgram, events);
-        EXPECT_FALSE(Outcome.keyLeft);
-        EXPECT_GT(Outcome.end, MillisecondsToMachineTime(1000));
-        EXPECT_LT(Outcome.end, MillisecondsToMachineTime(1300));
+        const TitleRun outcome = RunTitle(events);
+        EXPECT_FALSE(outcome.keyLeft);
+        EXPECT_GT(outcome.end, MillisecondsToMachineTime(1000));
+        EXPECT_LT(outcome.end, MillisecondsToMachineTime(1300));
     }
 }
 
 TEST_F(TitleTest, AClickEndsIt) {
     std::vector<ScriptEvent> events;
     Click(events, 2000, 100, 100);
-    RunTestProgram(TitleProgram, events);
-    EXPECT_GT(Outcome.end, MillisecondsToMachineTime(2000));
-    EXPECT_LT(Outcome.end, MillisecondsToMachineTime(2300));
+    const TitleRun outcome = RunTitle(events);
+    EXPECT_GT(outcome.end, MillisecondsToMachineTime(2000));
+    EXPECT_LT(outcome.end, MillisecondsToMachineTime(2300));
     EXPECT_EQ(MouseClicked, 0);
 }
 
 TEST_F(TitleTest, UntouchedItEndsAfter546Ticks) {
-    RunTestProgram(TitleProgram);
+    const TitleRun outcome = RunTitle();
     // The fades at either end take a few retraces; the wait itself is 546 ticks.
-    const uint16_t ticks = uint16_t(Outcome.endTick - Outcome.startTick);
+    const uint16_t ticks = uint16_t(outcome.endTick - outcome.startTick);
     EXPECT_GE(ticks, 546);
     EXPECT_LE(ticks, 550);
 }
@@ -98,7 +103,7 @@ TEST_F(TitleTest, TheSignatureStartsUprightAndIsUpsideDownEighteenTicksLater) {
     }
     Press(events, 3000, "Esc");
     LastFrameTick = 0;
-    RunTestProgram(TitleProgram, events);
+    RunTitle(events);
     ASSERT_GT(frames.size(), 20u);
     EXPECT_EQ(frames[0].pixels, Tilted(0));
     EXPECT_EQ(uint16_t(frames[18].tick - frames[0].tick), 18);
