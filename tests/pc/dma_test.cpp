@@ -51,15 +51,12 @@ struct Seen {
     uint16_t address, count;
     uint8_t status, status_again;
 };
-Seen seen;
-Case current;
 
-int ProgramAndTake() {
-    Case c = current;
+// Programs the channel of `c`, lets a device take its block and notes what the ports show.
+int ProgramAndTake(const Case& c, Seen& seen) {
     uint32_t units = uint32_t{c.count} + 1;
     uint32_t bytes = c.channel < 4 ? units : 2 * units;
     FillPattern(c.address, bytes + 16);
-    seen = Seen{};
     seen.masked_before = DmaChannelMasked(c.channel);
     ProgramDma(c.channel, c.address, c.count, kSingleCycleRead);
     seen.masked_after = DmaChannelMasked(c.channel);
@@ -76,8 +73,8 @@ int ProgramAndTake() {
 
 TEST(DmaTest, ChannelsDeliverTheirBlockAndReachTerminalCount) {
     for (const Case& c : kCases) {
-        current = c;
-        ASSERT_EQ(RunTestProgram(ProgramAndTake), 0);
+        Seen seen = {};
+        ASSERT_EQ(RunTestProgram([&] { return ProgramAndTake(c, seen); }), 0);
         uint32_t bytes = c.channel < 4 ? uint32_t{c.count} + 1 : 2 * (uint32_t{c.count} + 1);
         SCOPED_TRACE(int{c.channel});
         EXPECT_TRUE(seen.masked_before);

@@ -84,12 +84,10 @@ struct TransferResult {
     int irqs;
     MachineTime irq_time;
 };
-TransferResult result;
 
 constexpr uint16_t kCount = 999;  // 1,000 bytes
 
-int SingleCycleProgram() {
-    result = TransferResult{};
+int SingleCycleProgram(TransferResult& result) {
     InstallCardInterrupt();
     result.reset_ok = DspReset(kBase);
     FillBuffer(kCount + 1);
@@ -136,7 +134,8 @@ TEST_F(SoundBlasterTest, ResetAnswerWaitsForTheResetLineToFall) {
 }
 
 TEST_F(SoundBlasterTest, SingleCycleTransferEndsAfterItsBytesAtTheObtainedRate) {
-    ASSERT_EQ(RunTestProgram(SingleCycleProgram), 0);
+    TransferResult result = {};
+    ASSERT_EQ(RunTestProgram([&] { return SingleCycleProgram(result); }), 0);
     EXPECT_TRUE(result.reset_ok);
     EXPECT_FALSE(result.terminal_count_early);
     EXPECT_EQ(result.irqs, 1);
@@ -156,7 +155,8 @@ TEST_F(SoundBlasterTest, TransferUsesTheConfiguredChannelAndLine) {
         Config().sound_card.dma = c.dma;
         Config().sound_card.irq = c.irq;
         card_irq = c.irq;
-        ASSERT_EQ(RunTestProgram(SingleCycleProgram), 0);
+        TransferResult result = {};
+        ASSERT_EQ(RunTestProgram([&] { return SingleCycleProgram(result); }), 0);
         EXPECT_EQ(result.irqs, 1) << int{c.dma} << " " << int{c.irq};
         EXPECT_EQ(result.status_after & 0x0F, 1 << c.dma) << int{c.dma};
     }
@@ -189,8 +189,7 @@ TEST_F(SoundBlasterTest, InterruptNeedsTheStatusReadBeforeTheNextOne) {
     EXPECT_EQ(RunTestProgram(UnacknowledgedProgram), 12);
 }
 
-int HighSpeedProgram() {
-    result = TransferResult{};
+int HighSpeedProgram(TransferResult& result) {
     InstallCardInterrupt();
     DspReset(kBase);
     ProgramDma(1, kBuffer, 4409, kAutoInitRead);
@@ -208,16 +207,16 @@ int HighSpeedProgram() {
 }
 
 TEST_F(SoundBlasterTest, HighSpeedTransferEndsAfterItsBlock) {
-    ASSERT_EQ(RunTestProgram(HighSpeedProgram), 0);
+    TransferResult result = {};
+    ASSERT_EQ(RunTestProgram([&] { return HighSpeedProgram(result); }), 0);
     MachineTime expected = result.started + MicrosecondsToTime(4410 * 23);
     EXPECT_NEAR(static_cast<double>(result.irq_time), static_cast<double>(expected),
                 static_cast<double>(MicrosecondsToTime(10)));
     EXPECT_EQ(result.status_after & 0x02, 0x02);
 }
 
-// Stops a running transfer after 10 ms in the way `how` names; returns irqs * 100 + status.
-int stop_how = 0;
-int StopTransferProgram() {
+// Stops a running transfer after 10 ms in the way `stop_how` names; returns irqs * 100 + status.
+int StopTransferProgram(int stop_how) {
     InstallCardInterrupt();
     DspReset(kBase);
     ProgramDma(1, kBuffer, 9999, kAutoInitRead);
@@ -244,13 +243,11 @@ int StopTransferProgram() {
 }
 
 TEST_F(SoundBlasterTest, HaltStopsASingleCycleTransferWithoutItsInterrupt) {
-    stop_how = 1;
-    EXPECT_EQ(RunTestProgram(StopTransferProgram), 100);
+    EXPECT_EQ(RunTestProgram([] { return StopTransferProgram(1); }), 100);
 }
 
 TEST_F(SoundBlasterTest, MaskingTheChannelStopsAHighSpeedTransfer) {
-    stop_how = 2;
-    EXPECT_EQ(RunTestProgram(StopTransferProgram), 100);
+    EXPECT_EQ(RunTestProgram([] { return StopTransferProgram(2); }), 100);
 }
 
 TEST_F(SoundBlasterTest, HighSpeedModeIgnoresCommandsUntilTheBlockEnds) {
