@@ -22,29 +22,32 @@
 
 namespace {
 
-std::vector<uint16_t> g_ticks;
-
-int WatchTickWrap() {
+// The tick count set just before its wrap, and each of its next three values.
+std::vector<uint16_t> WatchTickWrap() {
+    std::vector<uint16_t> seen;
     uint8_t* ticks = PhysicalPointer(kBiosDataAddress + 0x6C);
     ticks[0] = 0xFE;
     ticks[1] = 0xFF;
     uint16_t last = TickCount();
-    g_ticks.push_back(last);
-    while (g_ticks.size() < 4) {
+    seen.push_back(last);
+    while (seen.size() < 4) {
         uint16_t now = TickCount();
         if (now != last) {
-            g_ticks.push_back(now);
+            seen.push_back(now);
             last = now;
         }
         WaitForInterrupt();
     }
-    return 0;
+    return seen;
 }
 
 TEST(TickCount, WrapsFrom65535ToZero) {
-    g_ticks.clear();
-    RunTestProgram(WatchTickWrap);
-    EXPECT_EQ(g_ticks, (std::vector<uint16_t>{0xFFFE, 0xFFFF, 0x0000, 0x0001}));
+    std::vector<uint16_t> ticks;
+    RunTestProgram([&] {
+        ticks = WatchTickWrap();
+        return 0;
+    });
+    EXPECT_EQ(ticks, (std::vector<uint16_t>{0xFFFE, 0xFFFF, 0x0000, 0x0001}));
 }
 
 TEST(TickCount, ElapsedTicksAcrossTheWrap) {
@@ -57,18 +60,15 @@ TEST(TickCount, ElapsedTicksAcrossTheWrap) {
     }
 }
 
-uint16_t g_ticks_per_minute;
-
-int CountTicksForAMinute() {
-    uint16_t start = TickCount();
-    DelayMs(60000);
-    g_ticks_per_minute = TicksBetween(start, TickCount());
-    return 0;
-}
-
 TEST(TickCount, AdvancesAbout18Point2TimesASecond) {
-    RunTestProgram(CountTicksForAMinute);
-    EXPECT_NEAR(g_ticks_per_minute, 1092, 1);
+    uint16_t ticks_per_minute = 0;
+    RunTestProgram([&] {
+        uint16_t start = TickCount();
+        DelayMs(60000);
+        ticks_per_minute = TicksBetween(start, TickCount());
+        return 0;
+    });
+    EXPECT_NEAR(ticks_per_minute, 1092, 1);
 }
 
 TEST(TickCount, StartsFromTheTimeOfDay) {
@@ -87,41 +87,42 @@ TEST(TickCount, StartsFromTheTimeOfDay) {
     EXPECT_EQ(seconds_later, 3602u);
 }
 
-std::vector<uint8_t> g_read_back;
-
-int WriteAndReadDac() {
+// Writes colour registers 5 and 6, reads them back and then register 1.
+std::vector<uint8_t> WriteAndReadDac() {
+    std::vector<uint8_t> read_back;
     PortOut(0x3C8, 5);
     for (uint8_t value : std::initializer_list<uint8_t>{63, 64 + 7, 1, 10, 20, 30}) {
         PortOut(0x3C9, value);
     }
     PortOut(0x3C7, 5);
     for (int i = 0; i < 6; ++i) {
-        g_read_back.push_back(PortIn(0x3C9));
+        read_back.push_back(PortIn(0x3C9));
     }
     PortOut(0x3C7, 1);
     for (int i = 0; i < 3; ++i) {
-        g_read_back.push_back(PortIn(0x3C9));
+        read_back.push_back(PortIn(0x3C9));
     }
-    return 0;
+    return read_back;
 }
 
 TEST(Vga, ColourRegistersKeepSixBitsAndAutoIncrement) {
-    g_read_back.clear();
-    RunTestProgram(WriteAndReadDac);
+    std::vector<uint8_t> read_back;
+    RunTestProgram([&] {
+        read_back = WriteAndReadDac();
+        return 0;
+    });
     // Registers 5 and 6 as written (six bits each), then register 1 of the default palette.
-    EXPECT_EQ(g_read_back, (std::vector<uint8_t>{63, 7, 1, 10, 20, 30, 0, 0, 42}));
+    EXPECT_EQ(read_back, (std::vector<uint8_t>{63, 7, 1, 10, 20, 30, 0, 0, 42}));
 }
 
-std::vector<MachineTime> g_starts;
-std::vector<MachineTime> g_ends;
-
-int WatchRetraceForOneSecond() {
+// When the retraces of one second start and end.
+int WatchRetraceForOneSecond(std::vector<MachineTime>& starts, std::vector<MachineTime>& ends) {
     MachineTime end = Now() + kPitClock;
     bool was_in_retrace = PortIn(0x3DA) & 0x08;
     while (Now() < end) {
         bool in_retrace = PortIn(0x3DA) & 0x08;
         if (in_retrace != was_in_retrace) {
-            (in_retrace ? g_starts : g_ends).push_back(Now());
+            (in_retrace ? starts : ends).push_back(Now());
             was_in_retrace = in_retrace;
         }
         WaitForInterrupt();
@@ -130,19 +131,19 @@ int WatchRetraceForOneSecond() {
 }
 
 TEST(Vga, RetraceComesSeventyTimesASecondAndIsShort) {
-    g_starts.clear();
-    g_ends.clear();
-    RunTestProgram(WatchRetraceForOneSecond);
-    ASSERT_GE(g_starts.size(), 69u);
-    ASSERT_LE(g_starts.size(), 70u);
-    ASSERT_GE(g_ends.size(), 69u);
+    std::vector<MachineTime> starts;
+    std::vector<MachineTime> ends;
+    RunTestProgram([&] { return WatchRetraceForOneSecond(starts, ends); });
+    ASSERT_GE(starts.size(), 69u);
+    ASSERT_LE(starts.size(), 70u);
+    ASSERT_GE(ends.size(), 69u);
     // Each wait wakes at an edge: a retrace starts a frame after the previous one and lasts
     // about 64 us.
-    for (size_t i = 0; i + 1 < g_starts.size(); ++i) {
-        EXPECT_NEAR(static_cast<double>(g_starts[i + 1] - g_starts[i]), kPitClock / 70.0, 3.0);
+    for (size_t i = 0; i + 1 < starts.size(); ++i) {
+        EXPECT_NEAR(static_cast<double>(starts[i + 1] - starts[i]), kPitClock / 70.0, 3.0);
     }
-    size_t end_index = g_ends[0] < g_starts[0] ? 1 : 0;
-    const MachineTime length = g_ends[end_index] - g_starts[0];
+    size_t end_index = ends[0] < starts[0] ? 1 : 0;
+    const MachineTime length = ends[end_index] - starts[0];
     EXPECT_NEAR(static_cast<double>(MachineTimeToMicroseconds(length)), 64.0, 5.0);
 }
 
@@ -152,10 +153,9 @@ struct ModeState {
     uint8_t palette_15_red;
     uint8_t text_char, text_attribute;
 };
-ModeState g_modes;
 
-int SwitchModes() {
-    g_modes.mode_before = VideoGetMode();
+int SwitchModes(ModeState& modes) {
+    modes.mode_before = VideoGetMode();
     uint8_t* screen = PhysicalPointer(kFrameBufferAddress);
     std::memset(screen, 9, 64000);
     PortOut(0x3C8, 15);
@@ -163,29 +163,30 @@ int SwitchModes() {
     PortOut(0x3C9, 1);
     PortOut(0x3C9, 1);
     VideoSetMode(0x13);
-    g_modes.mode_after = VideoGetMode();
-    g_modes.first_pixel = screen[0];
-    g_modes.last_pixel = screen[63999];
+    modes.mode_after = VideoGetMode();
+    modes.first_pixel = screen[0];
+    modes.last_pixel = screen[63999];
     PortOut(0x3C7, 15);
-    g_modes.palette_15_red = PortIn(0x3C9);
+    modes.palette_15_red = PortIn(0x3C9);
     uint8_t* text = PhysicalPointer(kTextPageAddress);
     text[0] = 'X';
     text[1] = 0x1F;
     VideoSetMode(0x03);
-    g_modes.text_char = text[0];
-    g_modes.text_attribute = text[1];
+    modes.text_char = text[0];
+    modes.text_attribute = text[1];
     return 0;
 }
 
 TEST(Vga, ModeSwitchesClearTheScreenAndLoadTheDefaultColours) {
-    RunTestProgram(SwitchModes);
-    EXPECT_EQ(g_modes.mode_before, 3);
-    EXPECT_EQ(g_modes.mode_after, 0x13);
-    EXPECT_EQ(g_modes.first_pixel, 0);
-    EXPECT_EQ(g_modes.last_pixel, 0);
-    EXPECT_EQ(g_modes.palette_15_red, 63);
-    EXPECT_EQ(g_modes.text_char, ' ');
-    EXPECT_EQ(g_modes.text_attribute, 0x07);
+    ModeState modes = {};
+    RunTestProgram([&] { return SwitchModes(modes); });
+    EXPECT_EQ(modes.mode_before, 3);
+    EXPECT_EQ(modes.mode_after, 0x13);
+    EXPECT_EQ(modes.first_pixel, 0);
+    EXPECT_EQ(modes.last_pixel, 0);
+    EXPECT_EQ(modes.palette_15_red, 63);
+    EXPECT_EQ(modes.text_char, ' ');
+    EXPECT_EQ(modes.text_attribute, 0x07);
 }
 
 TEST(Vga, DisplayCombinationReportsTheCard) {
