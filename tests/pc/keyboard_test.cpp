@@ -86,47 +86,44 @@ TEST(KeyboardController, QuitTypesEscRegularly) {
                 static_cast<double>(MillisecondsToMachineTime(150)), 2.0);
 }
 
-std::vector<uint16_t> g_keys;
-std::vector<bool> g_waiting;
-
-int ReadThreeCharacters() {
+// Three characters read, and after each whether another key was waiting.
+int ReadThreeCharacters(std::vector<uint16_t>& keys, std::vector<bool>& waiting) {
     for (int i = 0; i < 3; ++i) {
-        g_keys.push_back(ReadKey());
-        g_waiting.push_back(KeyWaiting());
+        keys.push_back(ReadKey());
+        waiting.push_back(KeyWaiting());
     }
     return 0;
 }
 
 TEST(DosKeyboard, KeyWithoutCharacterGivesZeroThenScanCode) {
-    g_keys.clear();
-    g_waiting.clear();
-    RunTestProgram(ReadThreeCharacters,
+    std::vector<uint16_t> keys;
+    std::vector<bool> waiting;
+    RunTestProgram([&] { return ReadThreeCharacters(keys, waiting); },
                    {KeyDown(100, "Up"), KeyUp(130, "Up"), KeyDown(200, "x"), KeyUp(230, "x")});
-    EXPECT_EQ(g_keys, (std::vector<uint16_t>{0, 0x48, 'x'}));
+    EXPECT_EQ(keys, (std::vector<uint16_t>{0, 0x48, 'x'}));
     // Between the two halves of the arrow a key is waiting; after it, none until 'x'.
-    EXPECT_EQ(g_waiting, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(waiting, (std::vector<bool>{true, false, false}));
 }
 
-std::vector<uint16_t> g_bios_keys;
-
-int ReadBiosKeys() {
+// The keys in the BIOS's buffer after a second.
+int ReadBiosKeys(std::vector<uint16_t>& keys) {
     DelayMs(1000);
     while (BiosKeyAvailable()) {
-        g_bios_keys.push_back(BiosReadKey());
+        keys.push_back(BiosReadKey());
     }
     return 0;
 }
 
 TEST(BiosKeyboard, BufferHoldsCharactersAndScanCodesOfMakeCodesOnly) {
-    g_bios_keys.clear();
+    std::vector<uint16_t> bios_keys;
     RunTestProgram(
-        ReadBiosKeys,
+        [&] { return ReadBiosKeys(bios_keys); },
         {KeyDown(10, "Shift"), At(20, [] { PostKey(0x1E, false, true, 'A'); }),
          At(40, [] { PostKey(0x1E, false, false, 0); }), KeyUp(50, "Shift"), KeyDown(60, "F1"),
          KeyUp(70, "F1"), KeyDown(80, "Esc"), KeyUp(90, "Esc"), KeyDown(100, "Right"),
          KeyUp(110, "Right"), At(120, [] { PostKey(0x2E, false, true, 0x87); }),
          At(130, [] { PostKey(0x2E, false, false, 0); })});
-    EXPECT_EQ(g_bios_keys, (std::vector<uint16_t>{0x1E41, 0x3B00, 0x011B, 0x4D00, 0x2E87}));
+    EXPECT_EQ(bios_keys, (std::vector<uint16_t>{0x1E41, 0x3B00, 0x011B, 0x4D00, 0x2E87}));
 }
 
 // Ctrl with each letter, from 'a' to 'z': the key as a script names it, with the character the
@@ -146,20 +143,20 @@ std::vector<ScriptEvent> CtrlLetters(bool with_text) {
 }
 
 // More keys than the buffer holds: each is read as it comes.
-int ReadTwentySixKeys() {
-    for (int i = 0; i < 26; ++i) g_bios_keys.push_back(BiosReadKey());
+int ReadTwentySixKeys(std::vector<uint16_t>& keys) {
+    for (int i = 0; i < 26; ++i) keys.push_back(BiosReadKey());
     return 0;
 }
 
 TEST(BiosKeyboard, CtrlWithALetterGivesItsControlCode) {
     for (const bool with_text : {false, true}) {
-        g_bios_keys.clear();
-        RunTestProgram(ReadTwentySixKeys, CtrlLetters(with_text));
-        ASSERT_EQ(g_bios_keys.size(), 26u) << with_text;
+        std::vector<uint16_t> bios_keys;
+        RunTestProgram([&] { return ReadTwentySixKeys(bios_keys); }, CtrlLetters(with_text));
+        ASSERT_EQ(bios_keys.size(), 26u) << with_text;
         for (int i = 0; i < 26; ++i) {
             NamedKey key{};
             LookUpKey(std::string(1, char('a' + i)), &key);
-            EXPECT_EQ(g_bios_keys[i], (key.scan_code << 8) | (i + 1))
+            EXPECT_EQ(bios_keys[i], (key.scan_code << 8) | (i + 1))
                 << "Ctrl+" << char('A' + i) << (with_text ? " with text" : "");
         }
     }
@@ -170,16 +167,16 @@ TEST(BiosKeyboard, CtrlWithALetterGivesItsControlCode) {
 // control code.
 TEST(BiosKeyboard, ControlCodesFollowTheHostsLetterAndNeedCtrlWithoutAlt) {
     constexpr uint8_t kYKey = 0x15, kQKey = 0x10, kEnterKey = 0x1C;
-    g_bios_keys.clear();
+    std::vector<uint16_t> bios_keys;
     RunTestProgram(
-        ReadBiosKeys,
+        [&] { return ReadBiosKeys(bios_keys); },
         {KeyDown(10, "Ctrl"), At(20, [] { PostKey(kYKey, false, true, 'z'); }),
          At(30, [] { PostKey(kYKey, false, false, 0); }),
          At(40, [] { PostKey(kEnterKey, false, true, 0); }),
          At(50, [] { PostKey(kEnterKey, false, false, 0); }), KeyDown(60, "Alt"),
          At(70, [] { PostKey(kQKey, false, true, 0); }),
          At(80, [] { PostKey(kQKey, false, false, 0); }), KeyUp(90, "Alt"), KeyUp(100, "Ctrl")});
-    EXPECT_EQ(g_bios_keys, (std::vector<uint16_t>{0x151A, 0x1C0D, 0x1000}));
+    EXPECT_EQ(bios_keys, (std::vector<uint16_t>{0x151A, 0x1C0D, 0x1000}));
 }
 
 int FillBuffer() {
