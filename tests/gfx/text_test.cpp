@@ -41,14 +41,12 @@ std::vector<uint8_t> TestFont() {
     return font;
 }
 
-std::vector<uint8_t> g_font;
-
 TEST(Font, LoadingCopiesEveryRecordAndTheLastOneForACodeCounts) {
-    g_font = TestFont();
-    RunTestProgram([] {
+    const std::vector<uint8_t> font_bytes = TestFont();
+    RunTestProgram([&] {
         Font font;
         std::memset(&font, 0xAB, sizeof font);
-        LoadFont(g_font.data(), &font);
+        LoadFont(font_bytes.data(), &font);
         EXPECT_EQ(font.height, 7);
         int loaded = 0;
         for (int code = 0; code < 256; ++code) loaded += font.glyphs[code] != nullptr;
@@ -59,9 +57,9 @@ TEST(Font, LoadingCopiesEveryRecordAndTheLastOneForACodeCounts) {
         EXPECT_EQ(font.glyphs[uint8_t('A')][1], 7);
         EXPECT_EQ(font.glyphs[uint8_t('A')][2], 13);
         EXPECT_EQ(font.glyphs[0xFF], nullptr);
-        EXPECT_EQ(
-            std::memcmp(font.glyphs[uint8_t('l')], g_font.data() + g_font.size() - 3 - 3 - 9, 9),
-            0);
+        EXPECT_EQ(std::memcmp(font.glyphs[uint8_t('l')],
+                              font_bytes.data() + font_bytes.size() - 3 - 3 - 9, 9),
+                  0);
         FreeFont(&font);
         for (int code = 0; code < 256; ++code) EXPECT_EQ(font.glyphs[code], nullptr);
         return 0;
@@ -69,15 +67,15 @@ TEST(Font, LoadingCopiesEveryRecordAndTheLastOneForACodeCounts) {
 }
 
 TEST(Font, LoadAndFreeGiveEveryCopyBack) {
-    g_font = TestFont();
-    RunTestProgram([] {
+    const std::vector<uint8_t> font_bytes = TestFont();
+    RunTestProgram([&] {
         DosSetHeapLimit(4096);
         Font font;
         for (int round = 0; round < 500; ++round) {
-            LoadFont(g_font.data(), &font);
+            LoadFont(font_bytes.data(), &font);
             FreeFont(&font);
         }
-        LoadFont(g_font.data(), &font);
+        LoadFont(font_bytes.data(), &font);
         EXPECT_EQ(TextWidth("AMil\x04", &font), 15 + 6 + 149);
         FreeFont(&font);
         return 0;
@@ -85,11 +83,11 @@ TEST(Font, LoadAndFreeGiveEveryCopyBack) {
 }
 
 TEST(Font, GlyphsThatCannotBeCopiedAreLeftOut) {
-    g_font = TestFont();
-    RunTestProgram([] {
+    const std::vector<uint8_t> font_bytes = TestFont();
+    RunTestProgram([&] {
         DosSetHeapLimit(0);
         Font font;
-        LoadFont(g_font.data(), &font);
+        LoadFont(font_bytes.data(), &font);
         EXPECT_EQ(font.height, 7);
         for (int code = 0; code < 256; ++code) EXPECT_EQ(font.glyphs[code], nullptr);
         EXPECT_EQ(TextWidth("AM", &font), 0);
@@ -100,9 +98,9 @@ TEST(Font, GlyphsThatCannotBeCopiedAreLeftOut) {
 }
 
 TEST(Text, WidthSumsTheGlyphsAndCountsNothingForMissingOnes) {
-    g_font = TestFont();
-    RunTestProgram([] {
-        LoadFont(g_font.data(), &GlobalFont);
+    const std::vector<uint8_t> font_bytes = TestFont();
+    RunTestProgram([&] {
+        LoadFont(font_bytes.data(), &GlobalFont);
         struct Case {
             const char* text;
             uint16_t width;
@@ -117,9 +115,9 @@ TEST(Text, WidthSumsTheGlyphsAndCountsNothingForMissingOnes) {
 }
 
 TEST(Text, GlyphsStandEdgeToEdgeAndLeaveTheBackgroundWhereTheirBitsAreZero) {
-    g_font = TestFont();
-    RunTestProgram([] {
-        LoadFont(g_font.data(), &GlobalFont);
+    const std::vector<uint8_t> font_bytes = TestFont();
+    RunTestProgram([&] {
+        LoadFont(font_bytes.data(), &GlobalFont);
         std::memset(FrameBuffer(), 9, kScreenWidth * kScreenHeight);
         DrawText(10, 20, "i?l", 15, 8, &GlobalFont, 1);
         EXPECT_EQ(ScreenPixel(10, 20), 15);
@@ -150,9 +148,9 @@ TEST(Text, GlyphsStandEdgeToEdgeAndLeaveTheBackgroundWhereTheirBitsAreZero) {
 // A text clipped to a place is the same text up to its last column and nothing beyond, also
 // where the edge cuts a glyph in two.
 TEST(Text, ClippedTextStopsAtItsLastColumn) {
-    g_font = TestFont();
-    RunTestProgram([] {
-        LoadFont(g_font.data(), &GlobalFont);
+    const std::vector<uint8_t> font_bytes = TestFont();
+    RunTestProgram([&] {
+        LoadFont(font_bytes.data(), &GlobalFont);
         const int16_t lastX = 10 + 7 + 3;  // inside the second 'A'
         std::vector<uint8_t> whole(kScreenWidth * kScreenHeight), clipped(whole.size());
         std::memset(FrameBuffer(), 9, whole.size());

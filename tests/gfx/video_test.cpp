@@ -16,10 +16,10 @@
 
 namespace {
 
-uint8_t g_palette[768];
-
-void MakeBrightPalette() {
-    for (int i = 0; i < 768; ++i) g_palette[i] = uint8_t(63 - i % 7);
+std::vector<uint8_t> BrightPalette() {
+    std::vector<uint8_t> palette(768);
+    for (int i = 0; i < 768; ++i) palette[i] = uint8_t(63 - i % 7);
+    return palette;
 }
 
 bool DacHolds(const uint8_t* palette) {
@@ -64,13 +64,13 @@ TEST(Video, LeavingAfterTheBossScreenReturnsToTheColourTextMode) {
 }
 
 TEST(Video, FadesEndOnTheirTargetPalette) {
-    MakeBrightPalette();
-    RunTestProgram([] {
+    const std::vector<uint8_t> bright = BrightPalette();
+    RunTestProgram([&] {
         EnterGraphicsMode();
         std::memset(BlackPalette, 0, sizeof BlackPalette);
-        FadePalette(BlackPalette, g_palette, 7);
-        EXPECT_TRUE(DacHolds(g_palette));
-        FadePalette(g_palette, BlackPalette, 7);
+        FadePalette(BlackPalette, bright.data(), 7);
+        EXPECT_TRUE(DacHolds(bright.data()));
+        FadePalette(bright.data(), BlackPalette, 7);
         for (uint8_t component : TestDisplay().palette) EXPECT_EQ(component, 0);
         FadePalette(BlackPalette, GamePalette, 7);
         EXPECT_TRUE(DacHolds(GamePalette));
@@ -81,15 +81,15 @@ TEST(Video, FadesEndOnTheirTargetPalette) {
 }
 
 TEST(Video, AFadeOfNoStepsLoadsTheTargetWithoutWaiting) {
-    MakeBrightPalette();
+    const std::vector<uint8_t> bright = BrightPalette();
     MachineTime elapsed;
     RunTestProgram([&] {
         EnterGraphicsMode();
         WaitRetrace();
         MachineTime start = Now();
-        FadePalette(BlackPalette, g_palette, 0);
+        FadePalette(BlackPalette, bright.data(), 0);
         elapsed = Now() - start;
-        EXPECT_TRUE(DacHolds(g_palette));
+        EXPECT_TRUE(DacHolds(bright.data()));
         return 0;
     });
     // 1,024 port writes, and no wait for the next retrace (a frame is 17,045 clocks).
@@ -97,7 +97,7 @@ TEST(Video, AFadeOfNoStepsLoadsTheTargetWithoutWaiting) {
 }
 
 TEST(Video, EachStepWaitsForOneRetraceAndQuartersTheComponents) {
-    MakeBrightPalette();
+    const std::vector<uint8_t> bright = BrightPalette();
     std::vector<std::vector<uint8_t>> seen;
     MachineTime start;
     MachineTime elapsed;
@@ -111,11 +111,11 @@ TEST(Video, EachStepWaitsForOneRetraceAndQuartersTheComponents) {
     RunTestProgram(
         [&] {
             EnterGraphicsMode();
-            SetPalette(g_palette);
+            SetPalette(bright.data());
             while (Now() < MillisecondsToMachineTime(105)) WaitForInterrupt();
             WaitRetrace();
             start = Now();
-            FadePalette(g_palette, BlackPalette, 7);
+            FadePalette(bright.data(), BlackPalette, 7);
             elapsed = Now() - start;
             return 0;
         },
@@ -125,8 +125,8 @@ TEST(Video, EachStepWaitsForOneRetraceAndQuartersTheComponents) {
     EXPECT_LT(elapsed, 7 * kPitClock / 70 + MillisecondsToMachineTime(3));
     ASSERT_EQ(seen.size(), 3u);
     for (int j = 0; j < 768; ++j) {
-        EXPECT_EQ(seen[0][j], g_palette[j] >> 2) << j;
-        EXPECT_EQ(seen[1][j], g_palette[j] >> 4) << j;
+        EXPECT_EQ(seen[0][j], bright[j] >> 2) << j;
+        EXPECT_EQ(seen[1][j], bright[j] >> 4) << j;
         EXPECT_EQ(seen[2][j], 0) << j;
     }
 }

@@ -21,8 +21,6 @@ DisplaySnapshot SnapshotFromAnotherThread() {
     return snapshot;
 }
 
-uint8_t g_seen[3];
-
 int PaintThreeTimes() {
     VideoSetMode(0x13);
     for (uint8_t colour : std::initializer_list<uint8_t>{11, 22, 33}) {
@@ -35,18 +33,17 @@ int PaintThreeTimes() {
 }
 
 TEST(DisplaySnapshot, OtherThreadsSeeWhatWasPublishedAtARetrace) {
+    uint8_t seen[3] = {};
     RunTestProgram(PaintThreeTimes,
-                   {At(1, [] { g_seen[0] = SnapshotFromAnotherThread().pixels[0]; }),
-                    At(60, [] { g_seen[1] = SnapshotFromAnotherThread().pixels[0]; }),
-                    At(61, [] { g_seen[2] = SnapshotFromAnotherThread().pixels[0]; })});
+                   {At(1, [&] { seen[0] = SnapshotFromAnotherThread().pixels[0]; }),
+                    At(60, [&] { seen[1] = SnapshotFromAnotherThread().pixels[0]; }),
+                    At(61, [&] { seen[2] = SnapshotFromAnotherThread().pixels[0]; })});
     // The first request finds nothing published yet in this run's mode 13h picture; the
     // retrace after it publishes the screen of that moment, which the next request gets.
-    EXPECT_TRUE(g_seen[1] == 11 || g_seen[1] == 22) << int{g_seen[1]};
+    EXPECT_TRUE(seen[1] == 11 || seen[1] == 22) << int{seen[1]};
     // Without a retrace between two requests the second gets the same copy.
-    EXPECT_EQ(g_seen[1], g_seen[2]);
+    EXPECT_EQ(seen[1], seen[2]);
 }
-
-uint8_t g_seen_after[2];
 
 int PaintAfterAWhile() {
     VideoSetMode(0x13);
@@ -60,12 +57,13 @@ int PaintAfterAWhile() {
 // A request made while the picture stands still waits for the first frame that differs, so
 // the host that asked is not woken for the same picture again and misses no change.
 TEST(DisplaySnapshot, ARequestWaitsForTheFrameThatDiffers) {
+    uint8_t seen_after[2] = {};
     RunTestProgram(PaintAfterAWhile,
                    {At(20, [] { SnapshotFromAnotherThread(); }),
-                    At(60, [] { g_seen_after[0] = SnapshotFromAnotherThread().pixels[0]; }),
-                    At(200, [] { g_seen_after[1] = SnapshotFromAnotherThread().pixels[0]; })});
-    EXPECT_EQ(g_seen_after[0], 11);
-    EXPECT_EQ(g_seen_after[1], 22);
+                    At(60, [&] { seen_after[0] = SnapshotFromAnotherThread().pixels[0]; }),
+                    At(200, [&] { seen_after[1] = SnapshotFromAnotherThread().pixels[0]; })});
+    EXPECT_EQ(seen_after[0], 11);
+    EXPECT_EQ(seen_after[1], 22);
 }
 
 DisplaySnapshot GraphicsSnapshot() {
