@@ -21,9 +21,6 @@ namespace {
 
 constexpr uint16_t kDspWritePort = 0x22C;
 
-std::vector<uint8_t> g_sample;
-std::vector<uint8_t> g_second_sample;
-
 // The start-up steps of a card with the given settings.
 void StartCard(uint16_t port, uint16_t irq, uint16_t dma) {
     SoundConfig = {port, irq, dma, 2};
@@ -38,14 +35,14 @@ void StopCard() {
 }
 
 TEST(SamplePorts, ANormalSpeedSampleIsProgrammedByteForByte) {
-    g_sample = MakeSample(469, 22050);
-    RunTestProgram([] {
+    const std::vector<uint8_t> sample = MakeSample(469, 22050);
+    RunTestProgram([&] {
         RecordSoundCard(0x220);
         StartCard(0x220, 7, 1);
         EXPECT_EQ(SoundCardPresent, 1);
         PortOut(0x21, 0xFF);
         PortLog.clear();
-        PlaySample(g_sample.data());
+        PlaySample(sample.data());
         // The first sample after start-up halts the DSP and switches the speaker off first.
         EXPECT_EQ(WritesTo(kDspWritePort),
                   (std::vector<uint8_t>{0xD0, 0xD3, 0x40, 211, 0xD1, 0x14, 0xD4, 0x01}));
@@ -56,7 +53,7 @@ TEST(SamplePorts, ANormalSpeedSampleIsProgrammedByteForByte) {
         EXPECT_EQ(WritesTo(0x03), (std::vector<uint8_t>{0xD4, 0x01}));
         EXPECT_EQ(WritesTo(0x83), (std::vector<uint8_t>{uint8_t(area >> 16)}));
         EXPECT_EQ(WritesTo(0x0B), (std::vector<uint8_t>{0x59}));
-        EXPECT_EQ(std::memcmp(TransferArea(), g_sample.data() + 8, 469), 0);
+        EXPECT_EQ(std::memcmp(TransferArea(), sample.data() + 8, 469), 0);
         // The address, count, page and mode are written with interrupts disabled.
         for (const PortWrite& w : PortLog) {
             if (w.port == 0x02 || w.port == 0x03 || w.port == 0x83 || w.port == 0x0B) {
@@ -71,19 +68,19 @@ TEST(SamplePorts, ANormalSpeedSampleIsProgrammedByteForByte) {
 }
 
 TEST(SamplePorts, AFastSampleUsesHighSpeedAndIsStoppedByMasking) {
-    g_sample = MakeSample(1000, 44100);
-    g_second_sample = MakeSample(300, 22050);
-    RunTestProgram([] {
+    const std::vector<uint8_t> sample = MakeSample(1000, 44100);
+    const std::vector<uint8_t> second_sample = MakeSample(300, 22050);
+    RunTestProgram([&] {
         RecordSoundCard(0x220);
         StartCard(0x220, 7, 1);
-        PlaySample(g_second_sample.data());
+        PlaySample(second_sample.data());
         PortLog.clear();
-        PlaySample(g_sample.data());
+        PlaySample(sample.data());
         // A normal-speed sample is cut off by a halt; 44,100 gives time constant 233.
         EXPECT_EQ(WritesTo(kDspWritePort),
                   (std::vector<uint8_t>{0xD0, 0xD3, 0x40, 233, 0xD1, 0x48, 0xE7, 0x03, 0x91}));
         PortLog.clear();
-        PlaySample(g_second_sample.data());
+        PlaySample(second_sample.data());
         // The high-speed one is cut off by masking its channel: no halt command.
         EXPECT_EQ(WritesTo(kDspWritePort),
                   (std::vector<uint8_t>{0xD3, 0x40, 211, 0xD1, 0x14, 0x2B, 0x01}));
@@ -94,12 +91,12 @@ TEST(SamplePorts, AFastSampleUsesHighSpeedAndIsStoppedByMasking) {
 }
 
 TEST(SamplePorts, TheSecondControllerServesChannelsFiveToSeven) {
-    g_sample = MakeSample(469, 22050);
-    RunTestProgram([] {
+    const std::vector<uint8_t> sample = MakeSample(469, 22050);
+    RunTestProgram([&] {
         RecordSoundCard(0x220);
         StartCard(0x220, 7, 6);
         PortLog.clear();
-        PlaySample(g_sample.data());
+        PlaySample(sample.data());
         uint32_t words = PhysicalAddress(TransferArea()) / 2;
         EXPECT_EQ(WritesTo(0xD4), (std::vector<uint8_t>{0x06, 0x02}));
         EXPECT_EQ(WritesTo(0xD8).size(), 1u);
@@ -114,12 +111,12 @@ TEST(SamplePorts, TheSecondControllerServesChannelsFiveToSeven) {
 }
 
 TEST(SamplePorts, SampleEndIsTheTerminalCountOfTheConfiguredChannel) {
-    g_sample = MakeSample(100, 22050);
-    RunTestProgram([] {
+    const std::vector<uint8_t> sample = MakeSample(100, 22050);
+    RunTestProgram([&] {
         for (uint16_t channel : std::initializer_list<uint16_t>{0, 1, 2, 3, 5, 6, 7}) {
             RecordSoundCard(0x220);
             StartCard(0x220, 5, channel);
-            PlaySample(g_sample.data());
+            PlaySample(sample.data());
             int controller = channel >= 4 ? 1 : 0;
             uint8_t own = uint8_t(1 << (channel % 4));
             DmaStatus[controller] = uint8_t(0xF0 | (0x0F & ~own));
@@ -134,16 +131,16 @@ TEST(SamplePorts, SampleEndIsTheTerminalCountOfTheConfiguredChannel) {
 }
 
 TEST(SamplePorts, NothingReachesTheCardWithEffectsOffOrWithoutACard) {
-    g_sample = MakeSample(469, 22050);
-    RunTestProgram([] {
+    const std::vector<uint8_t> sample = MakeSample(469, 22050);
+    RunTestProgram([&] {
         RecordSoundCard(0x220);
         StartCard(0x220, 7, 1);
         PortLog.clear();
         SoundEffectsOn = 0;
-        PlaySampleAndWait(g_sample.data());
+        PlaySampleAndWait(sample.data());
         SoundEffectsOn = 1;
         SoundCardPresent = 0;
-        PlaySampleAndWait(g_sample.data());
+        PlaySampleAndWait(sample.data());
         EXPECT_TRUE(PortLog.empty());
         SoundCardPresent = 1;
         StopCard();
@@ -152,16 +149,16 @@ TEST(SamplePorts, NothingReachesTheCardWithEffectsOffOrWithoutACard) {
 }
 
 TEST(SamplePorts, ACardThatNeverEndsItsTransferIsSilencedInsteadOfWaitedFor) {
-    g_sample = MakeSample(2205, 22050);
+    const std::vector<uint8_t> sample = MakeSample(2205, 22050);
     uint16_t ticks_waited;
     RunTestProgram([&] {
         RecordSoundCard(0x220);
         StartCard(0x220, 7, 1);
         uint16_t start = TickCount();
-        PlaySampleAndWait(g_sample.data());
+        PlaySampleAndWait(sample.data());
         ticks_waited = TicksBetween(start, TickCount());
         PortLog.clear();
-        PlaySampleAndWait(g_sample.data());
+        PlaySampleAndWait(sample.data());
         EXPECT_TRUE(PortLog.empty());
         EXPECT_TRUE(IsSampleFinished());
         StopCard();
@@ -178,15 +175,15 @@ uint8_t BusyDsp(uint16_t) {
 void IgnoreWrite(uint16_t, uint8_t) {}
 
 TEST(SamplePorts, ADspThatStaysBusyIsSilencedInsteadOfWaitedFor) {
-    g_sample = MakeSample(469, 22050);
+    const std::vector<uint8_t> sample = MakeSample(469, 22050);
     MachineTime took;
     RunTestProgram([&] {
         StartCard(0x220, 7, 1);
         EXPECT_EQ(SoundCardPresent, 1);
         MapPorts(0x220, 0x22F, BusyDsp, IgnoreWrite);
         MachineTime start = Now();
-        PlaySampleAndWait(g_sample.data());
-        PlaySampleAndWait(g_sample.data());
+        PlaySampleAndWait(sample.data());
+        PlaySampleAndWait(sample.data());
         took = Now() - start;
         EXPECT_TRUE(IsSampleFinished());
         StopCard();
@@ -211,7 +208,7 @@ struct CardCase {
 };
 
 TEST(SampleInterrupt, EachSampleEndsWithTheCardsInterruptOnEitherController) {
-    g_sample = MakeSample(469, 22050);
+    const std::vector<uint8_t> sample = MakeSample(469, 22050);
     for (const CardCase& c : {CardCase{7, 1, 0x0F}, CardCase{5, 3, 0x0D}, CardCase{10, 5, 0x72},
                               CardCase{2, 0, 0x71}, CardCase{15, 7, 0x77}}) {
         CardCase card;
@@ -230,7 +227,7 @@ TEST(SampleInterrupt, EachSampleEndsWithTheCardsInterruptOnEitherController) {
             SetVector(card.vector, CountingHandler);
             for (int i = 0; i < 3; ++i) {
                 MachineTime start = Now();
-                PlaySampleAndWait(g_sample.data());
+                PlaySampleAndWait(sample.data());
                 lengths.push_back(Now() - start);
                 while (g_interrupts <= i && Now() - start < MillisecondsToMachineTime(100)) {
                     WaitForInterrupt();
@@ -252,18 +249,18 @@ TEST(SampleInterrupt, EachSampleEndsWithTheCardsInterruptOnEitherController) {
 }
 
 TEST(SampleInterrupt, ASecondSampleCutsTheFirstOff) {
-    g_sample = MakeSample(20000, 22050);
-    g_second_sample = MakeSample(469, 22050);
+    const std::vector<uint8_t> sample = MakeSample(20000, 22050);
+    const std::vector<uint8_t> second_sample = MakeSample(469, 22050);
     MachineTime took;
     ResetTestConfig();
     RunTestProgram([&] {
         StartCard(0x220, 7, 1);
         MachineTime start = Now();
-        PlaySample(g_sample.data());
+        PlaySample(sample.data());
         while (Now() - start < MillisecondsToMachineTime(50)) WaitForInterrupt();
         EXPECT_FALSE(IsSampleFinished());
         MachineTime second = Now();
-        PlaySampleAndWait(g_second_sample.data());
+        PlaySampleAndWait(second_sample.data());
         took = Now() - second;
         StopCard();
         return 0;
