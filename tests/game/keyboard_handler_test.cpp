@@ -43,19 +43,15 @@ void WritePort61(uint16_t, uint8_t value) {
     Port61Writes.push_back(value);
 }
 
-bool WatchPort61 = false;
-bool Done = false;
-bool BiosSawKeys = false;
-
-// Installs the handler, waits until the script is over, and removes it again.
-int HandlerProgram() {
+// Installs the handler, waits until the script is `done`, and removes it again;
+// `*biosSawKeys`: whether the BIOS then had a key waiting.
+int HandlerProgram(bool watchPort61, const bool& done, bool* biosSawKeys) {
     ControlFlags = ControlFlagSet{};
     Port61Writes.clear();
-    if (WatchPort61) MapPorts(0x61, 0x61, ReadPort61, WritePort61);
-    Done = false;
+    if (watchPort61) MapPorts(0x61, 0x61, ReadPort61, WritePort61);
     InstallKeyboardHandler();
-    while (!Done) WaitForInterrupt();
-    BiosSawKeys = KeyWaiting();
+    while (!done) WaitForInterrupt();
+    *biosSawKeys = KeyWaiting();
     RemoveKeyboardHandler();
     return 0;
 }
@@ -78,9 +74,20 @@ class Script {
         events_.push_back(At(Next(), std::move(action)));
         return *this;
     }
-    void Run() {
-        events_.push_back(At(Next(), [] { Done = true; }));
-        EXPECT_EQ(RunTestProgram(HandlerProgram, events_), 0);
+    // Port 61h's writes are kept in Port61Writes.
+    Script& WatchPort61() {
+        watchPort61_ = true;
+        return *this;
+    }
+    // Runs the script; returns whether the BIOS had a key waiting after it.
+    bool Run() {
+        bool done = false;
+        bool biosSawKeys = false;
+        events_.push_back(At(Next(), [&done] { done = true; }));
+        EXPECT_EQ(RunTestProgram([&] { return HandlerProgram(watchPort61_, done, &biosSawKeys); },
+                                 events_),
+                  0);
+        return biosSawKeys;
     }
 
   private:
@@ -92,6 +99,7 @@ class Script {
 
     std::vector<ScriptEvent> events_;
     uint32_t time_ = 0;
+    bool watchPort61_ = false;
 };
 
 constexpr uint8_t kEsc = 0x01, kBackspace = 0x0E, kTab = 0x0F, kEnter = 0x1C, kCtrl = 0x1D,
@@ -245,8 +253,8 @@ TEST(KeyboardHandlerTest, EscAndTheDropKeysWhilePausedOnlyEndThePause) {
 }
 
 TEST(KeyboardHandlerTest, UnknownCodesAndThePrefixAreAcknowledgedAndChangeNothing) {
-    WatchPort61 = true;
     Script script;
+    script.WatchPort61();
     int bytes = 0;
     for (uint8_t code = 0x54; code <= 0x7F; ++code) {
         script.Make(code).Break(code);  // makes 54h..7Fh; breaks D4h..FFh
@@ -276,12 +284,10 @@ TEST(KeyboardHandlerTest, UnknownCodesAndThePrefixAreAcknowledgedAndChangeNothin
     });
     script.Break(kLeft);
     script.Run();
-    WatchPort61 = false;
 }
 
 TEST(KeyboardHandlerTest, TheBiosSeesNoKeysWhileTheHandlerIsInstalled) {
-    Script().Tap(0x1E).Tap(kEnter).Run();  // 'a' and Enter
-    EXPECT_FALSE(BiosSawKeys);
+    EXPECT_FALSE(Script().Tap(0x1E).Tap(kEnter).Run());  // 'a' and Enter
 }
 
 TEST(KeyboardHandlerTest, RemovingTheHandlerPutsTheOldVectorBack) {
