@@ -12,10 +12,9 @@
 
 namespace {
 
-uint32_t g_divisor;
+// The timer interrupts the handler saw (it is a plain function on the vector table).
 int g_count;
 std::vector<MachineTime> g_times;
-MachineTime g_start;
 
 void CountAndAcknowledge() {
     ++g_count;
@@ -36,10 +35,11 @@ void WaitMachineTime(MachineTime duration) {
     }
 }
 
-int CountTimerForOneSecond() {
+// `*start`: when the timer was set.
+int CountTimerForOneSecond(uint32_t divisor, MachineTime* start) {
     SetVector(8, CountAndAcknowledge);
-    SetTimer(g_divisor);
-    g_start = Now();
+    SetTimer(divisor);
+    *start = Now();
     DelayMs(1000);
     return 0;
 }
@@ -52,15 +52,16 @@ struct DivisorCase {
 class TimerRate : public ::testing::TestWithParam<DivisorCase> {};
 
 TEST_P(TimerRate, OneInterruptEveryDivisorClocks) {
-    g_divisor = GetParam().divisor;
+    const uint32_t divisor = GetParam().divisor;
+    MachineTime start = 0;
     g_count = 0;
     g_times.clear();
-    ASSERT_EQ(RunTestProgram(CountTimerForOneSecond), 0);
+    ASSERT_EQ(RunTestProgram([&] { return CountTimerForOneSecond(divisor, &start); }), 0);
     EXPECT_EQ(g_count, GetParam().expected);
-    MachineTime period = g_divisor == 0 ? 65536 : g_divisor;
+    MachineTime period = divisor == 0 ? 65536 : divisor;
     for (size_t i = 0; i < g_times.size(); ++i) {
         // Each interrupt runs at the moment it fell due, not later.
-        ASSERT_EQ(g_times[i], g_start + (i + 1) * period) << "interrupt " << i;
+        ASSERT_EQ(g_times[i], start + (i + 1) * period) << "interrupt " << i;
     }
 }
 
@@ -70,36 +71,36 @@ INSTANTIATE_TEST_SUITE_P(Divisors, TimerRate,
 
 // A count written again without a mode word starts at the end of the running period; the
 // latch command reads the count going down.
-std::vector<uint16_t> g_latched;
-
-int RewriteCountKeepsPhase() {
+// `*start`: when the timer was set; `latched`: the two counts latched after the rewrite.
+int RewriteCountKeepsPhase(MachineTime* start, std::vector<uint16_t>& latched) {
     SetVector(8, CountAndAcknowledge);
     SetTimer(10000);
-    g_start = Now();
+    *start = Now();
     DelayMs(5);  // half of the first 10,000-clock period
     PortOut(0x40, 3000 & 0xFF);
     PortOut(0x40, 3000 >> 8);
     for (int i = 0; i < 2; ++i) {
         PortOut(0x43, 0x00);
         uint8_t low = PortIn(0x40);
-        g_latched.push_back(static_cast<uint16_t>(low | (PortIn(0x40) << 8)));
+        latched.push_back(static_cast<uint16_t>(low | (PortIn(0x40) << 8)));
     }
     DelayMs(20);
     return 0;
 }
 
 TEST(Timer, NewCountWithoutModeWordKeepsThePhase) {
+    MachineTime start = 0;
+    std::vector<uint16_t> latched;
     g_count = 0;
     g_times.clear();
-    g_latched.clear();
-    RunTestProgram(RewriteCountKeepsPhase);
+    RunTestProgram([&] { return RewriteCountKeepsPhase(&start, latched); });
     ASSERT_GE(g_times.size(), 3u);
-    EXPECT_EQ(g_times[0], g_start + 10000);
-    EXPECT_EQ(g_times[1], g_start + 13000);
-    EXPECT_EQ(g_times[2], g_start + 16000);
-    ASSERT_EQ(g_latched.size(), 2u);
-    EXPECT_NEAR(g_latched[0], 10000 - 5966, 10);
-    EXPECT_LT(g_latched[1], g_latched[0]);
+    EXPECT_EQ(g_times[0], start + 10000);
+    EXPECT_EQ(g_times[1], start + 13000);
+    EXPECT_EQ(g_times[2], start + 16000);
+    ASSERT_EQ(latched.size(), 2u);
+    EXPECT_NEAR(latched[0], 10000 - 5966, 10);
+    EXPECT_LT(latched[1], latched[0]);
 }
 
 void CountWithoutAcknowledge() {
