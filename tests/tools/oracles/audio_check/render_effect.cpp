@@ -23,37 +23,43 @@ namespace {
 
 constexpr int kChunkFrames = 1024;
 
-uint64_t g_rendered = 0;  // frames rendered so far
+// The mixer's output from machine time 0 on, rendered in lockstep.
+class MixerOutput {
+  public:
+    // The left channel of the next `frames` frames.
+    std::vector<int16_t> Render(uint64_t frames) {
+        std::vector<int16_t> stereo(2 * frames);
+        RenderAudio(stereo.data(), static_cast<int>(frames));
+        rendered_ += frames;
+        std::vector<int16_t> left(frames);
+        for (uint64_t i = 0; i < frames; ++i) left[i] = stereo[2 * i];
+        return left;
+    }
 
-// The left channel of the next `frames` frames.
-std::vector<int16_t> Render(uint64_t frames) {
-    std::vector<int16_t> stereo(2 * frames);
-    RenderAudio(stereo.data(), static_cast<int>(frames));
-    g_rendered += frames;
-    std::vector<int16_t> left(frames);
-    for (uint64_t i = 0; i < frames; ++i) left[i] = stereo[2 * i];
-    return left;
-}
+    // Starts `bytes` at the next whole second and renders up to it: the next frame rendered
+    // is the sample's first.
+    void StartAtNextSecond(const std::vector<uint8_t>& bytes, uint32_t period_us) {
+        const uint64_t second = rendered_ / kAudioRate + 1;
+        PostPcmStart(second * kPitClock, bytes, period_us);
+        Render(second * kAudioRate - rendered_);
+    }
 
-// Plays `bytes` from the next whole second on; the frames from its first on.
-void StartAtNextSecond(const std::vector<uint8_t>& bytes, uint32_t period_us) {
-    const uint64_t second = g_rendered / kAudioRate + 1;
-    PostPcmStart(second * kPitClock, bytes, period_us);
-    Render(second * kAudioRate - g_rendered);
-}
-
-// How many frames a sample of `size` bytes plays: bytes at full scale sound in every one of
-// them, and not after.
-uint64_t PlayedFrames(size_t size, uint32_t period_us) {
-    StartAtNextSecond(std::vector<uint8_t>(size, 0xFF), period_us);
-    uint64_t played = 0;
-    for (;;) {
-        for (int16_t frame : Render(kChunkFrames)) {
-            if (frame == 0) return played;
-            ++played;
+    // How many frames a sample of `size` bytes plays: bytes at full scale sound in every one
+    // of them, and not after.
+    uint64_t PlayedFrames(size_t size, uint32_t period_us) {
+        StartAtNextSecond(std::vector<uint8_t>(size, 0xFF), period_us);
+        uint64_t played = 0;
+        for (;;) {
+            for (int16_t frame : Render(kChunkFrames)) {
+                if (frame == 0) return played;
+                ++played;
+            }
         }
     }
-}
+
+  private:
+    uint64_t rendered_ = 0;  // frames rendered so far
+};
 
 std::vector<uint8_t> ReadStandardInput() {
     std::vector<uint8_t> bytes;
@@ -83,9 +89,10 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> bytes = ReadStandardInput();
     const uint32_t period = uint32_t(period_us);
     PostSpeaker(0, true);
-    const uint64_t length = PlayedFrames(bytes.size(), period);
-    StartAtNextSecond(bytes, period);
-    const std::vector<int16_t> frames = Render(length);
+    MixerOutput output;
+    const uint64_t length = output.PlayedFrames(bytes.size(), period);
+    output.StartAtNextSecond(bytes, period);
+    const std::vector<int16_t> frames = output.Render(length);
     for (int16_t frame : frames) {
         const uint16_t word = uint16_t(frame);
         std::putchar(word & 0xFF);
