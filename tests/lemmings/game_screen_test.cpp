@@ -20,19 +20,15 @@
 
 namespace {
 
-std::function<void()> Body;
-
-int RunBody() {
-    LoadFont(BuiltInFont, &GlobalFont);
-    std::memset(FrameBuffer(), 0, kScreenWidth * kScreenHeight);
-    Body();
-    return 0;
-}
-
 // Runs `body` on the machine with the font loaded and a black screen.
-void OnScreen(std::function<void()> body) {
-    Body = std::move(body);
-    ASSERT_EQ(RunTestProgram(RunBody), 0);
+void OnScreen(const std::function<void()>& body) {
+    ASSERT_EQ(RunTestProgram([&body] {
+                  LoadFont(BuiltInFont, &GlobalFont);
+                  std::memset(FrameBuffer(), 0, kScreenWidth * kScreenHeight);
+                  body();
+                  return 0;
+              }),
+              0);
 }
 
 bool AllOf(int x1, int y1, int x2, int y2, uint8_t colour) {

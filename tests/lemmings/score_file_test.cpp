@@ -49,16 +49,12 @@ bool IsDefault(const ScoreFile& image) {
 }
 
 // The DOS services belong to a running program: each test's body runs as one.
-std::function<void()> MachineBody;
-
-int RunMachineBody() {
-    MachineBody();
-    return 0;
-}
-
-void InMachine(std::function<void()> body) {
-    MachineBody = std::move(body);
-    EXPECT_EQ(RunTestProgram(RunMachineBody), 0);
+void InMachine(const std::function<void()>& body) {
+    EXPECT_EQ(RunTestProgram([&body] {
+                  body();
+                  return 0;
+              }),
+              0);
 }
 
 void Save(const ScoreFile& image) {

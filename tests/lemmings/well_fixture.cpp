@@ -11,15 +11,13 @@
 
 namespace {
 
-std::function<void()> Body;
-
-int BodyProgram() {
+int BodyProgram(const std::function<void()>& body) {
     ResetLemmings();
     ResetAnimationTick();
     ResetRandom();
     EnterGraphicsMode();
     SetPalette(GamePalette);
-    Body();
+    body();
     return 0;
 }
 
@@ -42,8 +40,7 @@ void DrawBoard(const Playfield& board) {
 
 int RunInWell(const std::function<void()>& body, const std::vector<ScriptEvent>& events,
               uint32_t stopAfterMs) {
-    Body = body;
-    return RunTestProgram(BodyProgram, events, stopAfterMs);
+    return RunTestProgram([&body] { return BodyProgram(body); }, events, stopAfterMs);
 }
 
 Lemming* AddLemming(Playfield& board, uint8_t x, uint8_t y, uint8_t frame) {

@@ -19,34 +19,27 @@
 
 namespace {
 
-std::function<void()> Body;
-
-int GameScreenProgram() {
+int GameScreenProgram(const std::function<void()>& body) {
     StartScreen();
     DrawPicture(209, 3, 1, SidePanelPicture);
     DrawGameScreen(kGameTask);
     SetPalette(GamePalette);
-    Body();
+    body();
     FreeFont(&GlobalFont);
     return 0;
 }
 
-struct WholeGame {
-    GameMode mode;
-    ScoreEntry* entry;
-    double endedAtMs;
-} Game;
-
-int WholeGameProgram() {
+// One whole game of `mode` into `entry`; `*endedAtMs`: when GameLoop returned.
+int WholeGameProgram(GameMode mode, ScoreEntry& entry, double* endedAtMs) {
     SeedRandom(7);
     StartScreen();
     DrawPicture(209, 3, 1, SidePanelPicture);
     SetPalette(GamePalette);
     StartGameHooks();
     AnimationEnabled = 1;
-    *Game.entry = ScoreEntry{};
-    GameLoop(*Game.entry, Game.mode, 0, 0);
-    Game.endedAtMs = MachineMs();
+    entry = ScoreEntry{};
+    GameLoop(entry, mode, 0, 0);
+    *endedAtMs = MachineMs();
     AnimationEnabled = 0;
     StopGameHooks();
     FreeFont(&GlobalFont);
@@ -56,15 +49,15 @@ int WholeGameProgram() {
 }  // namespace
 
 double RunWholeGame(GameMode mode, ScoreEntry& entry, const std::vector<ScriptEvent>& events) {
-    Game = {mode, &entry, -1};
-    const int status = RunTestProgram(WholeGameProgram, events);
+    double endedAtMs = -1;
+    const int status =
+        RunTestProgram([&] { return WholeGameProgram(mode, entry, &endedAtMs); }, events);
     EXPECT_EQ(status, 0) << "the game did not end";
-    return Game.endedAtMs;
+    return endedAtMs;
 }
 
 int RunOnGameScreen(const std::function<void()>& body, const std::vector<ScriptEvent>& events) {
-    Body = body;
-    const int status = RunTestProgram(GameScreenProgram, events);
+    const int status = RunTestProgram([&body] { return GameScreenProgram(body); }, events);
     EXPECT_EQ(status, 0) << "the program did not end by itself";
     return status;
 }

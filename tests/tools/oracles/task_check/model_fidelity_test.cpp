@@ -24,21 +24,18 @@ namespace {
 
 constexpr uint64_t kSeed = 5;
 
-std::function<void()> Body;
-
-int BodyProgram() {
+int BodyProgram(const std::function<void()>& body) {
     StartScreen();
     LemmingList = nullptr;
     LemmingCount = 0;
     SplatBackground = nullptr;
-    Body();
+    body();
     FreeFont(&GlobalFont);
     return 0;
 }
 
 void RunOnMachine(const std::function<void()>& body) {
-    Body = body;
-    EXPECT_EQ(RunTestProgram(BodyProgram), 0);
+    EXPECT_EQ(RunTestProgram([&body] { return BodyProgram(body); }), 0);
 }
 
 std::vector<::Lemming*> Listed() {
