@@ -32,8 +32,8 @@ namespace {
 
 const Device* const kDevices[] = {
     &ReplayInputDevice, &PicDevice,  &PitDevice,          &KeyboardControllerDevice,
-    &VgaDevice,       &DmaDevice,  &SoundBlasterDevice, &OplDevice,
-    &MixerDevice,     &BiosDevice, &DosDevice,          &MouseDevice,
+    &VgaDevice,         &DmaDevice,  &SoundBlasterDevice, &OplDevice,
+    &MixerDevice,       &BiosDevice, &DosDevice,          &MouseDevice,
 };
 constexpr size_t kDeviceCount = sizeof kDevices / sizeof kDevices[0];
 
