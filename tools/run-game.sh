@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the game and starts it.
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Builds the window game alone (build-play/, no tests) and starts it, after installing the
+# packages that build and run it when any is missing. Options are passed on to the game.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)" --target kwadox2
-exec build/kwadox2
+tools/install-deps.sh game
+cmake --preset play
+cmake --build --preset play -j"$(nproc)"
+exec build-play/kwadox2 "$@"
