@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game palette: 768 bytes, red, green, blue (0..63) for registers 0..255.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The built-in pictures, each a Picture block (u16 width, u16 height, pixel rows).
 #pragma once
 

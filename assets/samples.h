@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The built-in digital samples, each in the ".SMP" layout.
 #pragma once
 

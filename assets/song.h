@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The built-in song: a standard MIDI file with FM instrument meta events.
 #pragma once
 

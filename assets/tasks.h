@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The 50 built-in tasks, 90-byte TaskRecords in order.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The report printed on standard output when the player quits: a farewell, and the best
 // entry of each table with its score and a check value for the best-players competition.
 #pragma once

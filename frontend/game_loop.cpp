@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "frontend/game_loop.h"
 
 #include "assets/palette.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One game, from building its screen to the game-over picture.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The state of one game, which the game loop and the task mode's steps share.
 #pragma once
 

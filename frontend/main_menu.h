@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main menu: the player's name, the choice of game, level and height, the start of a game
 // and the placing of its result, and the high-score display that stands in when nobody
 // touches the menu.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's main function: what runs on the virtual PC from start to exit.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The menu screen and the high-score display that takes its place: the left panel (x 0..208)
 // shows the menu or one best-five table, the side panel beside it is painted once.
 #pragma once

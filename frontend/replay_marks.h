@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The records the program hands a resident recorder where each game starts and where it ends
 // (DosRecorderMark), and reading them back: a recorded game's settings and result.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The briefing at the start of every task: its number and its goals, written over the grey
 // curtain that closes the well.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Task mode: the 50 built-in tasks, each with its own board and goals, played in turn with
 // three lives. The game loop runs these steps at the start of a task, after each lock, after
 // crushing, after rows are cleared, after the new lemmings of a clear, and when a task is

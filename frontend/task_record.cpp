@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "frontend/task_record.h"
 
 #include "assets/tasks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The tasks' records: the layout of a TaskRecord of the TaskTable, and each task's record.
 #pragma once
 

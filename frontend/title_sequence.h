@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The title: the maker's signature turning above "presents" and the game's lettering.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "game/held_keys.h"
 
 #include "game/keyboard_port.h"

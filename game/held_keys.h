@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Keys held from before a wait. The keyboard repeats the make code of a held key, so a key
 // held through the end of a game (the drop key at a top-out) would end every wait for a key
 // that follows at once. Both keyboard handlers of the program tell every byte from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "game/keyboard_handler.h"
 
 #include "game/held_keys.h"

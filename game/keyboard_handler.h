@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game's keyboard interrupt handler and the request flags it sets. During a game the
 // keys do not reach the BIOS: each scan code becomes a one-byte flag that the game loop
 // and the boss screen read and clear.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard's interrupt vector and the controller's ports, as both keyboard handlers of the
 // program use them.
 #pragma once

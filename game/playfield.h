@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The well, the seven kinds of falling piece and the operations on both.
 #pragma once
 

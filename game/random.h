@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game's random numbers: our own 15-bit linear congruential generator, the same sequence
 // on every platform for the same seed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The points of every scoring event of a game and the pace of its levels.
 #pragma once
 

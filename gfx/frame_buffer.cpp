@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The frame buffer primitives. Callers keep their drawing on the screen; every routine still
 // trims what it writes to the 320 x 200 bytes, so a stray coordinate never reaches memory
 // beyond the frame buffer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The frame buffer primitives: everything is drawn straight into the visible 320 x 200
 // screen of one colour index per byte. Every routine clips to the screen: what falls outside
 // it is not drawn, and GrabPicture takes it as colour 0.

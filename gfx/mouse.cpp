@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The mouse driver wrapped for the menus, and the on-screen buttons.
 #include "gfx/mouse.h"
 

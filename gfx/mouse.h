@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The mouse (optional, menus only) and the on-screen buttons.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The proportional font: loading the stored stream into heap copies, measuring and drawing
 // text, and the title's tilt effect.
 #include "gfx/text.h"

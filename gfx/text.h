@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The proportional bitmap font, text measuring and drawing, and the title's tilt effect.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Video modes through the video BIOS, and the palette fade every screen change uses.
 #include "gfx/video.h"
 

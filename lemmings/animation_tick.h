@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The animation tick: the timer interrupt's handler that flickers the candle flame, walks
 // the Task-mode panel walker, steps every lemming and redraws the falling piece over them,
 // on every second timer tick. Flag bytes keep it off drawing that is half done.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "lemmings/boss_screen.h"
 
 #include "assets/boss_screen.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The boss screen: on Tab the game hides behind a still text-mode page of a file viewer
 // until Esc, then the game screen comes back exactly as it was.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Clearing the well's full rows with the lemmings in it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game screen: its fixed parts, the status panel's value fields and the curtain that
 // closes the well.
 #pragma once

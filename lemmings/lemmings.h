@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The lemmings in the well: their records and list, their walking, falling and dying, and
 // the counters the game loop and the animation tick share.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "lemmings/score_tables.h"
 
 #include "pc/dos.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The best-five tables of the three kinds of game, the check value every score carries,
 // and the high-score file that also keeps the menu settings.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The Debian package of the install tree: `cpack -G DEB` in the build folder. Its dependencies
 # are read from the programs' shared libraries (dpkg-shlibdeps).
 set(CPACK_PACKAGE_NAME kwadox2)

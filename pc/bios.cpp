@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PC BIOS: its data area (video mode, cursor, tick count, shift flags), the timer and
 // keyboard interrupt handlers on vectors 8 and 9, the keyboard buffer behind interrupt 16h,
 // the video services of interrupt 10h, the real-time clock and the reset entry.

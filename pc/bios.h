@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PC BIOS services the program calls (interrupts 10h, 16h and 1Ah, the reset entry).
 #pragma once
 

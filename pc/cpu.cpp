@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The CPU model: the interrupt flag, the vector table, machine time and the scheduler that
 // runs device events in time order and dispatches interrupts at yield points.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The CPU model: the interrupt flag, the interrupt vector table and the yield points at
 // which pending interrupts are dispatched.
 #pragma once

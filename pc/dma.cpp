@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The 8237 DMA controllers: the first at ports 00h-0Fh (channels 0-3, bytes), the second at
 // C0h-DFh with its registers on even ports (channels 4-7, words), and the page registers at
 // 81h-8Fh. What a device takes through a channel is accounted when the transfer ends or is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // DOS: the environment, files in the current directory (a host folder the host chooses), standard
 // output, the memory allocator over conventional memory, the multiplex interrupt and program
 // termination.

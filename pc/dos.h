@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The DOS services the program calls (interrupts 21h and 2Fh).
 #pragma once
 

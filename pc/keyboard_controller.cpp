@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard and its controller: set-1 scan codes from the host, one byte per IRQ 1 in
 // port 60h, acknowledged through bit 7 of port 61h. The keyboard makes its own typematic
 // repeat (the host's repeats are dropped): 500 ms after the last key pressed, its make code

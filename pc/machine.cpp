@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The virtual PC as a whole: the device list and running a program.
 #include "pc/host_api/machine.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The 1 MB real-mode address space as one byte array.
 #include "pc/memory.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real-mode address space: one megabyte of bytes. A far pointer is a host pointer into
 // it; its physical address is its offset from the start.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The audio output: a queue of timestamped device events filled on the CPU thread, played
 // back by RenderAudio on the host's audio thread (or in step with the virtual clock). The FM
 // chip is Nuked OPL3 (pc/nuked_opl); the DSP's bytes are resampled from the card's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The mouse driver on interrupt 33h and the pointing device under it. Pointer input from the
 // host comes in at the machine's yield points; a watched event raises IRQ 12 (through the
 // second interrupt controller, vector 74h), whose handler in the driver calls the program's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The mouse driver on interrupt 33h. Coordinates are the driver's: in mode 13h the
 // horizontal unit is half a pixel (screen x = driver x / 2); y is in pixels.
 #pragma once

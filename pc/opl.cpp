@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The FM chip's bus side: the address latch, the data port whose writes go to the mixer with
 // their machine time, and what the synthesis emulator lacks, the status port with the two
 // timers (timer 1 counts in 80 us steps, timer 2 in 320 us steps) run on machine time.

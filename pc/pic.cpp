@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Two 8259 programmable interrupt controllers: the master at 20h/21h serves lines 0..7, the
 // slave at A0h/A1h serves lines 8..15 through the master's line 2. Edge-triggered requests,
 // mask register, in-service register and fixed priority (line 0 highest): a request is served

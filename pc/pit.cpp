@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Channel 0 of the 8253/8254 programmable interval timer: raises IRQ 0 once every `divisor`
 // input clocks (a count of 0 stands for 65,536). Writing the mode word (43h) stops the
 // channel until its new count is complete; the count then starts at once, as on the chip.

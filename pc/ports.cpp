@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The I/O port bus: one reader and one writer per port. Every access takes one bus cycle of
 // machine time and is a yield point at which due interrupts are dispatched.
 #include "pc/ports.h"

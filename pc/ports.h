@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The I/O port bus. Each access takes 1 us of machine time and is a yield point.
 #pragma once
 

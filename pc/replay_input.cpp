@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Host input into the machine: one inbox for every host thread, taken over by the CPU thread
 // at the start of each yield point, stamped and handed to the keyboard and the mouse; or,
 // during playback, the recorded events at their own yield points.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sound card's DSP: reset and its answer, the read buffer, the command port with the
 // time constant, 8-bit single-cycle and high-speed output, halt, speaker and version
 // commands. An output command takes its bytes through the card's DMA channel at the rate

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The VGA: the frame buffer at A0000h and the text page at B8000h (plain memory), the DAC
 // colour registers at 3C7h-3C9h (6-bit components, auto-incrementing index) and the input
 // status port 3DAh with the vertical retrace at 70 Hz taken from machine time. Both edges of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // kwadox2: the game in a window, every game kept as a replay beside the score file; with
 // --replay FILE a recorded game shown again. See --help and the manual page kwadox2(6).
 #include <cstdio>

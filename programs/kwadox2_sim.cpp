@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // kwadox2-sim [OPTION]... SCRIPT: the whole program on the scripted, virtual-clock PC, in
 // the current directory unless --dir names another. Exits with the program's status; 124
 // when the script ended first; 2 for a bad command line, script or output file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // kwadox2 in a browser page; every game is kept as a replay in the page's stored folder.
 #include "frontend/main_program.h"
 #include "hosts/web/web_host.h"

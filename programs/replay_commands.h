@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // kwadox2-sim's replay commands: proving a replay's result on the virtual clock, and turning a
 // replay into a script.
 #pragma once

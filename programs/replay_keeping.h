@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Recording every game of a run as the window and the web page do: from the program's start,
 // with the settings and the score file it starts from, each game's replay kept in the DOS
 // folder's replays folder when the game ends.

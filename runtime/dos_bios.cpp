@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The DOS, BIOS and interrupt-controller services the game leans on, over the virtual PC.
 #include "runtime/dos_bios.h"
 

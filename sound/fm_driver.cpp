@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The FM synthesizer driver: a copy of every operator's parameters, the two voice layouts
 // (nine melodic voices, or six melodic and five percussion voices) and pitch to a sixteenth
 // of a semitone with bends.

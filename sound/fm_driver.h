@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The FM synthesizer driver (OPL2 at port 388h).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The MIDI sequencer: reads the song in place through one position per track, sends the
 // events that are due to the FM driver from the timer interrupt and answers with the timer
 // periods until the next one. MIDI channel n plays on FM voice n.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The MIDI sequencer playing the built-in song through the FM driver.
 #pragma once
 

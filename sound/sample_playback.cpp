@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Digital sample playback: one ".SMP" sample at a time, copied into the transfer area and
 // sent to the DSP by one single-cycle DMA transfer; the card's interrupt marks its end.
 #include "sound/sample_playback.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Digital sample playback: one ".SMP" sample at a time by single-cycle DMA.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sound card's settings from BLASTER, the DSP reset that detects the card, the DMA
 // transfer area and the enhanced-mode Windows check.
 #include "sound/sound_config.h"

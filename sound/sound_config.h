@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sound card's settings from BLASTER, its detection and the DMA transfer area.
 #pragma once
 

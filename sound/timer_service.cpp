@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The music's timer service: interrupt 8 at the song's tick rate, the sequencer called when
 // the ticks it asked for have passed, and the previous handler still called about 18.2 times
 // a second through a 16-bit accumulator of the divisors.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The music's timer service on interrupt 8, keeping the 18.2 Hz chain for everyone else.
 #pragma once
 

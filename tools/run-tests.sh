@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, then the window program built with ThreadSanitizer
-# in its window (only that program is built a second time).
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Builds everything with warnings as errors (the preset "test", in build/) and runs every
+# test, the package, desktop entry, metadata, manual page and licence header checks among
+# them, then the window program built with ThreadSanitizer in its window (only that program
+# is built a second time).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)"
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+tools/install-deps.sh test
+cmake --preset test
+cmake --build --preset test -j"$(nproc)"
+ctest --preset test -j"$(nproc)"
 tools/run-tsan-window.sh

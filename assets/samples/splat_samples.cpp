@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The three cries of a crushed lemming, one of which is chosen at random for each splat.
 #include "assets/samples.h"
 

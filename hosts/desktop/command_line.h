@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The native programs' command lines in the usual GNU form: long options (--name,
 // --name=VALUE or --name VALUE, or any unambiguous beginning of the name), a few short ones
 // (-h, -h VALUE or -hVALUE, flags bundled as -ab), "--" ending the options and operands

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The host's locale for the program's environment, so that what the program prints on
 // standard output is in the terminal's encoding.
 #pragma once

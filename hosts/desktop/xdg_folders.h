@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The player's XDG base folders, where a desktop program keeps its data and its settings.
 #pragma once
 

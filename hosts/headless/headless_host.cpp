@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The headless host's clock and action timeline.
 #include "hosts/headless/headless_host.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The headless host: the virtual PC on a virtual clock. Machine time starts at 0 and moves
 // only as the program runs: each port access adds 1 us and every wait jumps the clock
 // straight to the next device event, so runs take a fraction of real time and are

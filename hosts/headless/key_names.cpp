@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The US keyboard layout for scripted keys and text, and the key that types each letter of
 // the code page.
 #include "hosts/headless/key_names.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Keys by name and characters by keystroke, for scripted input: set-1 scan codes of a US
 // keyboard, characters in the font's code page (Kamenický for the Czech letters).
 #pragma once

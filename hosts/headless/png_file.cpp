@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PNG output through libpng. The files carry no time stamp, so the same picture always gives
 // the same bytes.
 #include "hosts/headless/png_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "hosts/headless/replay_run.h"
 
 #include "hosts/headless/headless_host.h"

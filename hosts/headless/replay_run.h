@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A replay on the headless machine: the recorded settings, the recorded input at its own
 // yield points and the recorded score file in a folder of its own, on the virtual clock, up to
 // the end of the replay's game.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Parsing kwadox2-sim scripts.
 #include "hosts/headless/script.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // kwadox2-sim's script language: one command a line, `#` starts a comment.
 //
 //   seed N                    the time of day at start-up, in seconds (0..86399)

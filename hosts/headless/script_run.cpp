@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The script's steps as host actions.
 #include "hosts/headless/script_run.h"
 

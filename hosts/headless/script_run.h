@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Running a program under a parsed script on the headless host: the script's input at its
 // machine times, its shots saved as PNG files, the audio optionally captured in lockstep with
 // the virtual clock.

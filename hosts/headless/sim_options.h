@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // kwadox2-sim's command line: the script to run, its outputs and folder, and its --help.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The RIFF WAVE layout: a 44-byte header (RIFF, fmt, data chunks), then little-endian
 // samples.
 #include "hosts/headless/wav_file.h"

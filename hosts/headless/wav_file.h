@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writing 16-bit stereo audio as a WAV file, frame by frame.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Replays: a recorded run of the program from its start to the end of one of its games. This
 // module holds their file format and its reader and writer, the recording of a running
 // program, the replays folder a host keeps beside the score file, and the folder a replay runs

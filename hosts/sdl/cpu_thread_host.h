@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Host of the SDL program: machine time follows the steady clock, and the CPU thread
 // sleeps on a condition variable until host input arrives or its deadline's wake moment
 // comes. The interrupts and device events that fall due between two wake moments run

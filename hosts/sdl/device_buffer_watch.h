@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sound device's buffer size, chosen from how late its callbacks come.
 //
 // A short buffer keeps what is played close to when it happened, but a device whose callback

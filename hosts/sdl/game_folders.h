@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where kwadox2 keeps its files: the DOS folder with the scores, in the player's XDG data
 // folder unless --dir names another, and the window host's own settings in the XDG config
 // folder.

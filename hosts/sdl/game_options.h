@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // kwadox2's command line: the player's choices for one run, and its --help.
 #pragma once
 

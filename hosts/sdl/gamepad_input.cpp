@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "hosts/sdl/gamepad_input.h"
 
 #include <SDL_scancode.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Turns SDL game controller events into key presses of the machine's keyboard, so that the
 // program plays with a gamepad as with its own keys: the d-pad and the left stick are the
 // arrow keys (a held direction repeats as a held key does), A and Start are Enter, B is the

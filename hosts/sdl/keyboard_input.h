@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Turns SDL's keyboard events into the machine's key presses: set-1 make and break codes,
 // each make carrying the character its text input gave, with the host's own key repeats
 // dropped (the keyboard controller makes its own typematic repeat) and the window keys

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "hosts/sdl/output_fade.h"
 
 void ApplyOutputFade(OutputFade* fade, bool on, int16_t* stereo, int frames) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sound handed to the device, faded in and out over kOutputFadeFrames (about 6 ms), so
 // that neither muting it nor reopening the device in the middle of the music clicks.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How busy the machine's processors are, from the kernel's time counters (/proc/stat on
 // Linux): the sound device keeps a long buffer while no processor is free.
 #pragma once

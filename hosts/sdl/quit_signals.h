@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The signals that ask the program to end: SIGHUP (the terminal closed, the user logged out),
 // SIGINT and SIGTERM. A thread of their own takes them, so each ends the program through its
 // normal shutdown, as closing the window does, and nothing typed or played is lost.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "hosts/sdl/redraw_requests.h"
 
 #include <SDL_events.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The CPU thread's "the display changed" for the main thread, as one SDL user event at a
 // time. Pushing an SDL event can cost the pushing thread a message to the window system (SDL
 // wakes its event loop through the X server), which the CPU thread must not pay inside a

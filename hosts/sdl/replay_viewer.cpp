@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "hosts/sdl/replay_viewer.h"
 
 #include "hosts/sdl/cpu_thread_host.h"

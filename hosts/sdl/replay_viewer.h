@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The replay viewer: a replay in the window (RunSdlProgram with a viewer), its program running
 // on its recorded input alone while the window's keys set the pace. When the program ends the
 // window keeps its last picture until it is closed (or Esc is pressed). The sound plays at

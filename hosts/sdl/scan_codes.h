@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The PC keyboard's set-1 scan codes for the keys SDL reports.
 #pragma once
 

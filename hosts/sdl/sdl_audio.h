@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The machine's sound through an SDL audio device: 16-bit stereo at kAudioRate, pulled by
 // SDL's audio thread in buffers as short as the machine's scheduling allows
 // (device_buffer_watch.h; while every processor is busy the device keeps its long buffer), so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window and the picture in it: the machine's display, 4:3 and letterboxed, scaled
 // crisply. With a GPU the picture is enlarged by whole factors into a streaming texture that
 // the GPU smooths to the window's size; without one it is enlarged by nearest neighbour

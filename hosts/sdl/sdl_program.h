@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs a program of the virtual PC in an SDL window: the program on its own CPU thread, the
 // window, input and rendering on the calling (main) thread, sound on SDL's audio thread.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's size and full-screen state, and the small settings file of the window host
 // that remembers them between runs (in the XDG config folder; never in the game's own file).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The font's code page (Kamenický, KEYBCS2) on the host's side: the character a key press
 // gives, and the program's output shown in the terminal's encoding.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Rendering a display snapshot to RGB.
 #include "hosts/shared/display_render.h"
 

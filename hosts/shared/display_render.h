@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the display shows, as RGB pixels: shared by the hosts (SDL window, PNG snapshots).
 #pragma once
 

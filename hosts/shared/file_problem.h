@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the player is told when the program's file could not be read or saved.
 #pragma once
 

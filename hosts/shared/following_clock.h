@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Machine time that follows a steady host clock, so that a program polling a device sees
 // every state the device passes through, however late the host runs the CPU thread.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the 4:3 picture goes in the window and how it is scaled there.
 #pragma once
 

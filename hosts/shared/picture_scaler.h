@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The picture's one pass from colour indices to the pixels a host shows: each index looked
 // up in a table of 32-bit colours and enlarged by nearest neighbour, for the rows that
 // changed only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The text-mode font. Each glyph is drawn on a grid of 6 columns and 12 rows (9 rows down to
 // the baseline, 3 for descenders) and placed in the 8x16 cell with two blank rows above;
 // every pixel is doubled to the right when the font is built, which gives the upright strokes

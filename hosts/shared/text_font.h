@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The built-in 8x16 font of the text mode (characters 20h..7Eh), shared by the hosts.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's sound: the machine's mixer pulled, at the pace of the page's AudioWorklet, by the
 // machine's worker, which sends the frames to the worklet.
 #include <emscripten.h>

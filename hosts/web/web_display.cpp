@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The canvas sits in the page's screen area as its largest centred 4:3 rectangle. Each frame
 // that differs is coloured to RGBA at the machine's resolution in one pass, enlarged by whole
 // factors without smoothing into the canvas, and the canvas is then smoothed by the browser to its

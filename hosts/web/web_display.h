@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's picture: the machine's display drawn into the page's canvas, 4:3 and crisp.
 #pragma once
 

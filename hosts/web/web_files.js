@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's files in the page: the current directory is kept in the browser's IndexedDB
 // and the program's standard output is kept for the page to show. Runs inside the generated
 // module, before its runtime starts.

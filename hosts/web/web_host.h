@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The web host: the virtual PC in a browser page, on the one thread of the page's machine worker
 // (kwadox2-machine.js). The program's waits yield to the worker's event loop (ASYNCIFY unwinds
 // the program's stack and rewinds it when the sleep ends), so the page's input, drawing and

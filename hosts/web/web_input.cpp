@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's keyboard and mouse, handed to the machine: set-1 make and break codes with the
 // character the key typed, the browser's own key repeats dropped (the keyboard controller makes
 // its own typematic repeat), and the pointer in screen pixels.

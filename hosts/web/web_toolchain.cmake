@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The WebAssembly build: checks the emscripten toolchain. Included by the top-level
 # CMakeLists.txt under emcmake.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How a host drives RenderAudio (host_io.h).
 //
 // Lockstep (the default, the headless host): the host renders, whenever it likes, exactly the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Files on the host's disk, as the DOS's files and the hosts' own (replays, settings) use
 // them: only regular files are opened (a FIFO, a device or a directory under a file's name is
 // never read, written or waited on), and a file that is written replaces the old one whole, or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a host reads from and feeds into the virtual PC. These calls are safe from any host
 // thread (the SDL host's main and audio threads); everything else of the virtual PC belongs
 // to the CPU thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The virtual PC as a whole: machine time, devices, and running a program on it.
 //
 // This header is for the virtual PC's own devices and for the hosts. Game code includes

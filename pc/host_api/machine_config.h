@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The virtual PC's hardware settings, chosen by the host before RunProgram (kwadox2-sim's
 // script lines, the SDL host's defaults, the tests). RunProgram applies them to the devices.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a recorder sees of a run, and how a recorded run is played back.
 //
 // Host input reaches the program only at yield points of the CPU thread. The machine takes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the devices of the virtual PC use to attach themselves to it. Not for game code.
 // Each device keeps its state at file scope in its own module, in names with the g_ prefix.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The two 8237 DMA controllers as the devices on the bus see them. Channels 0-3 move bytes,
 // channels 4-7 words (channel 4 cascades the first controller); a device sees a stream of
 // bytes either way. Not for game code.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The devices that take host input: each is handed every applied event and acts on its own.
 // For the machine's input module only.
 #pragma once

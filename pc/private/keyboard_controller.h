@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the BIOS keyboard handler learns from the keyboard controller beside port 60h.
 #pragma once
 

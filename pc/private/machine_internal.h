@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The machine's own bookkeeping shared by its parts (clock, scheduler, CPU thread). Not for
 // devices outside pc/ nor for game code.
 #pragma once

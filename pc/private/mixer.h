@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sound devices' side of the audio output: what the FM chip and the sound card's DSP
 // did, each stamped with the machine time at which it happened. RenderAudio (host_io.h)
 // plays these events back at their exact sample positions. Called on the CPU thread only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The mouse pointer as the display shows it, drawn by the host over the picture. Not for
 // game code.
 #pragma once

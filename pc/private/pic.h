@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The two 8259 interrupt controllers as the CPU sees them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The VGA's services for the BIOS and the machine.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Measurements of rendered sound: levels, silences, and whether a voice sounds at the pitch
 // its notes were written at.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The boss screen's text page: its size, the viewer's status line and function-key bar to the
 // letter, the list rows in their columns and colours, and the blank tail of the page.
 #include "assets/boss_screen.h"

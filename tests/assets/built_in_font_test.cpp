@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The built-in font through the game's own loader: the widths that the screens lay out text
 // with, and text drawn edge to edge within its measured width.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The built-in font's byte stream: its height, the 104 records for 103 codes with the width of
 // every character, whole bitmaps of two bits per pixel, the end record, and glyphs that leave
 // their last column blank so that letters drawn edge to edge stay apart.

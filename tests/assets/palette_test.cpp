@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game palette: the VGA BIOS default colours, worked out independently here, and the
 // game's own eight colours at the top.
 #include "assets/palette.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The panels meet the drawing code: the menu panel's buttons, fields and name rows sit where
 // the menu draws into them, the side panel leaves the thermometer column, the tombstone box and
 // the candle flame in the colours the game paints there, and the key help leaves room for the

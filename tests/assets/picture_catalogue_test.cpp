@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Every built-in picture has the size the drawing code places it by, and the sprites keep the
 // shapes the lemming and splat code relies on.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading built-in pictures in the tests: size and pixels of a Picture block.
 #pragma once
 

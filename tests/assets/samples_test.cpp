@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The built-in sound effects: layout, catalogue lengths and levels.
 #include "assets/samples.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The built-in song's events as the FM sequencer reads them, and when each note sounds.
 #pragma once
 

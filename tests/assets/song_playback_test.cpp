@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The built-in song as the player hears it: played by the game's own sequencer and FM driver
 // on the headless machine, its sound rendered in lockstep with the virtual clock. Twice
 // through it stays below full scale without long silences, even across the repeat; its notes

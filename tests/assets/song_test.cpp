@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The built-in song as the FM sequencer reads it: header, tempo, instruments, layout, bends,
 // pressure, channels and length.
 #include "assets/song.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The built-in task table: every task's quota and goal byte, what each layout holds, the
 // rows of rock that a rocks goal counts, and the three layouts that are fixed cell for cell.
 #include <gtest/gtest.h>

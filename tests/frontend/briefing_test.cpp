@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The task briefing: the title with the task's number and one line per goal, centred on the
 // well, drawn over whatever the curtain left there.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game-over picture and the high-score table after a game stand their full time, or
 // until a key pressed after they appeared: the repeats of the drop key held through the
 // top-out end neither.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The exit report: its exact text, and names from the file made safe for the terminal.
 #include "frontend/exit_report.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole games on the headless virtual PC, played through the real keyboard handler: scan
 // codes in, the screen and the candidate entry out.
 #include <gtest/gtest.h>

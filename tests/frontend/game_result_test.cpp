@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A game started from the menu: its result placed in its table, the file saved, the
 // settings kept through the reload, and the high-score display with the new row.
 #include <gtest/gtest.h>

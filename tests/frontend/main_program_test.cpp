@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The whole program from start-up to its exit report, on machines with and without the
 // optional hardware.
 #include "frontend/main_program.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tests/frontend/menu_fixture.h"
 
 #include "frontend/main_menu.h"

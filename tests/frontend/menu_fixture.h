@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Running the menu, the title and the exit report on the headless machine, each test in a
 // directory of its own (the program's current directory, where the score file lives).
 #pragma once

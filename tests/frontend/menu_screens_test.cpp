@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The menu's fields, the height gauge and the high-score display.
 #include "frontend/menu_screens.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The menu loop: its keys and buttons, Task mode, the limits of level and height, and the
 // high-score display that stands in when nobody touches the menu.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The player's name in the menu: its limits, the glyph test and Backspace.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Every task as it starts: the board, the lemmings and the counters that SetUpTaskBoard
 // builds from its record, and the goals, icons and level that the task start sets.
 #include <gtest/gtest.h>

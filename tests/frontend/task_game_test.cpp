@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole Task games on the headless machine, played through the real keyboard handler.
 #include <gtest/gtest.h>
 

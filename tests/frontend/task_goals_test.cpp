@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The goal rules of Task mode where a mistake hides easily: the greedy quota count, the
 // rocks count, survive tasks, kill and save as the last open goal, lives, bonus rounds and
 // the wrap after task 50.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the status panel shows of a task while it is played: the goal icons and how they
 // vanish, the icon box of a failed task, and the lives, quota and cubes left kept up to date.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The title: its end on a key, a click or the time limit, and the turning signature.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The whole program with a Task game chosen in the menu: its briefings, the boss key, the
 // result in the Task table of the score file, in a directory of its own.
 #include <gtest/gtest.h>

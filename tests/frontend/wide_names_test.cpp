@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Names wider than their place, from a valid score file or with the 149-pixel glyph 04h, are
 // clipped to it: the name field's box, the best players' row before the podium and the left
 // panel of the high-score display. Nothing of them reaches the side panel.

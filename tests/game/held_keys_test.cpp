@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keys the program sees down: after the game's keyboard handler has had the keyboard, the
 // BIOS's shift keys are the ones down at that moment, whatever was pressed or let go meanwhile.
 #include "game/held_keys.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game's keyboard handler on the virtual PC: scan codes through the keyboard controller
 // and interrupt 9 into the control flags.
 #include "game/keyboard_handler.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The well and the pieces: shapes, turns, the fit test, locking, starting rows, full rows.
 #include "game/playfield.h"
 

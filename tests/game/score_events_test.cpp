@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The points of the score events and the level pace, with the worked numbers of the rules.
 #include "game/score_events.h"
 

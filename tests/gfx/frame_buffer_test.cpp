@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The frame buffer primitives: lines and rectangles, the overlapping copies, pictures,
 // silhouettes and glyphs, the colour registers and the retrace wait.
 #include "gfx/frame_buffer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The font loader, text measuring and drawing, and the tilt effect of the title.
 #include "gfx/text.h"
 

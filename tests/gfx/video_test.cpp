@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The VGA check, the mode switches and the palette fades.
 #include "gfx/video.h"
 

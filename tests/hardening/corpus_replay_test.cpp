@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The committed corpus of outside input (boundary cases and every input a fuzz target once
 // stopped at) replayed through the entry points the fuzz targets use.
 #include <gtest/gtest.h>

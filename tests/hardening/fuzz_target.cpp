@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One fuzz target: libFuzzer's entry calls the outside-input entry point named by
 // KX_FUZZ_ENTRY and stops at the first input that breaks what it checks.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // In AddressSanitizer builds the far heap's free bytes are unusable: a program that writes
 // past the bytes it asked for, or into a block it has freed, is stopped on the spot.
 #include <gtest/gtest.h>

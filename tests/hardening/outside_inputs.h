@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's outside input, one entry point per kind: each takes arbitrary bytes, feeds
 // them to the program the way the outside world would (the high-score file in the current
 // directory, the BLASTER variable, a kwadox2-sim script, the names the exit report prints),

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Checks the layers in the source tree's #include lines and its CMake link lines.
 
 The layers, from the top down, each a folder of its own:

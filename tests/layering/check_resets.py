@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Checks that ResetProgramImage brings back every piece of the game's program-lifetime state.
 
 Each variable that a game source file (game/ lemmings/ frontend/ gfx/ sound/) defines at file

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The layer check on small source trees: each broken rule is found, allowed includes pass."""
 
 import os

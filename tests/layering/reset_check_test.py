@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The reset check on small source trees: state no reset covers is found, covered state passes."""
 
 import os

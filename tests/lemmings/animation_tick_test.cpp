@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The animation tick on the timer interrupt: work on every second tick, the flame, the
 // panel walker, the lemmings and the piece, the gates, and the chain to the clock.
 #include "lemmings/animation_tick.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The boss screen in a played Task game: Tab hides the game behind the text page, only Esc
 // brings the same picture back, the game goes on, and the music switch is kept.
 #include "assets/boss_screen.h"

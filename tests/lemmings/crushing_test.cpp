@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Lemmings crushed by a locked piece or a filled board: the splat picture, the cry and its
 // wait, the erasing, the blood, and the list and count afterwards.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Clearing full rows: which go, what they score, the well's picture and the lemmings held
 // still meanwhile.
 #include "lemmings/full_rows.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game screen's fixed parts, the value fields of the status panel and the curtain.
 #include "lemmings/game_screen.h"
 

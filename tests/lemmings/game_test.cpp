@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whole Kill games on the headless virtual PC with the animation tick installed: lemmings
 // dropped in at the start and for cleared rows, walking, crushed and counted, and a game
 // that runs without memory for any lemming.

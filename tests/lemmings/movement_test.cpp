@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How lemmings fall, walk, turn and come down with a removed row, on small boards.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Entering a game's result into its best-five table.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Loading and saving the high-score file in the current directory: the round trip, every
 // damaged form, and saves that fail half-way.
 #include <gtest/gtest.h>

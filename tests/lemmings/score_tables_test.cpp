@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The check value, the checksum, the guarded score operations and the file layout.
 #include "lemmings/score_tables.h"
 

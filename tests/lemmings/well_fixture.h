@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Small wells for the lemming tests: boards from text, lemmings placed by hand, and what the
 // screen shows of them, all on the headless virtual PC.
 #pragma once

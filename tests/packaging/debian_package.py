@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The Debian package: cpack builds it from the build folder; its file list is the install
 tree's under /usr, its control file names the version and its libraries. Unpacked with
 dpkg-deb -x (not installed on this machine), its kwadox2 starts under Xvfb with an empty home

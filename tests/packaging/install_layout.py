@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """What an installed KWADOX2 holds: the files below the prefix, and the checks a desktop's own
 tools make of them."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """`cmake --install` with a prefix of its own under DESTDIR puts exactly the expected files
 there, and the desktop entry, the AppStream metadata and both manual pages pass the desktop's
 own checks."""

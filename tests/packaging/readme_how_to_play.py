@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The README opens with how to play: its first section after the title is "How to play", and
 that section names every key the game reads (in the menu, in a game, on the window), the
 gamepad's buttons, the three kinds of game, the task goals with their icons and where the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The scheduler keeps the devices' next events from one yield point to the next: an event
 // that a port access, host input or an interrupt handler moves still runs at its own time,
 // whether the CPU sleeps or polls a port, and a new run starts from its own devices.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The DMA controllers at the port level: both controllers' address, count, page, mode and
 // mask registers as a device takes bytes through them, and the terminal-count status.
 #include "pc/private/dma.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The DOS's files in the host's folder: where a chain of symbolic links ends, and new files
 // that replace their target whole.
 #include "pc/host_api/host_files.h"

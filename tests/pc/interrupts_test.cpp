@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The timer and the interrupt controller at the port level: interrupt counts over machine
 // time, dispatch times, blocking by an unacknowledged interrupt, nesting.
 #include <gtest/gtest.h>

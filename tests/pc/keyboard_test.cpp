@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard controller and the BIOS and DOS keyboard services: scan codes, prefixes,
 // the typematic repeat, the key buffer and the two-part read of keys without a character.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The audio output in lockstep: FM notes and the DSP's samples rendered at the positions
 // their machine times name, the same on every run.
 #include <gtest/gtest.h>

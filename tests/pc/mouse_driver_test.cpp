@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The mouse driver's functions and the host's pointer input reaching the program's handler.
 #include "pc/mouse_driver.h"
 

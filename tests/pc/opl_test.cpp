@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The FM chip's status port and timers at the port level, as a driver's detection sees them.
 #include <gtest/gtest.h>
 

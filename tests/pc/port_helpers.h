@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Helpers for test programs that talk to the sound devices the way a DOS program does.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The BIOS, VGA and DOS services: the tick count, the colour registers, the retrace, video
 // modes, the far heap, files and the multiplex answer.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sound card's DSP at the port level: reset, output transfers through the DMA channel,
 // their end (terminal count and interrupt) and the ways to stop them.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sound card's settings from BLASTER, its detection, the transfer area and the Windows
 // check.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the FM chip plays when the driver resets it over notes that still sound, as the
 // program does at exit and before the restart: rendered through the chip's emulator and the
 // mixer, in step with machine time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The FM driver's register writes: set-up, instruments, volumes, notes, bends and the
 // percussion layout, and the register pairs that an interrupt must not split.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sequencer: reading a song in place with running status and meta events, the delays it
 // answers, looping, the music switch, its pace on the timer, and the built-in song.
 #include "sound/music.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Digital sample playback: what reaches the DSP and the DMA controller, the interrupt at the
 // end of a sample on either interrupt controller, and the bounded waits.
 #include <gtest/gtest.h>

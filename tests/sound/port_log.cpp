@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tests/sound/port_log.h"
 
 #include "pc/cpu.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Stand-ins for the sound devices that record what a program writes to their ports.
 #pragma once
 

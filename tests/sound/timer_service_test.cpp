@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The music's timer service with a scripted client in place of the sequencer: when the
 // client is called, how its lateness is carried, and how often the interrupt is handed on.
 #include "sound/timer_service.h"

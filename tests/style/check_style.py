@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Checks that the tree keeps its style: every C++ file of ours as clang-format lays it out
 (.clang-format), and clang-tidy's checks (.clang-tidy) silent on every file the build compiles.
 

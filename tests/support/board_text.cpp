@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tests/support/board_text.h"
 
 Playfield Board(const std::vector<std::string>& bottomRows) {

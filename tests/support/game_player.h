@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A scripted player for whole games on the headless machine: it reads the well from the
 // screen, chooses a place for the falling piece and sends the keys that bring it there.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tests/support/midi_bytes.h"
 
 void AppendBytes(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) {

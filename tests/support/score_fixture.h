@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Score-file fixtures: table rows and the file's bytes with a valid checksum.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tests/support/screen_checks.h"
 
 #include "gfx/frame_buffer.h"

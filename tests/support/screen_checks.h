@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the mode 13h screen (the frame buffer) shows, for tests.
 #pragma once
 

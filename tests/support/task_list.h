@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The 50 tasks as the task list describes them: quota, what each layout holds and the
 // goals in words.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The headless machine set up as a Task game finds it: the graphics mode with the game
 // palette, the font loaded, the side panel and the Task game screen drawn.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A watcher of task briefings and a player that reads the well from the screen and plays
 // through the real keyboard handler, for whole Task games on the headless machine.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Tests that read and write files, each in a directory of its own (tests run in parallel).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Test runs on the headless machine.
 #include "tests/support/test_machine.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Running small programs on the headless virtual PC from tests.
 //
 //     int Program() { ... return 0; }        // runs as the machine's program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The machine in a worker of its own, so that the page's main thread keeps only the page: the
 // program (kwadox2.js and kwadox2.wasm, which the page loads and hands over) runs here with
 // its sleeps, draws its frames into the canvas the page gave up to this worker, and renders

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One tab at a time plays: the tables are one file, and a tab that loaded it before another
 // tab saved would write its old copy over that tab's results. The tab that plays holds a Web
 // Lock from loading the files until its last save is stored. Another tab that wants to play

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page around the game: loads the program with visible progress and hands it to the
 // machine's worker (kwadox2-machine.js), which runs it off this thread; starts it on the first
 // key press, click or tap (with sound, which browsers allow only after one), hands keys, the

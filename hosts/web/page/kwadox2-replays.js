@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's replays: the "Replays" button opens a dialog listing every game this browser
 // keeps as a replay (when it was played, the kind of game, its score, lines and lemmings
 // killed), each with a button that downloads its file under the name the program gave it,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Keeps the page for playing offline: every file of the page is cached when the worker is
 // installed, and each request goes to the network first (so that a new version is seen at
 // once) and to the cache when the network fails.

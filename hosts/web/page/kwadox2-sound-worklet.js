@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game's sound on the audio thread: plays the blocks of stereo frames the machine's worker
 // renders and sends it over the port the page hands over (the page's main thread is not on
 // the way), and tells the worker how many frames it has played so that it can keep a short

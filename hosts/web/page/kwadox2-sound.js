@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's sound: an AudioWorklet (kwadox2-sound-worklet.js) plays, on the audio thread, the
 // frames the program's mixer renders in the machine's worker, which sends them straight to the
 // worklet through a port the page hands to both. A gain after it gives the page's volume and

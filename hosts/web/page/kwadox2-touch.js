@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // On-screen controls for touch screens: buttons that press the game's own keys for as long as
 // they are held (the machine's keyboard repeats a held key itself), and a text field that
 // brings up the device's keyboard and types what it gives into the game.

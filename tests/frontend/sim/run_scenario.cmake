@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Runs one script with kwadox2-sim in an empty directory and checks what it leaves behind.
 cmake_policy(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // GNU-style command lines: long and short options, their values, operands and the errors.
 #include "hosts/desktop/command_line.h"
 

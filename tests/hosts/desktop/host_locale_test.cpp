@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The hosts hand their locale to the program, unless the machine's settings name one.
 #include "hosts/desktop/host_locale.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The XDG base folders and the folders made under them.
 #include "hosts/desktop/xdg_folders.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // kwadox2-sim's command line: the script, --wav and --dir, and the errors.
 #include "hosts/headless/sim_options.h"
 

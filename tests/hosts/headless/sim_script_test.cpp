@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // kwadox2-sim's script language and runs: errors with their line numbers, the timeline of
 // input it makes, failed shots, and byte-identical output from identical scripts.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sound device's buffer size: chosen from the first seconds' callbacks, grown for good (to
 // ride out twice as much) when a callback comes later than the buffer rides out, and never fooled
 // by a device starting up or a device clock a little off.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // kwadox2's command line: what each option asks for, the bad values and the help.
 #include "hosts/sdl/game_options.h"
 

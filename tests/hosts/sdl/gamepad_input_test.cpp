@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Gamepads as the machine's keys: which key each button and direction presses, keys held by
 // two inputs at once, the left stick's thresholds, and gamepads plugged in and pulled out.
 #include "hosts/sdl/gamepad_input.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program played with a gamepad: in the menu the d-pad changes the level and the height
 // and X the kind of game; a virtual game controller starts a game from the menu, moves the
 // first piece to the left wall with the d-pad held and drops it with B; the well then shows it

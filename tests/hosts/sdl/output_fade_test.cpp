@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The fade of the sound handed to the device: no step larger than a fade step, across buffers
 // of any size, down to silence that is counted and back up to the sound as rendered.
 #include "hosts/sdl/output_fade.h"

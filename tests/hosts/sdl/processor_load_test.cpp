@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The processors' time counters: read from the kernel's text only when whole and well formed,
 // and turned into how many processors stood idle between two readings.
 #include "hosts/sdl/processor_load.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tests/hosts/sdl/virtual_pad.h"
 
 GamepadSupport::GamepadSupport() : ok_(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {}

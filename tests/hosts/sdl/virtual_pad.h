@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A gamepad for tests: an SDL virtual game controller with every button and axis, whose
 // changes are pumped into a GamepadTranslator as the window host's event loop would.
 #pragma once

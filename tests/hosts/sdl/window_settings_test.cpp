@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window host's settings file: what its lines give, and reading and writing it safely.
 #include "hosts/sdl/window_settings.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What hosts see of the display: snapshots from other threads, the RGB rendering of both
 // modes with the pointer, and the text-mode font.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the page tests share: the checks' tally, a static server for the page, the regions of
 // the game's screen and how to recognise its screens, and the steps a player takes through
 // the page with Playwright (start, pass the title, name, play, quit).

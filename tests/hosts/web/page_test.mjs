@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Plays the KWADOX2 page in a headless Chromium, as players would, each part in a browser
 // profile of its own:
 // - with a keyboard: the page says what to press, the first key starts the game with sound

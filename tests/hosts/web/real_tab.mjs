@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The hidden-page check with a real second tab: a headful Chromium on the X display (Xvfb in
 // the test command) plays a game in one tab, opens a second tab in front of it for 4 s and
 // goes back. The first tab is hidden meanwhile, and its piece has not fallen in that time.

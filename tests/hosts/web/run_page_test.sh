@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the page with emscripten into WORK and plays it in a headless Chromium through
 # playwright-core (installed from npm into WORK), and in a headful one on an X display (a
 # virtual one from xvfb-run when there is none). Exits 77 (skipped) when emscripten,

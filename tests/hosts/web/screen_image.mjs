@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Screenshots of the game's canvas read back as the machine's 320 x 200 screen: a PNG decoder
 // (8-bit RGB or RGBA, not interlaced, as Chromium writes them) and sampling at screen pixels.
 import zlib from 'node:zlib';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The FM synthesis gives the samples of the full Nuked OPL3 in Debian's libadplug (AdPlug's
 // CNemuopl), bit for bit, fed the same register writes at the same output frames: the game's
 // song, and long seeded streams of writes that reach every register of the OPL2's bank.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Converts the song's text form (assets/song/song.txt) into a standard MIDI file of format 0
 for the FM sequencer, written as a C++ array.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Writes one PNG showing every picture of the catalogue, scaled, named, on a neutral ground.
 
 usage: contact_sheet.py CATALOGUE PALETTE OUTPUT.png [SCALE]

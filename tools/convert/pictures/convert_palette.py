@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Turns a palette table ("index red green blue", 0..63) into a C++ array of 768 bytes.
 
 usage: convert_palette.py TABLE OUTPUT.cpp HEADER NAME

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Turns the picture catalogue and its sources into C++ arrays in the Picture layout.
 
 usage: convert_pictures.py CATALOGUE PALETTE OUTPUT.cpp HEADER

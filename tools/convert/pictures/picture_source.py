@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Loading the game palette and the editable picture sources.
 
 A picture source is either an indexed PNG whose palette is the game palette, or a text pixel map

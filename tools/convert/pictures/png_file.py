@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Reading and writing PNG files with the standard library only.
 
 Reads 8-bit (and 1/2/4-bit) indexed-colour PNGs, the form our pictures are kept in, and writes

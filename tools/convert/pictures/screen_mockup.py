@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Composes the game's screens from the built-in pictures, the way the program draws them, and
 writes each as a PNG at 1x and 3x, to check the artwork in place.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Converts 8-bit unsigned mono WAV files into samples in the ".SMP" layout, written as C++
 arrays: the magic ".SMP", the sample count (u16 little-endian), the rate (u16 little-endian)
 and the sample bytes.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Converts the boss screen's page (text.txt and attributes.txt) into BossTextScreen.
 
 The block is the 4,096-byte text page of the 80 x 25 colour text mode: cells of (character,

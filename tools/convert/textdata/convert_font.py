@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Converts the font's glyph maps (glyphs.txt) into the BuiltInFont byte stream.
 
 The stream is the font height, one record per glyph (code, width, byte count, bitmap of two

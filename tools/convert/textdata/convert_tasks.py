@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Converts the task layouts (tasks.txt) into the TaskTable: 50 records of 90 bytes.
 
 A record is the four quota counts, the goal byte and 17 layout rows of 5 bytes, board row 7

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Writes a generated C++ source that defines byte arrays declared in an assets/ header."""
 
 import os

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """A paletted canvas and the drawing operations our picture generators share.
 
 Coordinates are pixels, x to the right and y downwards; rectangles take two inclusive corners.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Draws the lettering pictures: the title logo, the game-over lettering, the high-score
 heading, the credits line, the notices and the studio's signature."""
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Draws the panels: the menu's left panel, the side panel with the thermometer and the grave,
 the key help of the game screen and the sign over the next-piece box.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Pixel fonts for the lettering inside our pictures.
 
 GAME: the game's own text font, read from assets/font/glyphs.txt, so that labels in the

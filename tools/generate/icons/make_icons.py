@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Draws the program's icon from the game's own art and writes it in the sizes a desktop asks
 for: a lemming on a red piece at the bottom of the well, a yellow piece falling towards it.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Renders the built-in font's glyph maps for a look at them: a sheet of every glyph and a page
 of sample lines in the colour pairs the game draws with, over the backgrounds they appear on.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """A tiny indexed-colour canvas saved as an RGB PNG (standard library only)."""
 
 import os

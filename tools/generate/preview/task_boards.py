@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Renders the 50 task boards as they look at the start of each task, ten to a row, with the
 cubes in their colours, rocks in grey and each lemming as a small green-haired figure.
 

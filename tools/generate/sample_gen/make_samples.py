@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Generates the game's nine sound effects as 8-bit unsigned mono WAV files at 22,050 Hz.
 
 Run by hand when a sound is to change; the build converts the committed WAV files and needs

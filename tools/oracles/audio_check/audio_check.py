@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Measures what a player hears in a kwadox2-sim script: the effects at the moments of their
 events, the music throughout, clicks, clipping, levels and the exit.
 

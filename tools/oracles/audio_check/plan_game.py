@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Plays a Kill game for a kwadox2-sim script: rows cleared and a level rise, so that a
 recording of the script holds every sound effect of a game.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A beam search for a way to meet a task's goals: at every piece the player may pick any of
 // the seven kinds (an optimistic stand-in for the random sequence), any resting place the
 // moves can reach at the current speed, and the moment of the lock within the time the fall

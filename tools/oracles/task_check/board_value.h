@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How promising a task state is for the search and the player: every open goal costs more
 // than all the rest together; then what is left of the quota and the rocks, holes, height and
 // roughness of the stack, long-piece wells ready for the largest clear still wanted, and the

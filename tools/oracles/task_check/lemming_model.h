@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The lemmings as the checker sees them: walking one pixel per animation step, falling until a
 // foot is over solid ground, turning at walls, and crushed when a solid cell overlaps the
 // corners of their 5 x 8 box. Screen coordinates are bytes, as in the game.

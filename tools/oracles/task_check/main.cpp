@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // task_check: plays every built-in task with a beam search of piece placements and reports
 // which ones it can finish. Exit status 0 when every task checked was finished, 1 otherwise.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One piece played from a task state: the lemmings walk while it falls, the player picks the
 // moment of the lock within the time the fall leaves (the one that crushes the fewest
 // lemmings when they are to be saved, else the most), and the lock is played out. A player

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tools/oracles/task_check/random_player.h"
 
 #include <algorithm>

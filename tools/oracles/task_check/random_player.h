@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A player of the real game's kind: the pieces come at random, and each is placed knowing only
 // it and the next one (the preview), at the best place found by trying every place of both.
 // Like most players it does not time a lock to the lemmings' steps: it drops the piece at

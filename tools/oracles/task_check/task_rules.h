@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // One task as the checker plays it: the board, lemmings and goal counters built from the
 // task's record, and what one lock does to them, in the game loop's order (the survive count,
 // the crushed lemmings and the kill goal, the cleared rows with the rocks and quota counts,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The well as the checker sees it: one bit per cell, the pieces in their four turns and every
 // place where a piece can come to rest from the spawn place, found by trying the player's
 // moves (left, right, turn, fall) within the time that each row of the fall leaves for them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // An hour of machine time on the headless machine with the PIT at the music's rate (divisor
 // 1421, about 840 interrupts a second): a handler that hands on to the BIOS about 18.2 times
 // a second as the music timer does, and a main flow that waits with WaitForInterrupt.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """kwadox2-sim plays a game and quits while its score file is something other than a plain
 file it may replace: a FIFO, a planted link where a new file might go, a link to a file
 elsewhere, a file it may not read, a folder it may not write or not list, a full file

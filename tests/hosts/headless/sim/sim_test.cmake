@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Runs kwadox2-sim on small scripts in a directory of its own and checks what comes out.
 cmake_policy(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // bench_sdl_idle: the SDL program's processor time while the program on the machine only
 // waits. Each phase polls the BIOS keyboard with WaitForInterrupt once per pass, as the
 // game's menu does, first with the BIOS timer (18.2 interrupts a second), then with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // bench_key_latency: key press to changed pixel in a window of the X server on DISPLAY.
 //   bench_key_latency NAME X Y W H TRIALS
 // Finds the top-level window called NAME, then, TRIALS times, presses a key through the XTest

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's main thread while the program waits in its menu with the music playing: the
 // share of one core that its tasks took over 10 s, as Chromium's own metrics count it. Also
 // the whole renderer process (main thread, the machine's worker, the audio thread,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // bench_sdl_probe: the SDL program measured from inside.
 //   bench_sdl_probe sound   once the device's buffer size is chosen, plays a sound effect
 //                           through the sound card every 300 ms and prints, for each, how

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The SDL program's costs under a private X server, with SDL's dummy audio device (whose
 callback pulls the mixer in real time, as a sound card would) unless a job says otherwise:
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """A score file kwadox2 cannot read (here a FIFO in its place) is named on standard error
 and in the window's title, and the program neither hangs on it nor replaces it."""
 

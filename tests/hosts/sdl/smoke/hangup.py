@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """A hang-up (SIGHUP: the terminal closed, the user logged out) ends kwadox2 through its
 normal shutdown, as closing the window does: after a name was typed in the menu, the
 program exits with status 0 and the saved score file holds that name."""

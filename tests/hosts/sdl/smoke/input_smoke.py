@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Types on the real keyboard path (X server, SDL, the host's key translation, the machine's
 keyboard controller and BIOS) and clicks in the window, with sdl_key_echo reporting what
 reached the machine."""

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // sdl_key_echo: a small program for the SDL input test. It shows a picture in mode 13h with
 // the mouse pointer, and prints what reaches the machine: every byte of the keyboard
 // controller ("raw E0", "raw 4B"), every BIOS key ("key 4B00"), every watched mouse press

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Runs kwadox2 with no display at all: the video BIOS reports no VGA card, so the program
 prints its message and ends with status 1. Started from a folder that holds a score file of
 its own, it says that it does not use that file, and leaves it as it was."""

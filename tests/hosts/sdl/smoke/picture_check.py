@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Shows a picture whose every pixel differs from its neighbours (sdl_picture) in a private X
 server and checks the window's contents at several window sizes and in full screen: the
 picture is the largest centred 4:3 rectangle, black around it, and crisp, that is the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // sdl_picture: a program for the SDL picture test. It shows a mode 13h picture in which every
 // pixel differs from its neighbours, with the pointer hidden, writes that picture as the
 // display renders it (320 x 200, a binary PPM) to the file its argument names, prints "ready"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """An empty home folder for one run of kwadox2, so that a test keeps the game's files (the
 scores in the XDG data folder, the window's settings in the XDG config folder) out of the
 real home and can look at them."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The programs' command lines as a player meets them: --help and --version answer on standard
 output with status 0; an unknown option or a bad value gives a one-line message and the usage
 hint on standard error and status 2, and runs nothing."""

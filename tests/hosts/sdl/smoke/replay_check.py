@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """A game played in the window under Xvfb with xdotool is kept as a replay; the replay
 verifies headless to the score, killed and lines the window's score file holds, and shown
 again with --replay it ends on the game's final picture. The game is played by the player of

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The replay viewer's sound. A short game is played in the window under Xvfb with its audio
 written by SDL's disk driver, and shown again with --replay three times, its audio written
 too: at speed 1 from start to end, which must sound like the game did (heard wherever the game

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The sound key on a German keyboard: there the key left of 1 is a dead key, which types
 nothing. kwadox2 runs in a private X server with the German layout and its audio written by
 SDL's disk driver; in the menu that key is pressed twice. The music must fall silent after the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """A player for the window tests that clears rows: it reads the falling piece from the
 window's picture (an X window dump), learns each kind's turns by pressing Up and looking,
 places every piece where it leaves the well lowest and flattest, and steers it there with

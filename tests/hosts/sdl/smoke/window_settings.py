@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """The window host remembers its window between runs: started with --scale 2 the window is
 640 x 480 and the settings file in ~/.config/kwadox2 says so; the next start without options
 opens it at that size again; a window resized by the player is reopened at its new size; a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Starts kwadox2 in a private X server, checks that its window shows a picture, then
 closes it the way a window manager's close button does (SDL's quit request) and checks
 that the program ends on its own in good time, through its normal shutdown: status 0 and

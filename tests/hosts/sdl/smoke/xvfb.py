@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """A private X server (Xvfb) for tests that open a real window."""
 
 import os

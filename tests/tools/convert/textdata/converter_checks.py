@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Checks that the text asset converters reject faulty sources and pack what they accept."""
 
 import os

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The checker plays the tasks on a model of its own, fast enough for a search; these tests
 // hold the model against the game's code: the boards it builds, the resting places it finds,
 // and whole games found by its search replayed piece by piece through the game's lock, crush,

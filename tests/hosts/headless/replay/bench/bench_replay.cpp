@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Prints the figures of recording and replaying, each measured in a process of its own (as
 // the programs run, one program run a process):
 // - a Kill game played by a script (a key every 150 ms: moves and turns, a drop every
