@@ -38,8 +38,6 @@ bool g_button_held[kPointerButtons] = {};
 std::mutex g_file_problem_mutex;
 std::string g_file_problem;
 
-void NoDisplayChange() {}
-
 void PrintOnlyFileProblem(const FileProblem& problem) {
     PrintFileProblem("kwadox2", problem);
 }
@@ -66,12 +64,6 @@ void PushQuitRequest() {
     SDL_Event event = {};
     event.type = SDL_QUIT;
     SDL_PushEvent(&event);
-}
-
-// A quit signal without a window: the program is asked to end straight away.
-void PostQuitRequest() {
-    PostQuit();
-    WakeCpuThread();
 }
 
 void SendKey(uint8_t scan_code, bool extended, bool pressed, uint8_t character) {
@@ -265,14 +257,35 @@ bool HasRealDisplay() {
     return true;
 }
 
-int RunWithoutDisplay(int (*program)()) {
-    StartQuitSignals(PostQuitRequest);
-    const int status = RunProgram(
-        StartCpuThreadHost(false, NoDisplayChange, PrintOnlyFileProblem, nullptr, kCpuWakeRate),
-        program);
-    StopQuitSignals();
+// A variable of the environment, or null when it is unset or empty.
+const char* SetVariable(const char* name) {
+    const char* value = SDL_getenv(name);
+    return value != nullptr && value[0] != '\0' ? value : nullptr;
+}
+
+// Without a display the window program cannot run: standard error says which display or
+// driver was tried and why it failed, and the exit status is 1.
+int NoDisplay() {
+    const char* driver = SetVariable("SDL_VIDEODRIVER");
+    const char* x_display = SetVariable("DISPLAY");
+    const char* wayland = SetVariable("WAYLAND_DISPLAY");
+    std::string tried;
+    if (driver != nullptr) tried = std::string("SDL_VIDEODRIVER=") + driver;
+    if (driver == nullptr && x_display != nullptr) tried = std::string("DISPLAY=") + x_display;
+    if (driver == nullptr && wayland != nullptr) {
+        tried += (tried.empty() ? "WAYLAND_DISPLAY=" : " and WAYLAND_DISPLAY=");
+        tried += wayland;
+    }
+    if (tried.empty()) {
+        std::fprintf(stderr,
+                     "kwadox2: no display to open a window on: neither DISPLAY nor "
+                     "WAYLAND_DISPLAY is set (start the game from a desktop session)\n");
+    } else {
+        std::fprintf(stderr, "kwadox2: cannot open a window on %s: %s\n", tried.c_str(),
+                     SDL_GetError());
+    }
     SDL_Quit();
-    return status;
+    return 1;
 }
 
 }  // namespace
@@ -282,17 +295,18 @@ int RunSdlProgram(int (*program)(), const WindowSettings& window, WindowSettings
     // Before SDL starts any thread: SDL's own handlers would leave SIGHUP out.
     BlockQuitSignals();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(0) != 0) return RunWithoutDisplay(program);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return RunWithoutDisplay(program);
-    if (!HasRealDisplay() || !OpenDisplay(window)) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return RunWithoutDisplay(program);
+    if (SDL_Init(0) != 0 || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return NoDisplay();
+    if (!HasRealDisplay()) {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        SDL_SetError("SDL found only its \"%s\" video driver, which shows nothing",
+                     driver != nullptr ? driver : "no");
+        return NoDisplay();
     }
+    if (!OpenDisplay(window)) return NoDisplay();
     g_redraw_event = SDL_RegisterEvents(3);
     if (g_redraw_event == static_cast<Uint32>(-1)) {
         CloseDisplay();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return RunWithoutDisplay(program);
+        return NoDisplay();
     }
     g_ended_event = g_redraw_event + 1;
     g_file_problem_event = g_redraw_event + 2;
