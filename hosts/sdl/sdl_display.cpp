@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "hosts/sdl/window_icon.h"
 #include "hosts/shared/display_render.h"
 #include "hosts/shared/picture_layout.h"
 #include "hosts/shared/picture_scaler.h"
@@ -276,6 +277,16 @@ WindowSettings FittedToDisplay(const WindowSettings& settings) {
     return FitWindow(settings, usable.w, usable.h);
 }
 
+// The installed icon's art, for the window's title bar and the desktop's task switcher.
+void SetWindowIcon() {
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t*>(kWindowIconPixels), kWindowIconSide, kWindowIconSide, 32,
+        kWindowIconSide * 4, SDL_PIXELFORMAT_RGBA32);
+    if (icon == nullptr) return;
+    SDL_SetWindowIcon(g_window, icon);
+    SDL_FreeSurface(icon);
+}
+
 }  // namespace
 
 bool OpenDisplay(const WindowSettings& asked) {
@@ -285,6 +296,7 @@ bool OpenDisplay(const WindowSettings& asked) {
     g_window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 settings.width, settings.height, flags);
     if (g_window == nullptr) return false;
+    SetWindowIcon();
     g_window_settings = settings;
     if (!OpenRendering()) {
         SDL_DestroyWindow(g_window);

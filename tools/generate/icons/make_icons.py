@@ -3,16 +3,21 @@
 for: a lemming on a red piece at the bottom of the well, a yellow piece falling towards it.
 
     make_icons.py PALETTE LEMMING_PIX OUTPUT_FOLDER SIZE...
+    make_icons.py --window-icon PALETTE LEMMING_PIX SOURCE SIZE
 
-writes OUTPUT_FOLDER/SIZExSIZE/apps/kwadox2.png for each size (the hicolor theme's layout). The
-icon is drawn once at 32 x 32 pixels of the game and resampled to each size by area: whole
-multiples stay crisp, other sizes are averaged.
+writes OUTPUT_FOLDER/SIZExSIZE/apps/kwadox2.png for each size (the hicolor theme's layout), or
+the window's icon at one size as a C++ source defining the RGBA bytes that
+hosts/sdl/window_icon.h declares. The icon is drawn once at 32 x 32 pixels of the game and
+resampled to each size by area: whole multiples stay crisp, other sizes are averaged.
 """
 
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "convert", "pictures"))
+TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+sys.path.insert(0, os.path.join(TOOLS, "convert", "pictures"))
+sys.path.insert(0, os.path.join(TOOLS, "convert", "textdata"))
+import cpp_source  # noqa: E402
 import picture_source  # noqa: E402
 import png_file  # noqa: E402
 
@@ -106,17 +111,35 @@ def resample(pixels, size):
     return out
 
 
-def main(palette_path, lemming_path, folder, sizes):
+def drawn_icon(palette_path, lemming_path):
     palette = picture_source.load_palette(palette_path)
     lemming = picture_source.load_frames(lemming_path, palette)[0]
-    pixels = to_rgba(draw(lemming), palette)
+    return to_rgba(draw(lemming), palette)
+
+
+def write_icons(palette_path, lemming_path, folder, sizes):
+    pixels = drawn_icon(palette_path, lemming_path)
     for size in sizes:
         target = os.path.join(folder, f"{size}x{size}", "apps")
         os.makedirs(target, exist_ok=True)
         png_file.write_rgba(os.path.join(target, "kwadox2.png"), resample(pixels, size))
 
 
+def write_window_icon(palette_path, lemming_path, path, size):
+    rows = resample(drawn_icon(palette_path, lemming_path), size)
+    data = bytes(c for row in rows for rgba in row for c in rgba)
+    cpp_source.write_source(path, "make_icons.py", [palette_path, lemming_path],
+                            "hosts/sdl/window_icon.h",
+                            [cpp_source.byte_array("kWindowIconPixels", data, True)])
+
+
+USAGE = ("usage: make_icons.py PALETTE LEMMING_PIX OUTPUT_FOLDER SIZE...\n"
+         "       make_icons.py --window-icon PALETTE LEMMING_PIX SOURCE SIZE")
+
 if __name__ == "__main__":
-    if len(sys.argv) < 5:
-        sys.exit("usage: make_icons.py PALETTE LEMMING_PIX OUTPUT_FOLDER SIZE...")
-    main(sys.argv[1], sys.argv[2], sys.argv[3], [int(s) for s in sys.argv[4:]])
+    if len(sys.argv) == 6 and sys.argv[1] == "--window-icon":
+        write_window_icon(sys.argv[2], sys.argv[3], sys.argv[4], int(sys.argv[5]))
+    elif len(sys.argv) >= 5 and not sys.argv[1].startswith("-"):
+        write_icons(sys.argv[1], sys.argv[2], sys.argv[3], [int(s) for s in sys.argv[4:]])
+    else:
+        sys.exit(USAGE)
