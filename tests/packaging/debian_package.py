@@ -1,6 +1,8 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 """The Debian package: cpack builds it from the build folder; its file list is the install
-tree's under /usr, its control file names the version and its libraries. Unpacked with
+tree's under /usr (with the copyright file and the changelog for the licence texts), its
+control file names the version and its libraries, and lintian (when installed) finds nothing
+in it that its overrides do not explain. Unpacked with
 dpkg-deb -x (not installed on this machine), its kwadox2 starts under Xvfb with an empty home
 from an empty folder, quits with Esc, Esc (past the title, then the menu's quit) and leaves its
 scores in ~/.local/share/kwadox2/KWADOX2.HST and nothing in the folder it started from; with
@@ -123,16 +125,34 @@ def run_unpacked(program, server):
     return failures
 
 
-def check(cpack, build_folder, source_folder, app_id, version, server):
+def lintian_findings(package):
+    """lintian's tags for the package, all of them (-I -E --pedantic), that no shipped override
+    covers; an empty list when lintian is not installed."""
+    if shutil.which("lintian") is None:
+        print("note: lintian is not installed, so the package is not linted "
+              "(tools/install-deps.sh test adds it)")
+        return []
+    result = subprocess.run(["lintian", "-I", "-E", "--pedantic", "--no-cfg", package],
+                            capture_output=True, text=True, timeout=240)
+    tags = [line for line in result.stdout.splitlines() if line[:2] in ("E:", "W:", "I:",
+                                                                         "P:", "X:")]
+    if result.returncode not in (0, 2) and not tags:
+        tags.append(f"lintian: status {result.returncode}: {result.stderr.strip()}")
+    return [f"lintian: {tag}" for tag in tags]
+
+
+def check(cpack, build_folder, app_id, package_version, server):
+    version = package_version.split("-")[0]
     failures = []
     with tempfile.TemporaryDirectory() as work:
         package, failure = build_package(cpack, build_folder, work)
         if failure:
             print("FAILED:", failure)
             return 1
-        failures += check_control(package, version)
+        failures += check_control(package, package_version)
+        failures += lintian_findings(package)
         expected = {os.path.join("usr", f)
-                    for f in install_layout.expected_files(app_id, source_folder)}
+                    for f in install_layout.expected_files(app_id, debian=True)}
         listed = listed_files(package)
         if listed != expected:
             failures.append(f"package: missing {sorted(expected - listed)}, "
@@ -140,8 +160,8 @@ def check(cpack, build_folder, source_folder, app_id, version, server):
         unpacked = os.path.join(work, "unpacked")
         subprocess.run(["dpkg-deb", "-x", package, unpacked], check=True, timeout=60)
         failures += install_layout.check_files(os.path.join(unpacked, "usr"), app_id,
-                                               source_folder)
-        program = os.path.join(unpacked, "usr", "bin", "kwadox2")
+                                               debian=True)
+        program = os.path.join(unpacked, "usr", "games", "kwadox2")
         shown = subprocess.run([program, "--version"], capture_output=True, text=True,
                                timeout=30).stdout
         if shown != f"kwadox2 {version}\n":
@@ -164,4 +184,4 @@ def main(*arguments):
 
 
 if __name__ == "__main__":
-    sys.exit(main(*sys.argv[1:6]))
+    sys.exit(main(*sys.argv[1:5]))

@@ -13,7 +13,7 @@ import install_layout
 SKIP = 77
 
 
-def main(cmake, build_folder, source_folder, app_id):
+def main(cmake, build_folder, app_id):
     missing = install_layout.missing_tools()
     if missing:
         print(f"SKIPPED: {', '.join(missing)} not installed (tools/install-deps.sh adds them)")
@@ -29,7 +29,7 @@ def main(cmake, build_folder, source_folder, app_id):
         outside = install_layout.files_below(destdir) - {
             os.path.join(prefix.lstrip("/"), f)
             for f in install_layout.files_below(destdir + prefix)}
-        failures = install_layout.check_files(destdir + prefix, app_id, source_folder)
+        failures = install_layout.check_files(destdir + prefix, app_id)
         if outside:
             failures.append(f"files outside the prefix: {sorted(outside)}")
     for failure in failures:
@@ -40,4 +40,4 @@ def main(cmake, build_folder, source_folder, app_id):
 
 
 if __name__ == "__main__":
-    sys.exit(main(*sys.argv[1:5]))
+    sys.exit(main(*sys.argv[1:4]))
