@@ -16,8 +16,8 @@ web=(emscripten)
 # A Node.js from elsewhere (with its own npm) is kept; Debian's comes only where none is.
 command -v npm >/dev/null || web+=(nodejs npm)
 checks=(pkg-config libgtest-dev libgmock-dev libbenchmark-dev libadplug-dev libxtst-dev xvfb
-        xauth x11-apps x11-xkb-utils xdotool libtsan2 dpkg-dev desktop-file-utils appstream
-        man-db mandoc lintian clang-format clang-tidy)
+        xauth x11-apps x11-utils x11-xkb-utils xdotool libtsan2 dpkg-dev desktop-file-utils
+        appstream man-db mandoc lintian clang-format clang-tidy)
 browser=(chromium)
 
 usage() {
@@ -33,7 +33,10 @@ fi
 case $1 in
   game) with_recommends=("${game[@]}"); without_recommends=() ;;
   web) with_recommends=(); without_recommends=("${web[@]}") ;;
-  test) with_recommends=("${game[@]}" "${checks[@]}"); without_recommends=("${web[@]}" "${browser[@]}") ;;
+  test)
+    with_recommends=("${game[@]}" "${checks[@]}")
+    without_recommends=("${web[@]}" "${browser[@]}")
+    ;;
   *) usage ;;
 esac
 if $list; then

@@ -2,9 +2,10 @@
 """Starts kwadox2 in a private X server, checks that its window shows a picture, then
 closes it the way a window manager's close button does (SDL's quit request) and checks
 that the program ends on its own in good time, through its normal shutdown: status 0 and
-its score file saved. Once on the title screen, with a fresh home folder: the scores go to
-~/.local/share/kwadox2 and nothing into the folder it was started from; once in the middle of
-a game, with --dir: the scores go to that folder."""
+its score file saved. The window carries the game's icon (_NET_WM_ICON, 64 pixels square,
+part of it opaque and part transparent). Once on the title screen, with a fresh home folder:
+the scores go to ~/.local/share/kwadox2 and nothing into the folder it was started from; once
+in the middle of a game, with --dir: the scores go to that folder."""
 
 import os
 import shutil
@@ -20,6 +21,7 @@ TITLE = "KWADOX2"
 DEFAULT_SIZE = (960, 720)
 SCORE_FILE = "KWADOX2.HST"
 SCORE_FILE_SIZE = 827
+ICON_SIDE = 64
 
 
 def main(program):
@@ -95,9 +97,36 @@ def run(program, server, when, keys, use_dir):
     return 0
 
 
+def check_icon(env):
+    """The failure of the window's icon, or None; None too where xprop is not installed. The
+    icon is set just after the window is made, so it is looked for a few times."""
+    if shutil.which("xprop") is None:
+        print("note: xprop is not installed, so the window's icon is not checked")
+        return None
+    deadline = time.monotonic() + 5
+    while True:
+        shown = subprocess.run(["xprop", "-name", TITLE, "-notype", "-f", "_NET_WM_ICON",
+                                "32c", "=$0+", "_NET_WM_ICON"], env=env, capture_output=True,
+                               text=True, timeout=10).stdout
+        _, equals, numbers = shown.partition("=")
+        if equals or time.monotonic() > deadline:
+            break
+        time.sleep(0.2)
+    values = [int(v) for v in numbers.replace(",", " ").split() if v.isdigit()]
+    if values[:2] != [ICON_SIDE, ICON_SIDE] or len(values) < 2 + ICON_SIDE * ICON_SIDE:
+        return f"the window's icon is {values[:2]} with {len(values) - 2} pixels: {shown[:80]!r}"
+    alphas = {pixel >> 24 for pixel in values[2:2 + ICON_SIDE * ICON_SIDE]}
+    if 0 not in alphas or 255 not in alphas:
+        return f"the window's icon has no opaque or no transparent pixels ({sorted(alphas)})"
+    return None
+
+
 def check_window(game, env):
     if not xvfb.wait_for_window(env, TITLE, game, timeout=20):
         return f"no window titled {TITLE} appeared (exit status {game.poll()})"
+    failure = check_icon(env)
+    if failure:
+        return failure
     # The picture may still be black while the program fades in: look for a while.
     deadline = time.monotonic() + 15
     while True:
