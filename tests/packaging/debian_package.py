@@ -177,7 +177,7 @@ def check(cpack, build_folder, app_id, package_version, server):
 def main(*arguments):
     for tool in ("dpkg-deb", "dpkg-shlibdeps", *install_layout.TOOLS):
         if shutil.which(tool) is None:
-            print(f"SKIPPED: {tool} is not installed (tools/install-deps.sh adds it)")
+            print(f"SKIPPED: {tool} is not installed (tools/install-deps.sh test adds it)")
             return SKIP
     return xvfb.run_with_xdotool("playing the unpacked package",
                                  lambda server: check(*arguments, server))

@@ -16,7 +16,7 @@ SKIP = 77
 def main(cmake, build_folder, app_id):
     missing = install_layout.missing_tools()
     if missing:
-        print(f"SKIPPED: {', '.join(missing)} not installed (tools/install-deps.sh adds them)")
+        print(f"SKIPPED: {', '.join(missing)} not installed (tools/install-deps.sh test adds them)")
         return SKIP
     with tempfile.TemporaryDirectory() as destdir:
         prefix = "/opt/games/kwadox2"
