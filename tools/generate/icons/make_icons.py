@@ -128,6 +128,8 @@ def write_icons(palette_path, lemming_path, folder, sizes):
 def write_window_icon(palette_path, lemming_path, path, size):
     rows = resample(drawn_icon(palette_path, lemming_path), size)
     data = bytes(c for row in rows for rgba in row for c in rgba)
+    # The drawn icons' folder may not be made yet: the two are drawn by commands of their own.
+    os.makedirs(os.path.dirname(path), exist_ok=True)
     cpp_source.write_source(path, "make_icons.py", [palette_path, lemming_path],
                             "hosts/sdl/window_icon.h",
                             [cpp_source.byte_array("kWindowIconPixels", data, True)])
