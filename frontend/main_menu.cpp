@@ -28,6 +28,8 @@ uint8_t HighlightRow = kNoHighlight;
 uint8_t HighlightMode = kGameKill;
 uint16_t IdleStart = 0;
 Button* ButtonList = nullptr;
+ScoreTable OwnResults[kGameModeCount];
+uint8_t OwnResultCount[kGameModeCount];
 
 namespace {
 
@@ -262,6 +264,66 @@ void DeleteNameCharacter() {
     ShowPointer(true);
 }
 
+namespace {
+
+bool SameEntry(const ScoreEntry& a, const ScoreEntry& b) {
+    return std::strncmp(a.name, b.name, kNameSize) == 0 && a.score == b.score &&
+           a.check == b.check && a.killed == b.killed && a.lines == b.lines;
+}
+
+bool TableHolds(const ScoreTable& table, const ScoreEntry& entry) {
+    for (const ScoreEntry& row : table.rows) {
+        if (SameEntry(row, entry)) return true;
+    }
+    return false;
+}
+
+// Keeps `entry` among this run's best results of `mode`; a result below them all could not
+// stay in the table anyway.
+void KeepOwnResult(uint8_t mode, const ScoreEntry& entry) {
+    ScoreTable& own = OwnResults[mode];
+    uint8_t& count = OwnResultCount[mode];
+    uint8_t row = count;
+    if (count < kTableRows) {
+        ++count;
+    } else {
+        row = 0;
+        for (uint8_t i = 1; i < kTableRows; ++i) {
+            if (own.rows[i].score < own.rows[row].score) row = i;
+        }
+        if (own.rows[row].score >= entry.score) return;
+    }
+    own.rows[row] = entry;
+}
+
+}  // namespace
+
+void ReloadScoreTables() {
+    const uint8_t mode = ScoreImage.mode;
+    const uint8_t level = ScoreImage.level;
+    const uint8_t height = ScoreImage.height;
+    char name[kNameSize];
+    std::memcpy(name, ScoreImage.playerName, kNameSize);
+    LoadScoreFile(ScoreImage);
+    ScoreImage.mode = mode;
+    ScoreImage.level = level;
+    ScoreImage.height = height;
+    std::memcpy(ScoreImage.playerName, name, kNameSize);
+    for (uint8_t table = 0; table < kGameModeCount; ++table) {
+        for (uint8_t i = 0; i < OwnResultCount[table]; ++i) {
+            ScoreEntry entry = OwnResults[table].rows[i];
+            if (!TableHolds(ScoreImage.tables[table], entry)) {
+                PlaceResult(ScoreImage.tables[table], entry);
+            }
+        }
+    }
+}
+
+void SaveScoreFileAtExit() {
+    ReloadScoreTables();
+    SaveScoreFile(ScoreImage);
+}
+
 void StartGame() {
     ShowPointer(false);
     std::memcpy(CandidateEntry.name, ScoreImage.playerName, kNameSize);
@@ -270,17 +332,15 @@ void StartGame() {
     MarkGameEnd(ScoreImage.mode, CandidateEntry);
 
     const uint8_t mode = ScoreImage.mode;
-    const uint8_t level = ScoreImage.level;
-    const uint8_t height = ScoreImage.height;
-    LoadScoreFile(ScoreImage);
-    ScoreImage.mode = mode;
-    ScoreImage.level = level;
-    ScoreImage.height = height;
     std::memcpy(ScoreImage.playerName, CandidateEntry.name, kNameSize);
+    ReloadScoreTables();
 
     HighlightRow = PlaceResult(ScoreImage.tables[mode], CandidateEntry);
     HighlightMode = mode;
-    if (HighlightRow < kNotPlaced) SaveScoreFile(ScoreImage);
+    if (HighlightRow < kNotPlaced) {
+        KeepOwnResult(mode, CandidateEntry);
+        SaveScoreFile(ScoreImage);
+    }
     FadePalette(GamePalette, BlackPalette, kFadeSteps);
     ShowingHighScores = 1;
 }
@@ -326,4 +386,8 @@ void ResetMainMenu() {
     HighlightMode = kGameKill;
     IdleStart = 0;
     ButtonList = nullptr;
+    for (uint8_t mode = 0; mode < kGameModeCount; ++mode) {
+        OwnResults[mode] = {};
+        OwnResultCount[mode] = 0;
+    }
 }

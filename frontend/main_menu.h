@@ -39,6 +39,10 @@ extern uint8_t HighlightRow;       // the last game's row in its table, kNotPlac
 extern uint8_t HighlightMode;      // the GameMode of the last game: the table HighlightRow is in
 extern uint16_t IdleStart;         // 0: the menu is to be drawn in full before the wait
 extern Button* ButtonList;
+// This run's own results that made a table, the best kTableRows of each mode (the first
+// OwnResultCount rows): every save puts back those the file lost.
+extern ScoreTable OwnResults[kGameModeCount];
+extern uint8_t OwnResultCount[kGameModeCount];
 
 // The seven buttons over the pictured ones of the menu panel, listed by id 1..7.
 void CreateMenuButtons();
@@ -60,6 +64,12 @@ void DeleteNameCharacter();
 // Plays one game with the chosen settings and enters its result; the next pass shows the
 // high-score display of that mode.
 void StartGame();
+
+// Reads the tables back from the file, as another program sharing it may have saved them,
+// keeps this run's settings and name, and puts back this run's own results the file lacks.
+void ReloadScoreTables();
+// The save at exit: the file's tables as they are now, with this run's settings and results.
+void SaveScoreFileAtExit();
 
 // Back to the state a fresh load of the program has (see ResetProgramImage).
 void ResetMainMenu();

@@ -107,7 +107,7 @@ void ShowFirstMenu() {
 }
 
 void ShutDown() {
-    SaveScoreFile(ScoreImage);
+    SaveScoreFileAtExit();
     AnimationEnabled = 0;
     FreeButtons(ButtonList);
     ButtonList = nullptr;

@@ -32,6 +32,11 @@ constexpr int kFirstFileHandle = 5;  // 0..4: the standard devices
 constexpr int kStdoutHandle = 1;
 constexpr int kStderrHandle = 2;
 constexpr uint16_t kWindowsCheck = 0x1600;
+// The lock between programs on the file the program uses: how long the DOS waits for another
+// program to let it go, and how long after the program closed the file it keeps the lock for
+// the new file the program may be about to write in its place.
+constexpr int kLockWaitMs = 5000;
+constexpr MachineTime kLockKeptAfterClose = MillisecondsToMachineTime(500);
 
 struct Block {
     uint16_t segment;
@@ -60,6 +65,16 @@ uint16_t g_last_error = 0;
 // The current directory's host folder, which every file name is relative to: AT_FDCWD, or a
 // descriptor of the configured folder (-1 when it could not be opened: every file call fails).
 int g_folder = AT_FDCWD;
+// The lock on one file's name (lock_fd -1: none held), taken when the program opens or
+// creates the file. A program reads the file, works out what it saves and writes the new file
+// in one step: the lock lasts from the open until the new file is closed in the old one's place,
+// and at most kLockKeptAfterClose after a close that no new file follows.
+struct FileLock {
+    int fd = -1;
+    std::string name;
+    MachineTime release_at = kNever;
+};
+FileLock g_lock;
 uint8_t g_windows_al = 0;
 int g_pending_scan_code = -1;  // 07h: the second half of an extended key
 
@@ -184,6 +199,50 @@ void SaveFailed(OpenFile* file, int error) {
     file->failed = true;
 }
 
+void ReleaseLock() {
+    UnlockHostFile(g_lock.fd);
+    g_lock = FileLock{};
+    DeviceEventsChanged();
+}
+
+// Holds the lock of `host_name` until further notice. When another program keeps it past the
+// wait, or something that is no lock file stands in its place, the program goes on without it
+// and the player is told. A lock file that cannot be made (a folder the program may not write,
+// a name too long) needs no word of its own: the save fails for the same reason and says so.
+void HoldLock(const std::string& host_name) {
+    if (g_lock.fd >= 0 && g_lock.name == host_name) {
+        g_lock.release_at = kNever;
+        DeviceEventsChanged();
+        return;
+    }
+    if (g_lock.fd >= 0) ReleaseLock();
+    int error = 0;
+    const int fd = LockHostFile(g_folder, host_name, kLockWaitMs, &error);
+    if (fd >= 0) {
+        g_lock = FileLock{fd, host_name, kNever};
+        return;
+    }
+    if (error != EWOULDBLOCK && error != 0) return;
+    const uint16_t last_error = g_last_error;
+    Fail(FileAction::kLock, host_name, host_name, error);
+    g_last_error = last_error;
+}
+
+// The file is closed: the lock waits a little for the new file that may follow.
+void KeepLockForAWhile() {
+    if (g_lock.fd < 0) return;
+    g_lock.release_at = Now() + kLockKeptAfterClose;
+    DeviceEventsChanged();
+}
+
+void Advance(MachineTime now) {
+    if (g_lock.fd >= 0 && now >= g_lock.release_at) ReleaseLock();
+}
+
+MachineTime NextEvent() {
+    return g_lock.fd >= 0 ? g_lock.release_at : kNever;
+}
+
 // The host name for a DOS name; false (path not found) for a name DOS would refuse.
 bool CheckedHostName(const char* name, std::string* host_name) {
     if (HostName(name, host_name)) return true;
@@ -194,9 +253,11 @@ bool CheckedHostName(const char* name, std::string* host_name) {
 int OpenExisting(const char* name, bool for_writing) {
     std::string host_name;
     if (!CheckedHostName(name, &host_name)) return -1;
+    HoldLock(host_name);
     int error;
     const int fd = OpenRegularFile(g_folder, host_name, for_writing ? O_RDWR : O_RDONLY, &error);
     if (fd < 0) {
+        KeepLockForAWhile();
         // A file that is not there is what a program looks for first; nobody needs telling.
         if (error == ENOENT) {
             g_last_error = kDosErrorFileNotFound;
@@ -214,9 +275,11 @@ int OpenExisting(const char* name, bool for_writing) {
 int CreateReplacement(const char* name) {
     std::string host_name;
     if (!CheckedHostName(name, &host_name)) return -1;
+    HoldLock(host_name);
     OpenFile file;
     int error;
     if (!BeginReplacement(g_folder, host_name, &file.replacement, &error)) {
+        ReleaseLock();
         std::string target;
         int ignored;
         Fail(FileAction::kSave, host_name,
@@ -252,11 +315,13 @@ void Reset() {
     for (OpenFile& file : g_files) {
         file = OpenFile{};
     }
+    UnlockHostFile(g_lock.fd);
+    g_lock = FileLock{};
 }
 
 }  // namespace
 
-extern const Device DosDevice = {"dos", Reset, nullptr, nullptr};
+extern const Device DosDevice = {"dos", Reset, Advance, NextEvent};
 
 void DosCloseAllFiles() {
     for (int handle = kFirstFileHandle; handle < kHandleCount; ++handle) {
@@ -269,6 +334,7 @@ void DosCloseAllFiles() {
         }
         file = OpenFile{};
     }
+    ReleaseLock();
 }
 
 uint16_t DosLastError() {
@@ -381,7 +447,13 @@ bool DosClose(int handle) {
             Fail(FileAction::kSave, file->name, file->replacement.target, error);
         }
     }
+    const bool replaced = file->replacing;
     *file = OpenFile{};
+    if (replaced) {
+        ReleaseLock();
+    } else {
+        KeepLockForAWhile();
+    }
     return closed;
 }
 

@@ -2,10 +2,12 @@
 #include "pc/host_api/host_files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 namespace {
 
@@ -15,6 +17,9 @@ constexpr mode_t kNewFileMode = 0666;  // less the umask
 constexpr mode_t kPermissionBits = 07777;
 // How many names beside the target a new file may try before the save gives up.
 constexpr int kReplacementNames = 100;
+// How often a lock another program holds is tried again.
+constexpr long kLockRetryNanoseconds = 5 * 1000 * 1000;
+constexpr int kLockRetriesPerSecond = 200;
 
 int OpenRetrying(int folder, const char* path, int flags, mode_t mode) {
     int fd;
@@ -81,7 +86,57 @@ int CreateReplacementFile(int folder, const std::string& target, std::string* te
     return -1;
 }
 
+// The lock file's descriptor: an existing one is opened for reading when it may not be
+// written (flock needs no more), a missing one is made.
+int OpenLockFile(int folder, const std::string& path, int* error) {
+    const int flags = O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
+    int fd = OpenRetrying(folder, path.c_str(), O_RDWR | O_CREAT | flags, kNewFileMode);
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+        fd = OpenRetrying(folder, path.c_str(), O_RDONLY | flags, 0);
+    }
+    if (fd < 0) {
+        *error = errno;
+        return -1;
+    }
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        *error = 0;
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
+
+int LockHostFile(int folder, const std::string& path, int wait_ms, int* error) {
+    std::string target;
+    if (!ResolveLinks(folder, path, &target, error)) return -1;
+    const int fd = OpenLockFile(folder, LockFilePath(target), error);
+    if (fd < 0) return -1;
+    const int tries = 1 + wait_ms * kLockRetriesPerSecond / 1000;
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        if (attempt > 0) {
+            const timespec pause = {0, kLockRetryNanoseconds};
+            nanosleep(&pause, nullptr);
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+        if (errno != EWOULDBLOCK && errno != EINTR) break;
+    }
+    *error = errno == EINTR ? EWOULDBLOCK : errno;
+    close(fd);
+    return -1;
+}
+
+std::string LockFilePath(const std::string& target) {
+    return FolderOf(target) + "/." + NameOf(target) + ".lock";
+}
+
+void UnlockHostFile(int lock) {
+    if (lock < 0) return;
+    flock(lock, LOCK_UN);
+    close(lock);
+}
 
 bool WriteAll(int fd, const uint8_t* data, size_t length) {
     while (length > 0) {

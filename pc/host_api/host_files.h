@@ -58,6 +58,18 @@ bool FinishReplacement(HostReplacement* replacement, int* error);
 // Removes the new file; the target stays as it was.
 void AbandonReplacement(HostReplacement* replacement);
 
+// An advisory lock between programs on the file at `path` (a link's target), held on a lock
+// file beside it: ".NAME.lock", made when missing and never removed (a removed one would let
+// two programs each hold the lock of a different file). It is the one form of lock every
+// platform has to give. Waits at most `wait_ms` for another program to let it go. The lock's
+// descriptor, or -1 with *error: EWOULDBLOCK when another program held it all along, 0 when
+// the lock file is not a regular file, errno otherwise.
+int LockHostFile(int folder, const std::string& path, int wait_ms, int* error);
+// The lock file of the file at `target` (a path with no link left to follow).
+std::string LockFilePath(const std::string& target);
+// Lets the lock go (and closes its descriptor).
+void UnlockHostFile(int lock);
+
 // Replaces the file at `path` with `bytes` whole, as BeginReplacement and FinishReplacement
 // do. False with *error, the old file as it was.
 bool ReplaceWholeFile(int folder, const std::string& path, const std::vector<uint8_t>& bytes,

@@ -43,9 +43,10 @@ struct Device {
     MachineTime (*next_event)();
 };
 
-// A file the DOS could not read or save in the host's folder. The program gets the DOS error
-// as DOS gives it; the player is told by the host, which words the message.
-enum class FileAction : uint8_t { kRead, kSave };
+// A file the DOS could not read or save in the host's folder, or whose lock between programs it
+// could not take (kLock: the DOS went ahead without it). The program gets the DOS error as DOS
+// gives it; the player is told by the host, which words the message.
+enum class FileAction : uint8_t { kRead, kSave, kLock };
 struct FileProblem {
     FileAction action;
     const char* dos_name;   // the name the program used, "KWADOX2.HST"

@@ -73,7 +73,7 @@ ScoreFile Load(const ScoreFile& before) {
 
 // How many files the current directory holds.
 size_t FolderEntries() {
-    return size_t(std::distance(fs::directory_iterator("."), fs::directory_iterator()));
+    return FilesBesideLocks(".");
 }
 
 // Each test runs in a directory of its own, which is the program's current directory.
@@ -278,7 +278,7 @@ TEST_F(ScoreFileTest, ALinkedFileIsSavedAtItsTargetAndStaysALink) {
     Save(changed);
     EXPECT_TRUE(fs::is_symlink(kScoreFileName));
     EXPECT_EQ(ReadFileBytes("synced/scores/kwadox2.hst"), SealedScoreFile(changed));
-    EXPECT_EQ(std::distance(fs::directory_iterator("synced/scores"), fs::directory_iterator()), 1);
+    EXPECT_EQ(FilesBesideLocks("synced/scores"), 1u);
 }
 
 TEST_F(ScoreFileTest, AFileThatIsNotARegularFileIsNeitherReadNorReplaced) {

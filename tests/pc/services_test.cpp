@@ -448,9 +448,7 @@ TEST_F(DosFiles, ACreatedFileTakesTheOldOnesPlaceOnlyWhenClosed) {
     EXPECT_EQ(ReadFileBytes("DATA.BIN"), (std::vector<uint8_t>{9, 8}));
     EXPECT_EQ(std::filesystem::status("DATA.BIN").permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
-                            std::filesystem::directory_iterator()),
-              1);
+    EXPECT_EQ(FilesBesideLocks("."), 1u);
 }
 
 TEST(Dos, EnvironmentAndMultiplexFollowTheSettings) {

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string>
 
+#include "pc/host_api/host_files.h"
+
 namespace fs = std::filesystem;
 
 void TestDirectory::SetUp() {
@@ -27,6 +29,16 @@ void TestDirectory::TearDown() {
 std::vector<uint8_t> ReadFileBytes(const char* name) {
     std::ifstream in(name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+size_t FilesBesideLocks(const fs::path& folder) {
+    size_t count = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        const std::string locked = name.size() > 6 ? name.substr(1, name.size() - 6) : "";
+        count += (folder / LockFilePath(locked)).filename() != name || locked.empty();
+    }
+    return count;
 }
 
 void WriteFileBytes(const char* name, const std::vector<uint8_t>& bytes) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -24,5 +25,7 @@ class TestDirectory : public testing::Test {
 
 // A whole file's bytes (none when it cannot be read).
 std::vector<uint8_t> ReadFileBytes(const char* name);
+// How many files `folder` holds besides the lock files the DOS keeps there.
+size_t FilesBesideLocks(const std::filesystem::path& folder);
 // Creates or replaces a file with `bytes`.
 void WriteFileBytes(const char* name, const std::vector<uint8_t>& bytes);

@@ -133,7 +133,8 @@ def case_linked_file(sim, folder):
     data = read(target)
     check(len(data) == SIZE and player_name(data) == "Second" and "Second" in kill_names(data),
           "the link's target does not hold the new result")
-    check(os.listdir(synced) == ["kwadox2.hst"], f"left beside the target: {os.listdir(synced)}")
+    left = [name for name in os.listdir(synced) if not name.endswith(".lock")]
+    check(left == ["kwadox2.hst"], f"left beside the target: {left}")
 
 
 def give_to_nobody(folder):
