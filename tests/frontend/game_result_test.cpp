@@ -171,3 +171,42 @@ TEST_F(GameResultTest, OnlyTheTableOfTheLastGameShowsItsRowHighlighted) {
     EXPECT_EQ(seen[1], none);
     EXPECT_EQ(seen[2], fifth);
 }
+
+// Another program sharing the folder saves while this one runs: every save of this one, the
+// one at exit too, starts from the file as it is then and adds only this run's settings and
+// results.
+TEST_F(GameResultTest, SavesKeepWhatAnotherProgramSavedMeanwhile) {
+    WriteFileBytes(kScoreFileName, SealedScoreFile(KillTable({90000, 80000, 0, 0, 0})));
+    const auto other_saves = [](std::vector<int32_t> scores, const char* name) {
+        return [scores, name] {
+            ScoreFile other = KillTable(scores);
+            std::strcpy(other.tables[0].rows[0].name, name);
+            std::strcpy(other.playerName, "Other");
+            WriteFileBytes(kScoreFileName, SealedScoreFile(other));
+        };
+    };
+    std::vector<ScriptEvent> events = GameToHighScores([] {});
+    // Before the game ends, and then again from its own old image, which lacks this run's row.
+    events.insert(events.begin(), At(300, other_saves({95000, 80000, 0, 0, 0}, "Sim")));
+    events.push_back(At(7000, other_saves({99000, 90000, 80000, 0, 0}, "Late")));
+    Press(events, 7500, "Esc");
+    RunTestProgram(
+        [] {
+            MenuProgram();
+            SaveScoreFileAtExit();
+            return 0;
+        },
+        events);
+
+    std::vector<std::string> saved;
+    std::string player;
+    RunTestProgram([&] {
+        ScoreFile loaded;
+        LoadScoreFile(loaded);
+        for (const ScoreEntry& row : loaded.tables[0].rows) saved.emplace_back(row.name);
+        player = loaded.playerName;
+        return 0;
+    });
+    EXPECT_EQ(saved, (std::vector<std::string>{"Late", "Bob", "Cy", "Oldx", "Dee"}));
+    EXPECT_EQ(player, "Oldx");
+}
