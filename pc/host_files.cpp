@@ -109,6 +109,30 @@ int OpenLockFile(int folder, const std::string& path, int* error) {
 
 }  // namespace
 
+bool CreateWholeFile(int folder, const std::string& path, const std::vector<uint8_t>& bytes,
+                     int* error) {
+    std::string temp;
+    const int fd = CreateReplacementFile(folder, path, &temp);
+    if (fd < 0) {
+        *error = errno;
+        return false;
+    }
+    bool written = WriteAll(fd, bytes.data(), bytes.size()) && FlushHostFile(fd);
+    if (!written) *error = errno;
+    if (close(fd) != 0 && written) {
+        *error = errno;
+        written = false;
+    }
+    // A link is made only under a free name: it never replaces what is there.
+    if (written && linkat(folder, temp.c_str(), folder, path.c_str(), 0) != 0) {
+        *error = errno;
+        written = false;
+    }
+    unlinkat(folder, temp.c_str(), 0);
+    if (written) FlushFolder(folder, FolderOf(path));
+    return written;
+}
+
 int LockHostFile(int folder, const std::string& path, int wait_ms, int* error) {
     std::string target;
     if (!ResolveLinks(folder, path, &target, error)) return -1;

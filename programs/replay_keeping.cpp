@@ -12,21 +12,16 @@ namespace {
 
 std::string g_dos_folder;
 
-// The replay's game is behind a row of the best-five tables the score file holds now.
-bool BehindTableRow(const Replay& replay) {
-    std::vector<uint8_t> bytes;
-    std::string reason;
-    const std::string path = InDosFolder(g_dos_folder, kScoreFileName);
-    if (replay.marks.empty() || !ReadSmallFile(path, kMaxReplayScoreFile, &bytes, &reason)) {
-        return false;
-    }
+// The replay's game is behind a row of the best-five tables the score file holds.
+bool BehindTableRow(const Replay& replay, const std::vector<uint8_t>& score_file) {
+    if (replay.marks.empty()) return false;
     const std::vector<uint8_t>& record = replay.marks.back().record;
-    return ScoreFileHoldsResult(bytes.data(), bytes.size(), record.data(), record.size());
+    return ScoreFileHoldsResult(score_file.data(), score_file.size(), record.data(), record.size());
 }
 
 void KeepGameReplay(const Replay& replay) {
     std::string reason;
-    if (!StoreReplay(g_dos_folder, replay, BehindTableRow, &reason)) {
+    if (!StoreReplay(g_dos_folder, replay, kScoreFileName, BehindTableRow, &reason)) {
         std::fprintf(stderr, "kwadox2: the game's replay was not kept: %s\n", reason.c_str());
     }
 }

@@ -122,11 +122,18 @@ bool ReadSmallFile(const std::string& path, size_t limit, std::vector<uint8_t>* 
 // Reads and decodes a replay file.
 bool ReadReplayFile(const std::string& path, Replay* replay, std::string* reason);
 
-// The file name of a game's replay: the run's start (UTC) and the game's number in it.
-std::string ReplayFileName(const Replay& replay);
+// The file name of a game's replay: the run's start (UTC) and the game's number in it, and for
+// a name already taken, `attempt` (from 1) after it.
+std::string ReplayFileName(const Replay& replay, int attempt = 0);
 
-// Writes the replay into the replays folder of `dos_folder` (made when missing), whole or not
-// at all, then removes the older replays that are neither recent nor `kept`. False with the
-// reason when it could not be written. Files it cannot read as replays it leaves alone.
+// Whether an older replay stays: given the score file's bytes as read whole before any replay
+// is removed (none when there is no score file).
+using ReplayKept = bool (*)(const Replay& replay, const std::vector<uint8_t>& score_file);
+
+// Writes the replay into the replays folder of `dos_folder` (made when missing) under a name
+// of its own, whole or not at all and never in place of another file, then removes the older
+// replays that are neither recent nor `kept`. The score file `score_file_name` is read first:
+// when it cannot be read whole, no replay is removed. False with the reason when the replay
+// could not be written. Files it cannot read as replays it leaves alone.
 bool StoreReplay(const std::string& dos_folder, const Replay& replay,
-                 bool (*kept)(const Replay& replay), std::string* reason);
+                 const std::string& score_file_name, ReplayKept kept, std::string* reason);

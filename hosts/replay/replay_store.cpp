@@ -33,7 +33,11 @@ std::vector<std::string> StoredReplays(const std::string& replays) {
     return names;
 }
 
-void RemoveOldReplays(const std::string& replays, bool (*kept)(const Replay& replay)) {
+// How many names a replay tries when others of the same second are taken.
+constexpr int kReplayNames = 100;
+
+void RemoveOldReplays(const std::string& replays, const std::vector<uint8_t>& score_file,
+                      ReplayKept kept) {
     const std::vector<std::string> names = StoredReplays(replays);
     if (names.size() <= kRecentReplays) return;
     for (size_t i = 0; i + kRecentReplays < names.size(); ++i) {
@@ -41,9 +45,19 @@ void RemoveOldReplays(const std::string& replays, bool (*kept)(const Replay& rep
         Replay replay;
         std::string reason;
         // A file this program cannot read (another format, or no replay) is not its to remove.
-        if (!ReadReplayFile(path, &replay, &reason) || (kept && kept(replay))) continue;
+        if (!ReadReplayFile(path, &replay, &reason) || (kept && kept(replay, score_file))) {
+            continue;
+        }
         unlink(path.c_str());
     }
+}
+
+// The score file's bytes, read whole; a missing file has none. False when it cannot be read.
+bool ReadScoreFile(const std::string& path, std::vector<uint8_t>* bytes) {
+    int error = 0;
+    if (ReadWholeFile(AT_FDCWD, path, kMaxReplayScoreFile, bytes, &error)) return true;
+    bytes->clear();
+    return error == ENOENT;
 }
 
 }  // namespace
@@ -66,32 +80,44 @@ bool ReadReplayFile(const std::string& path, Replay* replay, std::string* reason
            DecodeReplay(bytes.data(), bytes.size(), replay, reason);
 }
 
-std::string ReplayFileName(const Replay& replay) {
+std::string ReplayFileName(const Replay& replay, int attempt) {
     size_t games = 0;
     for (const ReplayMark& mark : replay.marks) games += mark.mark == kMarkGameEnd;
     const time_t seconds = static_cast<time_t>(replay.recorded);
     tm parts = {};
     char start[32] = "00000000-000000";
     if (gmtime_r(&seconds, &parts)) std::strftime(start, sizeof start, "%Y%m%d-%H%M%S", &parts);
-    char name[64];
-    std::snprintf(name, sizeof name, "%s-game%03zu%s", start, games, kReplayExtension);
+    char name[80];
+    if (attempt == 0) {
+        std::snprintf(name, sizeof name, "%s-game%03zu%s", start, games, kReplayExtension);
+    } else {
+        std::snprintf(name, sizeof name, "%s-game%03zu-%d%s", start, games, attempt,
+                      kReplayExtension);
+    }
     return name;
 }
 
 bool StoreReplay(const std::string& dos_folder, const Replay& replay,
-                 bool (*kept)(const Replay& replay), std::string* reason) {
+                 const std::string& score_file_name, ReplayKept kept, std::string* reason) {
     const std::string replays = InDosFolder(dos_folder, kReplayFolder);
     if (mkdir(replays.c_str(), 0755) != 0 && errno != EEXIST) {
         *reason = "cannot make " + replays + ": " + std::strerror(errno);
         return false;
     }
-    const std::string path = replays + "/" + ReplayFileName(replay);
-    int error = 0;
-    if (!ReplaceWholeFile(AT_FDCWD, path, EncodeReplay(replay), &error)) {
-        *reason = "cannot write " + path + ": " +
-                  (error == 0 ? "not a regular file" : std::strerror(error));
+    const std::vector<uint8_t> bytes = EncodeReplay(replay);
+    std::string path;
+    int error = EEXIST;
+    for (int attempt = 0; attempt < kReplayNames && error == EEXIST; ++attempt) {
+        path = replays + "/" + ReplayFileName(replay, attempt);
+        if (CreateWholeFile(AT_FDCWD, path, bytes, &error)) error = -1;
+    }
+    if (error != -1) {
+        *reason = "cannot write " + path + ": " + std::strerror(error);
         return false;
     }
-    RemoveOldReplays(replays, kept);
+    std::vector<uint8_t> score_file;
+    if (ReadScoreFile(InDosFolder(dos_folder, score_file_name), &score_file)) {
+        RemoveOldReplays(replays, score_file, kept);
+    }
     return true;
 }

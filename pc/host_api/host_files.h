@@ -58,6 +58,11 @@ bool FinishReplacement(HostReplacement* replacement, int* error);
 // Removes the new file; the target stays as it was.
 void AbandonReplacement(HostReplacement* replacement);
 
+// Writes a new file at `path` with `bytes`, whole or not at all, and never in place of a file
+// that is there: false with *error (EEXIST when the name is taken, by any kind of file).
+bool CreateWholeFile(int folder, const std::string& path, const std::vector<uint8_t>& bytes,
+                     int* error);
+
 // An advisory lock between programs on the file at `path` (a link's target), held on a lock
 // file beside it: ".NAME.lock", made when missing and never removed (a removed one would let
 // two programs each hold the lock of a different file). It is the one form of lock every

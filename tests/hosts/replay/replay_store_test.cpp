@@ -31,16 +31,27 @@ std::set<std::string> Stored() {
     return names;
 }
 
-bool TaggedOne(const Replay& replay) {
+constexpr char kScores[] = "SCORES";
+
+bool TaggedOne(const Replay& replay, const std::vector<uint8_t>&) {
     return replay.marks.back().record[0] == 1;
 }
 
-TEST_F(ReplayStoreTest, KeepsTheLastTwentyAndTheOlderOnesItIsToldTo) {
+// Stores `count` one-game replays a minute apart; false when one could not be stored.
+bool StoreGames(uint8_t count, ReplayKept kept) {
     std::string reason;
-    for (uint8_t game = 0; game < 25; ++game) {
-        ASSERT_TRUE(StoreReplay("", GameReplay(game * 60u, game == 2 ? 1 : 0), TaggedOne, &reason))
-            << reason;
+    for (uint8_t game = 0; game < count; ++game) {
+        if (!StoreReplay("", GameReplay(game * 60u, game == 2 ? 1 : 0), kScores, kept, &reason)) {
+            ADD_FAILURE() << reason;
+            return false;
+        }
     }
+    return true;
+}
+
+TEST_F(ReplayStoreTest, KeepsTheLastTwentyAndTheOlderOnesItIsToldTo) {
+    ASSERT_TRUE(StoreGames(25, TaggedOne));
+    std::string reason;
     const std::set<std::string> names = Stored();
     EXPECT_EQ(names.size(), kRecentReplays + 1);
     EXPECT_EQ(names.count(ReplayFileName(GameReplay(2 * 60, 1))), 1u);
@@ -57,10 +68,7 @@ TEST_F(ReplayStoreTest, LeavesFilesItCannotReadAlone) {
     const std::string other = std::string(kReplayFolder) + "/000-notes.kx2r";
     WriteFileBytes(newer.c_str(), {'K', 'X', '2', 'R', 2, 0});
     WriteFileBytes(other.c_str(), {'h', 'i'});
-    std::string reason;
-    for (uint8_t game = 0; game <= kRecentReplays; ++game) {
-        ASSERT_TRUE(StoreReplay("", GameReplay(game * 60u, 0), nullptr, &reason)) << reason;
-    }
+    ASSERT_TRUE(StoreGames(kRecentReplays + 1, nullptr));
     EXPECT_TRUE(fs::exists(newer));
     EXPECT_TRUE(fs::exists(other));
     EXPECT_EQ(Stored().size(), kRecentReplays + 2);
@@ -69,8 +77,41 @@ TEST_F(ReplayStoreTest, LeavesFilesItCannotReadAlone) {
 TEST_F(ReplayStoreTest, AReplayFolderThatIsAFileIsReported) {
     WriteFileBytes(kReplayFolder, {1});
     std::string reason;
-    EXPECT_FALSE(StoreReplay("", GameReplay(0, 0), nullptr, &reason));
+    EXPECT_FALSE(StoreReplay("", GameReplay(0, 0), kScores, nullptr, &reason));
     EXPECT_NE(reason.find(kReplayFolder), std::string::npos) << reason;
+}
+
+// Two games ending under the same name (two programs started in the same second) keep a
+// replay each; a file that is not ours under the name stays as it is.
+TEST_F(ReplayStoreTest, ATakenNameIsNeverWrittenOver) {
+    fs::create_directory(kReplayFolder);
+    const std::string taken = std::string(kReplayFolder) + "/" + ReplayFileName(GameReplay(0, 0));
+    WriteFileBytes(taken.c_str(), {'m', 'i', 'n', 'e'});
+    std::string reason;
+    for (uint8_t tag = 0; tag < 2; ++tag) {
+        ASSERT_TRUE(StoreReplay("", GameReplay(0, tag), kScores, nullptr, &reason)) << reason;
+    }
+    EXPECT_EQ(ReadFileBytes(taken.c_str()), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
+    const std::set<std::string> names = Stored();
+    EXPECT_EQ(names.size(), 3u);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        Replay read;
+        const std::string name = ReplayFileName(GameReplay(0, 0), attempt);
+        ASSERT_TRUE(ReadReplayFile(std::string(kReplayFolder) + "/" + name, &read, &reason))
+            << name << ": " << reason;
+        EXPECT_EQ(read.marks.back().record[0], attempt - 1);
+    }
+}
+
+// Only a score file read whole says which replays are behind its rows: while it cannot be
+// read, every replay stays.
+TEST_F(ReplayStoreTest, NothingIsRemovedWhileTheScoreFileCannotBeRead) {
+    fs::create_directory(kScores);
+    ASSERT_TRUE(StoreGames(kRecentReplays + 5, nullptr));
+    EXPECT_EQ(Stored().size(), kRecentReplays + 5);
+    fs::remove(kScores);
+    ASSERT_TRUE(StoreGames(1, nullptr));
+    EXPECT_EQ(Stored().size(), kRecentReplays);
 }
 
 TEST_F(ReplayStoreTest, ReadsNeitherDevicesNorHugeFiles) {
