@@ -69,31 +69,23 @@ int RunReplayCommand(const SimOptions& options) {
     Replay replay;
     std::string reason;
     std::vector<uint8_t> bytes;
-    ReplayProblem problem = ReplayProblem::kNotReplay;
-    if (!ReadSmallFile(path, kMaxReplayBytes, &bytes, &reason) ||
-        !DecodeReplay(bytes.data(), bytes.size(), &replay, &reason, &problem)) {
-        // A byte changed in a recorded file: a replay that proves nothing, not a foreign file.
-        if (verify && problem == ReplayProblem::kMalformed &&
-            !ReplayCrcMatches(bytes.data(), bytes.size())) {
-            std::printf(
-                "not verified:\n  the file was changed after it was recorded: its "
-                "CRC-32 does not match, and %s\n",
-                reason.c_str());
-            return kReplayMismatch;
-        }
-        return Fail("cannot read the replay " + path + ": " + reason);
+    if (!ReadSmallFile(path, kMaxReplayBytes, &bytes, &reason)) {
+        return Fail("cannot read the replay " + PrintableLine(path) + ": " + reason);
     }
-    const std::string version = VersionLine("kwadox2");
-    if (verify && replay.program != version) {
-        std::printf(
-            "note: recorded by %s, proved with %s: another version of the program may "
-            "play the same input otherwise\n",
-            PrintableLine(replay.program).c_str(), version.c_str());
+    const int status = ReadReplayBytes(bytes, &replay, &reason);
+    if (verify && status == kReplayMismatch) {
+        std::printf("not verified:\n  %s\n", reason.c_str());
+        return status;
+    }
+    if (status != kReplayVerified) {
+        std::fprintf(stderr, "%s: cannot read the replay %s: %s\n", kProgram,
+                     PrintableLine(path).c_str(), reason.c_str());
+        return kReplayUnreadable;
     }
     if (verify) {
-        const int status = VerifyReplay(replay, stdout);
+        const int verified = VerifyReplay(replay, VersionLine("kwadox2"), stdout);
         std::fflush(stdout);
-        return status;
+        return verified;
     }
     WriteReplayScript(replay, stdout);
     return std::fflush(stdout) == 0 ? 0 : Fail("cannot write the script");

@@ -24,22 +24,38 @@ bool TerminalTakesUtf8() {
     return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
+bool IsControl(char c) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
+
+// A name as the terminal shows it: its code page's letters in the terminal's encoding, and
+// no control byte (not even a line break).
 std::string PrintedName(const ScoreEntry& entry) {
     char field[kReportNameFieldSize];
     FormatReportName(entry.name, field);
     std::string name = TerminalText(field, std::strlen(field), TerminalTakesUtf8());
+    for (char& c : name) {
+        if (IsControl(c)) c = '?';
+    }
     while (!name.empty() && name.back() == ' ') name.pop_back();
     return name;
 }
 
-bool SpansLines(const std::string& text) {
-    return text.find_first_of("\r\n") != std::string::npos;
+bool IsPrintable(const std::string& text) {
+    return PrintableLine(text) == text;
 }
 
 std::string Seconds(MachineTime time) {
     char text[32];
     std::snprintf(text, sizeof text, "%.6f s", static_cast<double>(time) / kPitClock);
     return text;
+}
+
+// Where a stamp is: its yield point, and its time only when `other` has another one.
+std::string StampText(const RunStamp& at, const RunStamp& other) {
+    std::string text = "yield point " + std::to_string(at.yield);
+    return at.time == other.time ? text : text + ", " + Seconds(at.time);
 }
 
 // The replay's game: the last mark, when it is a game's end.
@@ -144,10 +160,12 @@ std::vector<std::string> Mismatches(const Replay& replay, const ReplayRun& run) 
     if (run.playback.out_of_step) {
         const size_t index = run.playback.first_out_of_step;
         const RunStamp recorded = replay.inputs[index].at;
-        reasons.push_back("input " + std::to_string(index + 1) + " is recorded at yield point " +
-                          std::to_string(recorded.yield) + ", " + Seconds(recorded.time) +
-                          "; the program took it at " + std::to_string(run.playback.found.yield) +
-                          ", " + Seconds(run.playback.found.time));
+        const RunStamp found = run.playback.found;
+        std::string where = "input " + std::to_string(index + 1) + " is recorded at " +
+                            StampText(recorded, found) + "; the program took it at " +
+                            StampText(found, recorded);
+        if (recorded.time == found.time) where += " (both at " + Seconds(found.time) + ")";
+        reasons.push_back(where);
     }
     CompareMarks(replay, run, &reasons);
     if (!run.reached_end) {
@@ -170,8 +188,8 @@ void WriteSettingsLines(const Replay& replay, FILE* out) {
     const MachineConfig defaults;
     std::fprintf(out, "seed %u\n", config.time_of_day_seconds);
     for (const auto& [name, value] : config.environment) {
-        if (SpansLines(name) || SpansLines(value)) {
-            std::fprintf(out, "# env %s is left out: it spans lines\n",
+        if (!IsPrintable(name) || !IsPrintable(value)) {
+            std::fprintf(out, "# env %s is left out: it holds bytes a script line cannot carry\n",
                          PrintableLine(name).c_str());
         } else {
             std::fprintf(out, "env %s=%s\n", name.c_str(), value.c_str());
@@ -242,24 +260,43 @@ void WriteWait(MachineTime time, MachineTime* now, FILE* out) {
 
 }  // namespace
 
-int VerifyReplay(const Replay& replay, FILE* out) {
+int ReadReplayBytes(const std::vector<uint8_t>& bytes, Replay* replay, std::string* reason) {
+    ReplayProblem problem = ReplayProblem::kNotReplay;
+    if (DecodeReplay(bytes.data(), bytes.size(), replay, reason, &problem)) return kReplayVerified;
+    *reason = PrintableLine(*reason);
+    // A byte changed in a recorded file: a replay that proves nothing, not a foreign file.
+    if (ReplayHasOneChangedByte(bytes.data(), bytes.size())) {
+        *reason =
+            "the file was changed after it was recorded: its CRC-32 does not match, and " + *reason;
+        return kReplayMismatch;
+    }
+    return kReplayUnreadable;
+}
+
+int VerifyReplay(const Replay& replay, const std::string& version, FILE* out) {
     PrintHeading(replay, out);
     // The program starts as a fresh load has it, whatever ran in this process before.
     ResetProgramImage();
     const ReplayRun run = RunReplay({KwadoxMain, kScoreFileName}, replay);
     if (!run.error.empty()) {
-        std::fprintf(out, "not verified: %s\n", run.error.c_str());
+        std::fprintf(out, "not verified: %s\n", PrintableLine(run.error).c_str());
         return kReplayMismatch;
     }
     GameResult result;
     if (ClaimedResult(run.marks, &result)) PrintResult(result, out);
-    const std::vector<std::string> reasons = Mismatches(replay, run);
+    std::vector<std::string> reasons = Mismatches(replay, run);
+    if (replay.program != version) {
+        reasons.push_back("recorded by " + PrintableLine(replay.program) + ", proved with " +
+                          version + ": another version may play the same input otherwise");
+    }
     if (reasons.empty()) {
         std::fprintf(out, "verified: the replay gives the result the file claims\n");
         return kReplayVerified;
     }
     std::fprintf(out, "not verified:\n");
-    for (const std::string& reason : reasons) std::fprintf(out, "  %s\n", reason.c_str());
+    for (const std::string& reason : reasons) {
+        std::fprintf(out, "  %s\n", PrintableLine(reason).c_str());
+    }
     return kReplayMismatch;
 }
 
@@ -267,7 +304,7 @@ std::string PrintableLine(const std::string& text) {
     std::string line = text;
     for (char& c : line) {
         const unsigned char byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) c = '?';
+        if (byte < 0x20 || byte >= 0x7F) c = '?';
     }
     return line;
 }

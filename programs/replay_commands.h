@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "hosts/replay/replay.h"
 
@@ -14,13 +15,23 @@ constexpr int kReplayVerified = 0;
 constexpr int kReplayMismatch = 1;
 constexpr int kReplayUnreadable = 2;
 
+// A replay file's bytes for --verify and --replay-to-script: kReplayVerified when they are a
+// replay (for --verify its run decides: one whose CRC-32 does not match never verifies).
+// Otherwise the status, with the reason in *reason: kReplayMismatch for a recorded file with
+// a byte changed, even when the change left it unreadable; kReplayUnreadable for a file cut
+// short or no replay.
+int ReadReplayBytes(const std::vector<uint8_t>& bytes, Replay* replay, std::string* reason);
+
 // Replays `replay` and prints its game's score entry (name, score, killed, lines) and check
 // value to `out`, then whether the result is the one the file claims, and each reason when it
 // is not. Returns kReplayVerified or kReplayMismatch.
-int VerifyReplay(const Replay& replay, FILE* out);
+// A replay recorded by another program than `version` does not verify: another version may
+// play the same input otherwise.
+int VerifyReplay(const Replay& replay, const std::string& version, FILE* out);
 
-// Text from a replay file as one printed line: control bytes show as '?', so that a hostile file
-// can neither add lines to an exported script nor send the terminal its escape codes.
+// Text from a replay file as one printed line: every byte but printable ASCII shows as '?', so
+// that a hostile file can neither add lines to an exported script nor send the terminal its
+// escape codes.
 std::string PrintableLine(const std::string& text);
 
 // The replay as a kwadox2-sim script, written to `out`. Notes what a script cannot say (input

@@ -78,6 +78,10 @@ bool DecodeReplay(const uint8_t* bytes, size_t size, Replay* replay, std::string
 // Whether the last four bytes are the CRC-32 of the ones before them.
 bool ReplayCrcMatches(const uint8_t* bytes, size_t size);
 
+// Whether the bytes are a replay with one byte changed after it was written: the CRC-32 then
+// says which byte it can be, and with that byte put back the file reads as a replay, whole.
+bool ReplayHasOneChangedByte(const uint8_t* bytes, size_t size);
+
 uint32_t Crc32(const uint8_t* bytes, size_t size, uint32_t crc = 0);
 // The CRC-32 of what the display shows: the mode, its picture or text page, and the palette.
 uint32_t DisplayCheck(const DisplaySnapshot& snapshot);

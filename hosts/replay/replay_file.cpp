@@ -330,6 +330,39 @@ uint32_t Crc32(const uint8_t* bytes, size_t size, uint32_t crc) {
     return ~crc;
 }
 
+bool ReplayHasOneChangedByte(const uint8_t* bytes, size_t size) {
+    if (size <= 4) return false;
+    const size_t data = size - 4;
+    const uint32_t stored = bytes[data] | uint32_t{bytes[data + 1]} << 8 |
+                            uint32_t{bytes[data + 2]} << 16 | uint32_t{bytes[data + 3]} << 24;
+    // Changing one byte of the data changes the CRC by that byte's own CRC (from 0), carried
+    // through the zero bytes after it; the walk undoes one byte of that carrying at a time.
+    uint32_t difference = Crc32(bytes, data) ^ stored;
+    if (difference == 0) return false;
+    std::vector<uint8_t> mended(bytes, bytes + size);
+    Replay replay;
+    std::string reason;
+    for (int shift = 0; shift < 32; shift += 8) {
+        if ((difference & ~(0xFFu << shift)) != 0) continue;
+        // A byte of the CRC itself.
+        const size_t at = data + static_cast<size_t>(shift / 8);
+        mended[at] = static_cast<uint8_t>(mended[at] ^ (difference >> shift));
+        return DecodeReplay(mended.data(), size, &replay, &reason) && replay.intact;
+    }
+    for (size_t after = 0; after < data; ++after) {
+        for (int bit = 0; bit < 8; ++bit) {
+            difference = (difference & 0x80000000u) ? ((difference ^ kCrcPolynomial) << 1) | 1
+                                                    : difference << 1;
+        }
+        if (difference == 0 || difference > 0xFF) continue;
+        const size_t at = data - 1 - after;
+        mended[at] = static_cast<uint8_t>(mended[at] ^ difference);
+        if (DecodeReplay(mended.data(), size, &replay, &reason) && replay.intact) return true;
+        mended[at] = bytes[at];
+    }
+    return false;
+}
+
 uint32_t DisplayCheck(const DisplaySnapshot& snapshot) {
     const uint8_t mode = static_cast<uint8_t>(snapshot.mode);
     uint32_t crc = Crc32(&mode, 1);

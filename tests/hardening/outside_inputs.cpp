@@ -748,7 +748,9 @@ std::string FeedReplay(const uint8_t* data, size_t size) {
         int status = -1;
         std::string out;
         FILE* printed = std::tmpfile();
-        const auto run = [&] { status = VerifyReplay(replay, printed ? printed : stderr); };
+        const auto run = [&] {
+            status = VerifyReplay(replay, replay.program, printed ? printed : stderr);
+        };
         if (!CaptureStdout(run, &out)) run();
         if (printed) std::fclose(printed);
         Expect(status == kReplayVerified || status == kReplayMismatch,

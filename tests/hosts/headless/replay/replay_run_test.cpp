@@ -105,7 +105,7 @@ class ReplayRunTest : public TestDirectory {
     // VerifyReplay's status and what it printed.
     int Verify(const Replay& replay, std::string* printed) {
         int status = -1;
-        *printed = Printed([&](FILE* out) { status = VerifyReplay(replay, out); });
+        *printed = Printed([&](FILE* out) { status = VerifyReplay(replay, replay.program, out); });
         return status;
     }
 };
@@ -168,6 +168,49 @@ TEST_F(ReplayRunTest, AFileChangedAfterRecordingIsNotVerified) {
     EXPECT_NE(printed.find("changed after it was recorded"), std::string::npos) << printed;
 }
 
+TEST_F(ReplayRunTest, AReplayOfAnotherVersionIsNotVerified) {
+    const Replay replay = Record();
+    std::string printed;
+    int status = -1;
+    printed = Printed([&](FILE* out) { status = VerifyReplay(replay, "kwadox2 other", out); });
+    EXPECT_EQ(status, kReplayMismatch);
+    EXPECT_NE(printed.find("recorded by kwadox2 test, proved with kwadox2 other"),
+              std::string::npos)
+        << printed;
+}
+
+// Every truncation of a recorded file is cut short (status 2); every one-byte change is a
+// change (status 1): unreadable, or read with a CRC-32 that does not match, which never
+// verifies (AFileChangedAfterRecordingIsNotVerified).
+TEST_F(ReplayRunTest, EveryTruncationAndEveryChangedByteGivesItsStatus) {
+    const std::vector<uint8_t> bytes = EncodeReplay(Record());
+    Replay replay;
+    std::string reason;
+    ASSERT_EQ(ReadReplayBytes(bytes, &replay, &reason), kReplayVerified) << reason;
+    ASSERT_TRUE(replay.intact);
+    std::vector<std::string> wrong;
+    for (size_t size = 0; size < bytes.size(); ++size) {
+        const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + std::ptrdiff_t(size));
+        const int status = ReadReplayBytes(cut, &replay, &reason);
+        if (status != kReplayUnreadable) {
+            wrong.push_back("cut to " + std::to_string(size) + ": " + std::to_string(status));
+        }
+    }
+    for (size_t at = 0; at < bytes.size(); ++at) {
+        for (const uint8_t flip : {0x01, 0x80, 0xFF}) {
+            std::vector<uint8_t> changed = bytes;
+            changed[at] = uint8_t(changed[at] ^ flip);
+            const int status = ReadReplayBytes(changed, &replay, &reason);
+            if (status != kReplayMismatch && (status != kReplayVerified || replay.intact)) {
+                wrong.push_back("byte " + std::to_string(at) + " ^ " + std::to_string(flip) + ": " +
+                                std::to_string(status) + " " + reason);
+            }
+        }
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " of " << bytes.size() * 4
+                               << " files, the first: " << wrong.front();
+}
+
 TEST_F(ReplayRunTest, TheScriptOfAReplaySaysEveryInputInScriptTerms) {
     const Replay replay = Record();
     const std::string text = Printed([&](FILE* out) { WriteReplayScript(replay, out); });
@@ -184,8 +227,10 @@ TEST_F(ReplayRunTest, TextFromTheFileAddsNoLinesToTheScriptOrEscapesToTheTermina
     Replay replay;
     replay.program = "kwadox2\nshot /tmp/program.png";
     replay.host = "web\rshot host.png\x1b[2J";
-    replay.config.environment = {
-        {"A\nshot name.png\nenv B", "1"}, {"C", "2\r\nshot value.png"}, {"D", "kept"}};
+    replay.config.environment = {{"A\nshot name.png\nenv B", "1"},
+                                 {"C", "2\r\nshot value.png"},
+                                 {"D", "kept"},
+                                 {"E", "\x1b]0;title\x07\x08\x7f"}};
     replay.marks.push_back({{1, kPitClock}, kMarkGameStart, {}});
     const std::string text = Printed([&](FILE* out) { WriteReplayScript(replay, out); });
     Script script;
@@ -199,7 +244,12 @@ TEST_F(ReplayRunTest, TextFromTheFileAddsNoLinesToTheScriptOrEscapesToTheTermina
 
     std::string printed;
     Verify(replay, &printed);
-    EXPECT_EQ(printed.find('\x1b'), std::string::npos) << printed;
+    for (const std::string& output : {text, printed}) {
+        for (const char c : output) {
+            EXPECT_FALSE(uint8_t(c) < 0x20 && c != '\n') << int(c) << " in " << output;
+            EXPECT_NE(c, '\x7f') << output;
+        }
+    }
     EXPECT_NE(printed.find("replay of kwadox2?shot /tmp/program.png in the web?shot"),
               std::string::npos)
         << printed;

@@ -120,7 +120,7 @@ int VerifyGame() {
     Replay replay;
     std::string reason;
     if (!ReadReplayFile("game.kx2r", &replay, &reason)) return kReplayUnreadable;
-    return VerifyReplay(replay, stdout);
+    return VerifyReplay(replay, replay.program, stdout);
 }
 
 // The measurement `which` in this process; its figures go to the file of that name.
