@@ -2,12 +2,14 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Builds everything with warnings as errors (the preset "test", in build/) and runs every
 # test, the package, desktop entry, metadata, manual page and licence header checks among
-# them, then the window program built with ThreadSanitizer in its window (only that program
-# is built a second time).
+# them, then the tests that need no window built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the window program built with ThreadSanitizer in its window
+# (only that program is built a third time).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh test
 cmake --preset test
 cmake --build --preset test -j"$(nproc)"
 ctest --preset test -j"$(nproc)"
+tools/run-asan-headless.sh
 tools/run-tsan-window.sh

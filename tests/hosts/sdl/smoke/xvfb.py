@@ -5,6 +5,7 @@ import os
 import shutil
 import struct
 import subprocess
+import tempfile
 import time
 
 SKIP = 77  # ctest's SKIP_RETURN_CODE for these tests
@@ -17,6 +18,8 @@ class XServer:
         self.display = None
         self.process = None
         self.error = ""
+        # The clients' home, empty: no test reads or writes the player's own settings or scores.
+        self._home = tempfile.TemporaryDirectory(prefix="kx-home-")
         if shutil.which("Xvfb") is None:
             self.error = "Xvfb is not installed"
             return
@@ -64,14 +67,18 @@ class XServer:
         return self.process.stderr.read().decode(errors="replace").strip()
 
     def env(self):
-        """The environment for a client of this server (and no other display)."""
+        """The environment for a client of this server (and no other display), with a home of
+        its own and no XDG folders."""
         env = dict(os.environ)
-        for name in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XAUTHORITY"):
+        for name in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XAUTHORITY", "XDG_DATA_HOME",
+                     "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"):
             env.pop(name, None)
         env["DISPLAY"] = self.display
+        env["HOME"] = self._home.name
         return env
 
     def stop(self):
+        self._home.cleanup()
         if self.process is not None and self.process.poll() is None:
             self.process.terminate()
             try:
