@@ -197,7 +197,7 @@ TEST_F(ReplayRunTest, EveryTruncationAndEveryChangedByteGivesItsStatus) {
         }
     }
     for (size_t at = 0; at < bytes.size(); ++at) {
-        for (const uint8_t flip : {0x01, 0x80, 0xFF}) {
+        for (const int flip : {0x01, 0x80, 0xFF}) {
             std::vector<uint8_t> changed = bytes;
             changed[at] = uint8_t(changed[at] ^ flip);
             const int status = ReadReplayBytes(changed, &replay, &reason);
