@@ -65,6 +65,7 @@ uint16_t g_last_error = 0;
 // The current directory's host folder, which every file name is relative to: AT_FDCWD, or a
 // descriptor of the configured folder (-1 when it could not be opened: every file call fails).
 int g_folder = AT_FDCWD;
+int g_folder_error = 0;  // why the folder could not be opened
 // The lock on one file's name (lock_fd -1: none held), taken when the program opens or
 // creates the file. A program reads the file, works out what it saves and writes the new file
 // in one step: the lock lasts from the open until the new file is closed in the old one's place,
@@ -250,9 +251,17 @@ bool CheckedHostName(const char* name, std::string* host_name) {
     return false;
 }
 
+// False, with the reason told, when the folder every file is in could not be opened.
+bool FolderUsable(FileAction action, const std::string& host_name) {
+    if (g_folder != -1) return true;
+    Fail(action, host_name, host_name, g_folder_error);
+    return false;
+}
+
 int OpenExisting(const char* name, bool for_writing) {
     std::string host_name;
     if (!CheckedHostName(name, &host_name)) return -1;
+    if (!FolderUsable(for_writing ? FileAction::kSave : FileAction::kRead, host_name)) return -1;
     HoldLock(host_name);
     int error;
     const int fd = OpenRegularFile(g_folder, host_name, for_writing ? O_RDWR : O_RDONLY, &error);
@@ -275,6 +284,7 @@ int OpenExisting(const char* name, bool for_writing) {
 int CreateReplacement(const char* name) {
     std::string host_name;
     if (!CheckedHostName(name, &host_name)) return -1;
+    if (!FolderUsable(FileAction::kSave, host_name)) return -1;
     HoldLock(host_name);
     OpenFile file;
     int error;
@@ -295,10 +305,7 @@ int CreateReplacement(const char* name) {
 void OpenFolder(const std::string& folder) {
     if (g_folder >= 0) close(g_folder);
     g_folder = AT_FDCWD;
-    if (folder.empty()) return;
-    do {
-        g_folder = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } while (g_folder < 0 && errno == EINTR);
+    if (!folder.empty()) g_folder = OpenHostFolder(folder, &g_folder_error);
 }
 
 void Reset() {

@@ -162,6 +162,14 @@ void UnlockHostFile(int lock) {
     close(lock);
 }
 
+int OpenHostFolder(const std::string& path, int* error) {
+    int fd = OpenRetrying(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY, 0);
+    if (fd < 0 && errno == EACCES)
+        fd = OpenRetrying(AT_FDCWD, path.c_str(), O_PATH | O_DIRECTORY, 0);
+    if (fd < 0) *error = errno;
+    return fd;
+}
+
 bool WriteAll(int fd, const uint8_t* data, size_t length) {
     while (length > 0) {
         const ssize_t written = write(fd, data, length);

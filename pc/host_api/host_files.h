@@ -19,6 +19,10 @@ bool ResolveLinks(int folder, const std::string& path, std::string* target, int*
 // O_RDWR) without ever blocking. -1 with *error: errno, or 0 when it is not a regular file.
 int OpenRegularFile(int folder, const std::string& path, int flags, int* error);
 
+// A descriptor of the folder at `path` to reach its files through: one that lists it, or,
+// for a folder the user may enter but not list, one that only reaches into it. -1 with *error.
+int OpenHostFolder(const std::string& path, int* error);
+
 // Writes all `length` bytes, again when interrupted. False with errno (ENOSPC when the file
 // system took no byte).
 bool WriteAll(int fd, const uint8_t* data, size_t length);

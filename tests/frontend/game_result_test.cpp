@@ -177,7 +177,7 @@ TEST_F(GameResultTest, OnlyTheTableOfTheLastGameShowsItsRowHighlighted) {
 // results.
 TEST_F(GameResultTest, SavesKeepWhatAnotherProgramSavedMeanwhile) {
     WriteFileBytes(kScoreFileName, SealedScoreFile(KillTable({90000, 80000, 0, 0, 0})));
-    const auto other_saves = [](std::vector<int32_t> scores, const char* name) {
+    const auto other_saves = [](const std::vector<int32_t>& scores, const char* name) {
         return [scores, name] {
             ScoreFile other = KillTable(scores);
             std::strcpy(other.tables[0].rows[0].name, name);

@@ -81,13 +81,15 @@ def as_nobody():
     return ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"]
 
 
-def run_sim(sim, folder, name, prefix=()):
+def run_sim(sim, folder, name, prefix=(), use_dir=False):
     script = os.path.join(folder, "..", f"script-{name}.txt")
     with open(script, "w") as f:
         f.write(script_text(name))
     os.chmod(script, 0o644)
+    # With --dir the program starts in the folder above, and opens the folder itself.
+    command = [*prefix, sim, *(["--dir", folder] if use_dir else []), os.path.abspath(script)]
     try:
-        result = subprocess.run([*prefix, sim, os.path.abspath(script)], cwd=folder,
+        result = subprocess.run(command, cwd=os.path.dirname(folder) if use_dir else folder,
                                 stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
     except subprocess.TimeoutExpired:
         raise Failure(f"kwadox2-sim did not end within {TIMEOUT} s")
@@ -146,18 +148,20 @@ def give_to_nobody(folder):
 NO_USER = "SKIPPED: running as root without setpriv to drop to another user"
 
 
-def run_with_mode(sim, folder, path, mode, name):
+def run_with_mode(sim, folder, path, mode, name, use_dir=False, give=True):
     """Saves a valid file, gives `path` (the score file or its folder) `mode` and runs as an
-    unprivileged user: the old file's bytes and standard error, or None without such a user."""
+    unprivileged user (the files are that user's when `give`): the old file's bytes and
+    standard error, or None without such a user."""
     prefix = as_nobody()
     if prefix is None:
         return None
     old = make_valid_file(sim, folder, "Kept")
-    give_to_nobody(folder)
+    if give:
+        give_to_nobody(folder)
     before = stat.S_IMODE(os.stat(path).st_mode)
     os.chmod(path, mode)
     try:
-        err = run_sim(sim, folder, name, prefix)
+        err = run_sim(sim, folder, name, prefix, use_dir)
     finally:
         os.chmod(path, before)
     return old, err
@@ -194,6 +198,27 @@ def case_folder_not_listable(sim, folder):
     check("not saved" not in outcome[1], f"a save that was made was told as failed: {outcome[1]}")
 
 
+def case_dir_not_listable(sim, folder):
+    """--dir names a folder the player may write in and enter but not list: saved."""
+    outcome = run_with_mode(sim, folder, folder, 0o333, "Saved", use_dir=True)
+    if outcome is None:
+        return NO_USER
+    data = read(os.path.join(folder, SCORE_FILE))
+    check(player_name(data) == "Saved" and "Saved" in kill_names(data), "the result was not saved")
+    check("not saved" not in outcome[1] and "cannot" not in outcome[1], f"stderr: {outcome[1]}")
+
+
+def case_dir_of_another_user(sim, folder):
+    """--dir names another user's folder of mode 700: the reason is that, for read and save."""
+    outcome = run_with_mode(sim, folder, folder, 0o700, "Lost", use_dir=True, give=False)
+    if outcome is None:
+        return NO_USER
+    err = outcome[1]
+    check(f"cannot read {SCORE_FILE}: Permission denied" in err, f"stderr: {err}")
+    check(f"{SCORE_FILE} not saved: Permission denied" in err, f"stderr: {err}")
+    check("Bad file descriptor" not in err, f"stderr: {err}")
+
+
 def case_full_file_system(sim, folder):
     """A two-page file system: the old file takes one page and a filler the other."""
     if shutil.which("unshare") is None:
@@ -222,7 +247,8 @@ def case_full_file_system(sim, folder):
 
 
 CASES = [case_fifo, case_planted_link, case_linked_file, case_unreadable,
-         case_read_only_folder, case_folder_not_listable, case_full_file_system]
+         case_read_only_folder, case_folder_not_listable, case_dir_not_listable,
+         case_dir_of_another_user, case_full_file_system]
 
 
 def main(sim):
