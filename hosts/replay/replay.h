@@ -36,8 +36,10 @@
 // 0 at machine time 0). Inputs and marks are each in order of their yield points.
 constexpr uint16_t kReplayFormat = 1;
 // What a reader accepts: a file and its parts no larger, and no longer a run (in machine
-// time) than a day of play.
-constexpr size_t kMaxReplayBytes = 64 * 1024 * 1024;
+// time) than a day of play. Play records at most about 400 KB an hour, so a day fits in the
+// file's limit; its decoded input (at least 3 bytes each in the file, 32 in memory) stays
+// within about 150 MB however a file is made.
+constexpr size_t kMaxReplayBytes = 12 * 1024 * 1024;
 constexpr size_t kMaxReplayEnvironment = 64;
 constexpr size_t kMaxReplayText = 4096;
 constexpr size_t kMaxReplayScoreFile = 4096;
