@@ -109,28 +109,34 @@ int OpenLockFile(int folder, const std::string& path, int* error) {
 
 }  // namespace
 
+// Writes `bytes` into the new file `fd` and flushes and closes it; false with errno.
+bool WriteNewFile(int fd, const std::vector<uint8_t>& bytes) {
+    bool written = WriteAll(fd, bytes.data(), bytes.size()) && FlushHostFile(fd);
+    const int error = errno;
+    if (close(fd) != 0 && written) return false;
+    errno = error;
+    return written;
+}
+
 bool CreateWholeFile(int folder, const std::string& path, const std::vector<uint8_t>& bytes,
                      int* error) {
     std::string temp;
-    const int fd = CreateReplacementFile(folder, path, &temp);
-    if (fd < 0) {
-        *error = errno;
-        return false;
-    }
-    bool written = WriteAll(fd, bytes.data(), bytes.size()) && FlushHostFile(fd);
-    if (!written) *error = errno;
-    if (close(fd) != 0 && written) {
-        *error = errno;
-        written = false;
-    }
+    int fd = CreateReplacementFile(folder, path, &temp);
+    bool written = fd >= 0 && WriteNewFile(fd, bytes);
     // A link is made only under a free name: it never replaces what is there.
-    if (written && linkat(folder, temp.c_str(), folder, path.c_str(), 0) != 0) {
+    bool linked = written && linkat(folder, temp.c_str(), folder, path.c_str(), 0) == 0;
+    *error = errno;
+    if (fd >= 0) unlinkat(folder, temp.c_str(), 0);
+    if (written && !linked && *error != EEXIST) {
+        // A file system without links: the file is made under its name, by this call alone.
+        fd = OpenRetrying(folder, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW,
+                          kNewFileMode);
+        linked = fd >= 0 && WriteNewFile(fd, bytes);
         *error = errno;
-        written = false;
+        if (fd >= 0 && !linked) unlinkat(folder, path.c_str(), 0);
     }
-    unlinkat(folder, temp.c_str(), 0);
-    if (written) FlushFolder(folder, FolderOf(path));
-    return written;
+    if (linked) FlushFolder(folder, FolderOf(path));
+    return linked;
 }
 
 int LockHostFile(int folder, const std::string& path, int wait_ms, int* error) {
