@@ -121,6 +121,10 @@ void DosTerminate(uint8_t status) {
     StopProgram(status);
 }
 
+void ReportHostFileProblem(const FileProblem& problem) {
+    if (g_host != nullptr && g_host->file_problem != nullptr) g_host->file_problem(problem);
+}
+
 int RunProgram(const Host* host, int (*program)()) {
     g_host = host;
     g_cpu_thread = std::this_thread::get_id();

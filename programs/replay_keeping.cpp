@@ -7,6 +7,7 @@
 
 #include "frontend/replay_marks.h"
 #include "hosts/replay/replay.h"
+#include "pc/host_api/machine.h"
 
 namespace {
 
@@ -19,10 +20,13 @@ bool BehindTableRow(const Replay& replay, const std::vector<uint8_t>& score_file
     return ScoreFileHoldsResult(score_file.data(), score_file.size(), record.data(), record.size());
 }
 
+// A replay that could not be kept is told as the DOS tells of the score file.
 void KeepGameReplay(const Replay& replay) {
-    std::string reason;
-    if (!StoreReplay(g_dos_folder, replay, kScoreFileName, BehindTableRow, &reason)) {
-        std::fprintf(stderr, "kwadox2: the game's replay was not kept: %s\n", reason.c_str());
+    std::string path;
+    int error = 0;
+    if (!StoreReplay(g_dos_folder, replay, kScoreFileName, BehindTableRow, &path, &error)) {
+        ReportHostFileProblem(
+            FileProblem{FileAction::kSave, "the game's replay", path.c_str(), error});
     }
 }
 

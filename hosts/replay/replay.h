@@ -140,6 +140,8 @@ using ReplayKept = bool (*)(const Replay& replay, const std::vector<uint8_t>& sc
 // of its own, whole or not at all and never in place of another file, then removes the older
 // replays that are neither recent nor `kept`. The score file `score_file_name` is read first:
 // when it cannot be read whole, no replay is removed. False with the reason when the replay
-// could not be written. Files it cannot read as replays it leaves alone.
+// could not be written: the file or folder it could not make in *path, and errno in *error.
+// Files it cannot read as replays it leaves alone.
 bool StoreReplay(const std::string& dos_folder, const Replay& replay,
-                 const std::string& score_file_name, ReplayKept kept, std::string* reason);
+                 const std::string& score_file_name, ReplayKept kept, std::string* path,
+                 int* error);

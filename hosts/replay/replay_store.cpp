@@ -98,23 +98,22 @@ std::string ReplayFileName(const Replay& replay, int attempt) {
 }
 
 bool StoreReplay(const std::string& dos_folder, const Replay& replay,
-                 const std::string& score_file_name, ReplayKept kept, std::string* reason) {
+                 const std::string& score_file_name, ReplayKept kept, std::string* path,
+                 int* error) {
     const std::string replays = InDosFolder(dos_folder, kReplayFolder);
     if (mkdir(replays.c_str(), 0755) != 0 && errno != EEXIST) {
-        *reason = "cannot make " + replays + ": " + std::strerror(errno);
+        *path = replays;
+        *error = errno;
         return false;
     }
     const std::vector<uint8_t> bytes = EncodeReplay(replay);
-    std::string path;
-    int error = EEXIST;
-    for (int attempt = 0; attempt < kReplayNames && error == EEXIST; ++attempt) {
-        path = replays + "/" + ReplayFileName(replay, attempt);
-        if (CreateWholeFile(AT_FDCWD, path, bytes, &error)) error = -1;
+    bool stored = false;
+    *error = EEXIST;
+    for (int attempt = 0; attempt < kReplayNames && !stored && *error == EEXIST; ++attempt) {
+        *path = replays + "/" + ReplayFileName(replay, attempt);
+        stored = CreateWholeFile(AT_FDCWD, *path, bytes, error);
     }
-    if (error != -1) {
-        *reason = "cannot write " + path + ": " + std::strerror(error);
-        return false;
-    }
+    if (!stored) return false;
     std::vector<uint8_t> score_file;
     if (ReadScoreFile(InDosFolder(dos_folder, score_file_name), &score_file)) {
         RemoveOldReplays(replays, score_file, kept);

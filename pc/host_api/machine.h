@@ -82,6 +82,10 @@ struct Host {
 // value `program` returned, or the status passed to DosTerminate.
 int RunProgram(const Host* host, int (*program)());
 
+// Tells the running program's host of a problem with a file of the host's own (a replay it
+// keeps), as the DOS tells it of the program's. On the CPU thread; nothing outside a run.
+void ReportHostFileProblem(const FileProblem& problem);
+
 // Ends the running program at once with `status`, as DosTerminate does (for hosts: a script
 // that ends, a shot that cannot be written). Only from the CPU thread, inside RunProgram.
 [[noreturn]] void StopProgram(int status);

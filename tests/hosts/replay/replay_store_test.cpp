@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -39,10 +41,12 @@ bool TaggedOne(const Replay& replay, const std::vector<uint8_t>&) {
 
 // Stores `count` one-game replays a minute apart; false when one could not be stored.
 bool StoreGames(uint8_t count, ReplayKept kept) {
-    std::string reason;
+    std::string path;
+    int error = 0;
     for (uint8_t game = 0; game < count; ++game) {
-        if (!StoreReplay("", GameReplay(game * 60u, game == 2 ? 1 : 0), kScores, kept, &reason)) {
-            ADD_FAILURE() << reason;
+        const Replay replay = GameReplay(game * 60u, game == 2 ? 1 : 0);
+        if (!StoreReplay("", replay, kScores, kept, &path, &error)) {
+            ADD_FAILURE() << path << ": " << std::strerror(error);
             return false;
         }
     }
@@ -76,9 +80,11 @@ TEST_F(ReplayStoreTest, LeavesFilesItCannotReadAlone) {
 
 TEST_F(ReplayStoreTest, AReplayFolderThatIsAFileIsReported) {
     WriteFileBytes(kReplayFolder, {1});
-    std::string reason;
-    EXPECT_FALSE(StoreReplay("", GameReplay(0, 0), kScores, nullptr, &reason));
-    EXPECT_NE(reason.find(kReplayFolder), std::string::npos) << reason;
+    std::string path;
+    int error = 0;
+    EXPECT_FALSE(StoreReplay("", GameReplay(0, 0), kScores, nullptr, &path, &error));
+    EXPECT_NE(path.find(kReplayFolder), std::string::npos) << path;
+    EXPECT_EQ(error, ENOTDIR) << std::strerror(error);
 }
 
 // Two games ending under the same name (two programs started in the same second) keep a
@@ -87,10 +93,12 @@ TEST_F(ReplayStoreTest, ATakenNameIsNeverWrittenOver) {
     fs::create_directory(kReplayFolder);
     const std::string taken = std::string(kReplayFolder) + "/" + ReplayFileName(GameReplay(0, 0));
     WriteFileBytes(taken.c_str(), {'m', 'i', 'n', 'e'});
-    std::string reason;
+    std::string path;
+    int error = 0;
     for (uint8_t tag = 0; tag < 2; ++tag) {
-        ASSERT_TRUE(StoreReplay("", GameReplay(0, tag), kScores, nullptr, &reason)) << reason;
+        ASSERT_TRUE(StoreReplay("", GameReplay(0, tag), kScores, nullptr, &path, &error)) << path;
     }
+    std::string reason;
     EXPECT_EQ(ReadFileBytes(taken.c_str()), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
     const std::set<std::string> names = Stored();
     EXPECT_EQ(names.size(), 3u);

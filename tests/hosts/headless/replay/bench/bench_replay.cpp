@@ -82,7 +82,8 @@ Figures Measure(const std::string& text, bool record, bool verify) {
     figures.inputs = static_cast<double>(last.inputs.size());
     figures.bytes = static_cast<double>(EncodeReplay(last).size());
     const Clock::time_point store_began = Clock::now();
-    if (!StoreReplay("", last, "KWADOX2.HST", nullptr, &error)) return figures;
+    int store_error = 0;
+    if (!StoreReplay("", last, "KWADOX2.HST", nullptr, &error, &store_error)) return figures;
     figures.store_seconds = std::chrono::duration<double>(Clock::now() - store_began).count();
     if (verify) {
         const std::vector<uint8_t> bytes = EncodeReplay(last);
