@@ -8,6 +8,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh test
+# Every test runs with a home of its own and no XDG folders: nothing of the player's is read
+# or written, whatever service a test starts.
+HOME=$(mktemp -d -t kx-test-home-XXXXXX)
+export HOME
+trap 'rm -rf "$HOME"' EXIT
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_CACHE_HOME
 cmake --preset test
 cmake --build --preset test -j"$(nproc)"
 ctest --preset test -j"$(nproc)"
