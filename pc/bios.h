@@ -18,7 +18,7 @@ void VideoSetMode(uint8_t mode);                  // AH = 00h; 13h and 3 are sup
 void BiosWriteTeletype(char character);
 
 // Interrupt 16h. A key is (scan code << 8) | character; keys without a character have
-// character 0. KeyAvailable removes nothing; ReadKeyword waits for a key.
+// character 0. BiosKeyAvailable removes nothing; BiosReadKey waits for a key.
 bool BiosKeyAvailable();  // AH = 01h
 uint16_t BiosReadKey();   // AH = 00h
 
