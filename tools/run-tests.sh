@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Builds everything with warnings as errors (the preset "test", in build/) and runs every
-# test, the package, desktop entry, metadata, manual page and licence header checks among
-# them, then the tests that need no window built with AddressSanitizer and
+# test, the style, package, desktop entry, metadata, manual page and licence header checks
+# among them, then the tests that need no window built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and the window program built with ThreadSanitizer in its window
 # (only that program is built a third time).
 set -euo pipefail
