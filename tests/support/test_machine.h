@@ -12,7 +12,7 @@
 // The program starts at machine time 0 with Config() as the test left it (set fields before
 // the run; ResetTestConfig() restores the defaults). Each event runs at its machine time in
 // milliseconds, when the program next waits at or after it; an event's action may also look
-// at the machine (TestDisplay(), memory, its own globals) at that moment. A program still
+// at the machine (TestDisplay(), memory, what it captured) at that moment. A program still
 // running after `stop_after_ms`, or waiting when nothing more can ever happen, is stopped
 // with status kStoppedStatus (124).
 //
