@@ -246,7 +246,7 @@ void RunEventLoop(ReplayViewer* viewer) {
 }
 
 // SDL falls back to drivers that show nothing when no real display answers; unless the user
-// asked for one of them, the machine then has no display.
+// asked for one of them, there is then no display to open the window on.
 bool HasRealDisplay() {
     if (SDL_getenv("SDL_VIDEODRIVER") != nullptr) return true;
     const char* driver = SDL_GetCurrentVideoDriver();

@@ -5,12 +5,13 @@
 
 #include "hosts/sdl/window_settings.h"
 
-// Returns the program's exit status. Without a display the program runs with no VGA card
-// (it reports that and ends). Closing the window asks the program to end through its normal
-// shutdown; a program that has not ended 10 seconds later is abandoned (status 1).
-// The window opens as `window` says; when it was shown, `*shown` (if given) receives its
-// state at the end (WindowSettings to remember). With a `viewer` the program is a replay's
-// (replay_viewer.h): the viewer takes the keys, and the window stays after the program ended.
+// Returns the program's exit status. Without a display the program does not run: standard
+// error says which display was tried, and the status is 1. Closing the window asks the
+// program to end through its normal shutdown; a program that has not ended 10 seconds later
+// is abandoned (status 1). The window opens as `window` says; when it was shown, `*shown` (if
+// given) receives its state at the end (WindowSettings to remember). With a `viewer` the
+// program is a replay's (replay_viewer.h): the viewer takes the keys, and the window stays
+// after the program ended.
 struct ReplayViewer;
 int RunSdlProgram(int (*program)(), const WindowSettings& window = {},
                   WindowSettings* shown = nullptr, ReplayViewer* viewer = nullptr);
