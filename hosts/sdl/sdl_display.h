@@ -10,7 +10,7 @@
 
 // Opens the resizable window titled "KWADOX2" with the given size (no larger than the
 // display's usable area), in full screen if asked. False when no window can be made: the
-// machine then has no display.
+// window program then does not run.
 bool OpenDisplay(const WindowSettings& settings);
 void CloseDisplay();
 
