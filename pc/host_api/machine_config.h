@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The virtual PC's hardware settings, chosen by the host before RunProgram (kwadox2-sim's
-// script lines, the SDL host's defaults, the tests). RunProgram applies them to the devices.
+// The virtual PC's hardware settings, chosen before RunProgram (kwadox2-sim's script lines,
+// the window's options, a replay's recorded settings, the page's host, the tests). RunProgram
+// applies them to the devices.
 #pragma once
 
 #include <cstdint>
