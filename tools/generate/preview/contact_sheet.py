@@ -12,7 +12,8 @@ import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "generate", "artgen"))
+sys.path.insert(0, os.path.join(HERE, "..", "artgen"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "convert", "pictures"))
 
 import fonts  # noqa: E402
 import picture_source  # noqa: E402
