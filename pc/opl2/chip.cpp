@@ -156,7 +156,7 @@ Frame Chip::Sample() {
     const int16_t hat_feedback = Feedback(hat_snare, hat);
     StepEnvelope(hat, hat_snare.pitch, clocks_);
     StepPhase(hat, hat_snare.pitch, clocks_);
-    hat.position = HiHatPosition(rhythm_, hat.position, hat_noise);
+    hat.position = HiHatPosition(rhythm_, hat.position, hat.position, hat_noise);
     Sound(hat, drums ? 0 : hat_feedback);
 
     Operator& tom = First(8);
@@ -176,7 +176,8 @@ Frame Chip::Sample() {
     Operator& cymbal = Second(8);
     StepEnvelope(cymbal, tom_cymbal.pitch, clocks_);
     StepPhase(cymbal, tom_cymbal.pitch, clocks_);
-    if (drums) cymbal.position = CymbalPosition(rhythm_, cymbal.position);
+    const uint16_t cymbal_position = CymbalPosition(rhythm_, cymbal.position);
+    if (drums) cymbal.position = cymbal_position;
     Sound(cymbal, drums || tom_cymbal.additive ? 0 : tom.out);
 
     right_ = Mix();
@@ -194,12 +195,13 @@ void Chip::StepClocks() {
         clocks_.vibrato_step = static_cast<uint8_t>((clocks_.vibrato_step + 1) & 7);
     }
     ++timer_;
-    if (clocks_.envelope_odd) {
-        clocks_.envelope_add = EnvelopeAdd(envelope_clock_);
-        clocks_.envelope_low = envelope_clock_ & 3;
-        ++envelope_clock_;
-    }
     clocks_.envelope_odd ^= 1;
+    if (!clocks_.envelope_odd) {
+        clocks_.envelope_add = EnvelopeAdd(envelope_clock_);
+        ++envelope_clock_;
+        clocks_.envelope_low = (envelope_clock_ + 3) & 3;
+        clocks_.envelope_low_late = (envelope_clock_ + 2) & 3;
+    }
 }
 
 }  // namespace opl2

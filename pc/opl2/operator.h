@@ -24,6 +24,7 @@ struct Clocks {
     uint8_t envelope_odd;    // 1 on every other sample, when the slow rates may step
     uint8_t envelope_add;    // 1 + trailing zeros of the envelope clock (0: none in 13 bits)
     uint8_t envelope_low;    // the envelope clock's low two bits
+    uint8_t envelope_low_late;  // the same one tick behind, as rate 12 reads them
 };
 
 // The channel's pitch as its operators read it.
@@ -72,41 +73,52 @@ void WriteSustainRelease(Operator& op, uint8_t value);               // 0x80
 void WriteWaveform(Operator& op, uint8_t value);                     // 0xE0
 void UpdateKeyScaleLevel(Operator& op, const Pitch& pitch);
 
-// The envelope generator's step for one sample: the level this sample is heard at comes
-// from the attenuation before the step.
+// The envelope generator's step for one sample. A key-off starts the release; a key-on
+// while releasing restarts the attack (and the phase), at once to full level for the fastest
+// rate. The level heard this sample comes from the attenuation before the step.
 inline void StepEnvelope(Operator& op, const Pitch& pitch, const Clocks& clocks) {
-    const bool restart = op.key != 0 && op.stage == Stage::kRelease;
-    uint8_t rate = 0;
-    if (restart) {
-        rate = op.attack;
-    } else {
-        switch (op.stage) {
-            case Stage::kAttack:
-                rate = op.attack;
-                break;
-            case Stage::kDecay:
-                rate = op.decay;
-                break;
-            case Stage::kSustain:
-                rate = op.sustained ? 0 : op.release;
-                break;
-            case Stage::kRelease:
-                rate = op.release;
-                break;
+    const uint32_t key_scale = op.key_scale_rate ? pitch.key_scale : pitch.key_scale >> 2u;
+    op.restart = false;
+    if (op.key == 0) {
+        op.stage = Stage::kRelease;
+    } else if (op.stage == Stage::kRelease) {
+        op.restart = true;
+        op.stage = Stage::kAttack;
+        if (op.attack != 0 && (uint32_t{op.attack} << 2) + key_scale >= 60) {
+            op.envelope = 0;
+            op.stage = Stage::kDecay;
         }
     }
-    op.restart = restart;
+    uint32_t level = op.envelope + (uint32_t{op.total_level} << 2) +
+                     (uint32_t{op.key_scale_level} >> op.key_scale_shift) +
+                     (op.tremolo ? clocks.tremolo : 0u);
+    op.level = static_cast<uint16_t>(level > 0x1FF ? 0x1FF : level);
+
+    uint8_t rate = 0;
+    switch (op.stage) {
+        case Stage::kAttack:
+            rate = op.attack;
+            break;
+        case Stage::kDecay:
+            rate = op.decay;
+            break;
+        case Stage::kSustain:
+            rate = op.sustained ? 0 : op.release;
+            break;
+        case Stage::kRelease:
+            rate = op.release;
+            break;
+    }
 
     // The effective rate: four times the register plus the key-scale rate, 0..63.
-    const uint32_t scaled = (uint32_t{rate} << 2) + (op.key_scale_rate ? pitch.key_scale
-                                                                         : pitch.key_scale >> 2);
+    const uint32_t scaled = (uint32_t{rate} << 2) + key_scale;
     uint32_t high = scaled >> 2;
     const uint32_t low = scaled & 3;
     if (high > 15) high = 15;
     uint32_t shift = 0;
     if (rate != 0) {
         if (high < 12) {
-            if (clocks.envelope_odd) {
+            if (!clocks.envelope_odd) {
                 switch (high + clocks.envelope_add) {
                     case 12:
                         shift = 1;
@@ -122,45 +134,39 @@ inline void StepEnvelope(Operator& op, const Pitch& pitch, const Clocks& clocks)
                 }
             }
         } else {
-            shift = (high & 3) + kRateExtraStep[low][clocks.envelope_low];
+            shift = (high & 3) + kRateExtraStep[low][high == 12 ? clocks.envelope_low_late
+                                                                 : clocks.envelope_low];
             if (shift & 4) shift = 3;
             if (shift == 0) shift = clocks.envelope_odd;
         }
     }
 
     uint32_t envelope = op.envelope;
-    const bool off = (op.envelope & 0x1F8) == 0x1F8;
-    if (restart && high == 15) envelope = 0;
-    uint32_t level = envelope + (uint32_t{op.total_level} << 2) +
-                     (uint32_t{op.key_scale_level} >> op.key_scale_shift) +
-                     (op.tremolo ? clocks.tremolo : 0u);
-    op.level = static_cast<uint16_t>(level > 0x1FF ? 0x1FF : level);
-    if (op.stage != Stage::kAttack && !restart && off) envelope = 0x1FF;
+    const bool off = (envelope & 0x1F8) == 0x1F8;
+    if (op.stage != Stage::kAttack && off) envelope = 0x1FF;
     uint32_t step = 0;
     switch (op.stage) {
         case Stage::kAttack:
-            if (op.envelope == 0) {
+            if (envelope == 0) {
                 op.stage = Stage::kDecay;
-            } else if (op.key != 0 && shift > 0) {
+            } else if (shift > 0) {
                 // Attack moves by a share of the distance left: ~envelope >> (4 - shift).
-                step = 0u - ((uint32_t{op.envelope} >> (4 - shift)) + 1);
+                step = 0u - ((envelope >> (4 - shift)) + 1);
             }
             break;
         case Stage::kDecay:
-            if ((op.envelope >> 4) == op.sustain_level) {
+            if ((envelope >> 4) == op.sustain_level) {
                 op.stage = Stage::kSustain;
-            } else if (!off && !restart && shift > 0) {
+            } else if (!off && shift > 0) {
                 step = 1u << (shift - 1);
             }
             break;
         case Stage::kSustain:
         case Stage::kRelease:
-            if (!off && !restart && shift > 0) step = 1u << (shift - 1);
+            if (!off && shift > 0) step = 1u << (shift - 1);
             break;
     }
     op.envelope = static_cast<uint16_t>((envelope + step) & 0x1FF);
-    if (restart) op.stage = Stage::kAttack;
-    if (op.key == 0) op.stage = Stage::kRelease;
 }
 
 // The phase generator's step: this sample's wave position is the phase before the step.

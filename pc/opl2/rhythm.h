@@ -28,13 +28,13 @@ struct Rhythm {
 
 // The hi-hat's wave position (its phase generator's own position is `position`, which
 // also keeps its bits for the snare and the cymbal), from the noise bit heard now.
-inline uint16_t HiHatPosition(Rhythm& r, uint16_t position, uint32_t noise) {
-    r.hat2 = (position >> 2) & 1;
-    r.hat3 = (position >> 3) & 1;
-    r.hat7 = (position >> 7) & 1;
-    r.hat8 = (position >> 8) & 1;
+inline uint16_t HiHatPosition(Rhythm& r, uint16_t position, uint16_t bits, uint32_t noise) {
+    r.hat2 = (bits >> 2) & 1;
+    r.hat3 = (bits >> 3) & 1;
+    r.hat7 = (bits >> 7) & 1;
+    r.hat8 = (bits >> 8) & 1;
     if (!r.on) return position;
-    const uint32_t mixed = (r.hat2 ^ r.hat7) | (r.hat3 ^ r.cymbal5) | (r.cymbal3 ^ r.cymbal5);
+    const uint32_t mixed = (r.hat2 ^ r.hat7) | r.hat3 | (r.cymbal3 ^ r.cymbal5);
     return static_cast<uint16_t>((mixed << 9) | ((mixed ^ (noise & 1)) ? 0xD0 : 0x34));
 }
 
@@ -45,7 +45,7 @@ inline uint16_t SnarePosition(const Rhythm& r, uint32_t noise) {
 inline uint16_t CymbalPosition(Rhythm& r, uint16_t position) {
     r.cymbal3 = (position >> 3) & 1;
     r.cymbal5 = (position >> 5) & 1;
-    const uint32_t mixed = (r.hat2 ^ r.hat7) | (r.hat3 ^ r.cymbal5) | (r.cymbal3 ^ r.cymbal5);
+    const uint32_t mixed = (r.hat2 ^ r.hat7) | r.hat3 | (r.cymbal3 ^ r.cymbal5);
     return static_cast<uint16_t>((mixed << 9) | 0x80);
 }
 
