@@ -137,10 +137,11 @@ int32_t Chip::Mix() const {
 
 Frame Chip::Sample() {
     Frame frame{0, Clip(right_)};
-    // The noise the hi-hat (slot 13) and the snare (slot 16) hear this sample.
-    const uint32_t hat_noise = AdvanceNoise(AdvanceNoise(rhythm_.noise, 9), 4);
-    const uint32_t snare_noise = AdvanceNoise(hat_noise, 3);
-    rhythm_.noise = AdvanceNoise(AdvanceNoise(AdvanceNoise(snare_noise, 9), 9), 2);
+    const uint32_t hat_noise = rhythm_.noise;
+    const uint32_t snare_noise = rhythm_.noise;
+    uint32_t noise = rhythm_.noise;
+    for (int i = 0; i < 4; ++i) noise = AdvanceNoise(noise, 9);
+    rhythm_.noise = noise;
 
     for (std::size_t c = 0; c < 6; ++c) StepChannel(c);
 
@@ -200,7 +201,6 @@ void Chip::StepClocks() {
         clocks_.envelope_add = EnvelopeAdd(envelope_clock_);
         ++envelope_clock_;
         clocks_.envelope_low = (envelope_clock_ + 3) & 3;
-        clocks_.envelope_low_late = (envelope_clock_ + 2) & 3;
     }
 }
 

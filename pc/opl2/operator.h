@@ -24,7 +24,6 @@ struct Clocks {
     uint8_t envelope_odd;    // 1 on every other sample, when the slow rates may step
     uint8_t envelope_add;    // 1 + trailing zeros of the envelope clock (0: none in 13 bits)
     uint8_t envelope_low;    // the envelope clock's low two bits
-    uint8_t envelope_low_late;  // the same one tick behind, as rate 12 reads them
 };
 
 // The channel's pitch as its operators read it.
@@ -117,7 +116,9 @@ inline void StepEnvelope(Operator& op, const Pitch& pitch, const Clocks& clocks)
     if (high > 15) high = 15;
     uint32_t shift = 0;
     if (rate != 0) {
-        if (high < 12) {
+        if (high < 13) {
+            // The slow rates step on the ticks of the envelope clock that their rate
+            // reaches; rate 12 also steps on every sample between the ticks.
             if (!clocks.envelope_odd) {
                 switch (high + clocks.envelope_add) {
                     case 12:
@@ -132,12 +133,12 @@ inline void StepEnvelope(Operator& op, const Pitch& pitch, const Clocks& clocks)
                     default:
                         break;
                 }
+            } else if (high == 12) {
+                shift = 1;
             }
         } else {
-            shift = (high & 3) + kRateExtraStep[low][high == 12 ? clocks.envelope_low_late
-                                                                 : clocks.envelope_low];
+            shift = (high & 3) + kRateExtraStep[low][clocks.envelope_low];
             if (shift & 4) shift = 3;
-            if (shift == 0) shift = clocks.envelope_odd;
         }
     }
 

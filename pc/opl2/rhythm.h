@@ -17,13 +17,25 @@ constexpr uint32_t AdvanceNoise(uint32_t noise, uint32_t steps) {
     return (noise >> steps) | (fresh << (23 - steps));
 }
 
+// The register one step back: the bit shifted out is recovered from the one shifted in.
+constexpr uint32_t RewindNoise(uint32_t noise, uint32_t steps) {
+    for (uint32_t i = 0; i < steps; ++i) {
+        const uint32_t low = ((noise >> 22) ^ (noise >> 13)) & 1;
+        noise = ((noise << 1) & 0x7FFFFF) | low;
+    }
+    return noise;
+}
+
+// The drums hear the noise register as it was seven slot steps before their sample began.
+constexpr uint32_t kNoiseLead = 7;
+
 struct Rhythm {
     uint8_t bits = 0;  // register 0xBD's low six: rhythm on, then BD, SD, TT, TC, HH keys
     bool on = false;
     // Phase bits kept from the hi-hat's and the top cymbal's generators.
     bool hat2 = false, hat3 = false, hat7 = false, hat8 = false;
     bool cymbal3 = false, cymbal5 = false;
-    uint32_t noise = 1;
+    uint32_t noise = RewindNoise(1, kNoiseLead);  // as the drums hear it this sample
 };
 
 // The hi-hat's wave position (its phase generator's own position is `position`, which
@@ -39,7 +51,7 @@ inline uint16_t HiHatPosition(Rhythm& r, uint16_t position, uint16_t bits, uint3
 }
 
 inline uint16_t SnarePosition(const Rhythm& r, uint32_t noise) {
-    return static_cast<uint16_t>((uint32_t{r.hat8} << 9) | ((r.hat8 ^ (noise & 1)) << 8));
+    return static_cast<uint16_t>((uint32_t{r.hat8} << 9) | ((r.hat8 ^ (noise & 1) ^ 1u) << 8));
 }
 
 inline uint16_t CymbalPosition(Rhythm& r, uint16_t position) {
