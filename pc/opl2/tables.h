@@ -98,7 +98,7 @@ inline constexpr std::array<uint8_t, 16> kDoubleMultiple = {1,  2,  4,  6,  8,  
 // The key-scale level attenuation at block 8 of each of the top four F-number bits, in steps
 // of 0.75 dB (the application manual's table; each block lower takes 6 dB off, to no less
 // than nothing).
-inline constexpr std::array<uint8_t, 16> kKeyScaleLevel = {0,  32, 40, 45, 48, 51, 53, 56,
+inline constexpr std::array<uint8_t, 16> kKeyScaleLevel = {0,  32, 40, 45, 48, 51, 53, 55,
                                                            56, 58, 59, 60, 61, 62, 63, 64};
 
 // How far the key-scale level is shifted down for each KSL value: none, 3, 1.5 and 6 dB per
