@@ -58,7 +58,7 @@ inline uint16_t CymbalPosition(Rhythm& r, uint16_t position) {
     r.cymbal3 = (position >> 3) & 1;
     r.cymbal5 = (position >> 5) & 1;
     const uint32_t mixed = (r.hat2 ^ r.hat7) | r.hat3 | (r.cymbal3 ^ r.cymbal5);
-    return static_cast<uint16_t>((mixed << 9) | 0x80);
+    return static_cast<uint16_t>((mixed << 9) | 0x100);
 }
 
 }  // namespace opl2
