@@ -39,8 +39,13 @@ uint8_t EnvelopeAdd(uint32_t clock) {
 }  // namespace
 
 void Chip::Key(std::size_t channel, bool on) {
+    const Pitch& pitch = channels_[channel].pitch;
     for (Operator* op : {&First(channel), &Second(channel)}) {
-        op->key = static_cast<uint8_t>(on ? op->key | kKeyNote : op->key & ~kKeyNote);
+        if (on) {
+            KeyOn(*op, kKeyNote, pitch);
+        } else {
+            KeyOff(*op, kKeyNote);
+        }
     }
 }
 
@@ -87,7 +92,9 @@ void Chip::Write(uint8_t reg, uint8_t value) {
                 clocks_.vibrato_shift = (value & 0x40) ? 0 : 1;
                 Operator* drums[6] = {&First(6),  &Second(6), &First(7),
                                       &Second(7), &First(8),  &Second(8)};
-                WriteDrums(rhythm_, drums, value);
+                const Pitch* pitches[3] = {&channels_[6].pitch, &channels_[7].pitch,
+                                           &channels_[8].pitch};
+                WriteDrums(rhythm_, drums, pitches, value);
             } else if (channel < kChannels) {
                 WriteFrequencyHigh(channels_[channel], pair, value,
                                    note_select_);

@@ -35,6 +35,24 @@ void WriteSustainRelease(Operator& op, uint8_t value) {
     op.release = value & 0x0F;
 }
 
+void KeyOn(Operator& op, uint8_t source, const Pitch& pitch) {
+    if (op.key == 0) {
+        op.stage = Stage::kAttack;
+        if (op.attack != 0 && (uint32_t{op.attack} << 2) + KeyScaleRate(op, pitch) >= 60) {
+            op.envelope = 0;
+            op.stage = Stage::kDecay;
+        }
+        op.phase = 0;
+    }
+    op.key = static_cast<uint8_t>(op.key | source);
+}
+
+void KeyOff(Operator& op, uint8_t source) {
+    if (op.key == 0) return;
+    op.key = static_cast<uint8_t>(op.key & ~source);
+    if (op.key == 0) op.stage = Stage::kRelease;
+}
+
 void WriteWaveform(Operator& op, uint8_t value) {
     op.waveform = value & 0x03;
 }

@@ -57,7 +57,6 @@ struct Operator {
     Stage stage = Stage::kRelease;
     uint16_t envelope = 0x1FF;   // the generator's attenuation, 9 bits
     uint16_t level = 0x1FF;      // with total level, key scaling and tremolo, 9 bits
-    bool restart = false;        // keyed on while releasing: attack and phase restart
     uint32_t phase = 0;          // 19 bits of it count; the top 10 are the wave's position
     uint16_t position = 0;       // this sample's wave position (before modulation)
     int16_t out = 0;             // the latest output
@@ -72,22 +71,20 @@ void WriteSustainRelease(Operator& op, uint8_t value);               // 0x80
 void WriteWaveform(Operator& op, uint8_t value);                     // 0xE0
 void UpdateKeyScaleLevel(Operator& op, const Pitch& pitch);
 
-// The envelope generator's step for one sample. A key-off starts the release; a key-on
-// while releasing restarts the attack (and the phase), at once to full level for the fastest
-// rate. The level heard this sample comes from the attenuation before the step.
+// A key-on from `source` (kKeyNote or kKeyDrum); an operator not keyed before starts its
+// attack and its phase from zero, and with the fastest attack rate is at full level at once.
+void KeyOn(Operator& op, uint8_t source, const Pitch& pitch);
+// A key-off from `source`; the release starts once neither source holds the key.
+void KeyOff(Operator& op, uint8_t source);
+
+inline uint32_t KeyScaleRate(const Operator& op, const Pitch& pitch) {
+    return op.key_scale_rate ? pitch.key_scale : pitch.key_scale >> 2u;
+}
+
+// The envelope generator's step for one sample. The level heard this sample comes from the
+// attenuation before the step.
 inline void StepEnvelope(Operator& op, const Pitch& pitch, const Clocks& clocks) {
-    const uint32_t key_scale = op.key_scale_rate ? pitch.key_scale : pitch.key_scale >> 2u;
-    op.restart = false;
-    if (op.key == 0) {
-        op.stage = Stage::kRelease;
-    } else if (op.stage == Stage::kRelease) {
-        op.restart = true;
-        op.stage = Stage::kAttack;
-        if (op.attack != 0 && (uint32_t{op.attack} << 2) + key_scale >= 60) {
-            op.envelope = 0;
-            op.stage = Stage::kDecay;
-        }
-    }
+    const uint32_t key_scale = KeyScaleRate(op, pitch);
     uint32_t level = op.envelope + (uint32_t{op.total_level} << 2) +
                      (uint32_t{op.key_scale_level} >> op.key_scale_shift) +
                      (op.tremolo ? clocks.tremolo : 0u);
@@ -185,7 +182,6 @@ inline void StepPhase(Operator& op, const Pitch& pitch, const Clocks& clocks) {
         f_number = (step & 4) ? f_number - depth : f_number + depth;
     }
     const uint32_t base = (f_number << pitch.block) >> 1;
-    if (op.restart) op.phase = 0;
     op.phase = (op.phase + ((base * op.double_multiple) >> 1)) & 0x7FFFF;
     op.position = static_cast<uint16_t>((op.phase >> 9) & 0x3FF);
 }

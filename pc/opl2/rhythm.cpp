@@ -8,22 +8,26 @@ namespace opl2 {
 
 namespace {
 
-void KeyDrum(Operator& op, bool on) {
-    op.key = static_cast<uint8_t>(on ? op.key | kKeyDrum : op.key & ~kKeyDrum);
+void KeyDrum(Operator& op, const Pitch& pitch, bool on) {
+    if (on) {
+        KeyOn(op, kKeyDrum, pitch);
+    } else {
+        KeyOff(op, kKeyDrum);
+    }
 }
 
 }  // namespace
 
-void WriteDrums(Rhythm& r, Operator* drums[6], uint8_t value) {
+void WriteDrums(Rhythm& r, Operator* drums[6], const Pitch* pitches[3], uint8_t value) {
     r.bits = value & 0x3F;
     r.on = value & 0x20;
     // drums: the bass drum's two operators, hi-hat, snare, tom-tom, top cymbal.
-    KeyDrum(*drums[0], r.on && (value & 0x10));
-    KeyDrum(*drums[1], r.on && (value & 0x10));
-    KeyDrum(*drums[2], r.on && (value & 0x01));
-    KeyDrum(*drums[3], r.on && (value & 0x08));
-    KeyDrum(*drums[4], r.on && (value & 0x04));
-    KeyDrum(*drums[5], r.on && (value & 0x02));
+    KeyDrum(*drums[0], *pitches[0], r.on && (value & 0x10));
+    KeyDrum(*drums[1], *pitches[0], r.on && (value & 0x10));
+    KeyDrum(*drums[2], *pitches[1], r.on && (value & 0x01));
+    KeyDrum(*drums[3], *pitches[1], r.on && (value & 0x08));
+    KeyDrum(*drums[4], *pitches[2], r.on && (value & 0x04));
+    KeyDrum(*drums[5], *pitches[2], r.on && (value & 0x02));
 }
 
 }  // namespace opl2

@@ -66,9 +66,11 @@ inline uint16_t CymbalPosition(Rhythm& r, uint16_t position) {
 namespace opl2 {
 
 struct Operator;
+struct Pitch;
 
 // A write to register 0xBD's low six bits: the rhythm mode and the drums' keys. `drums` are
-// the bass drum's two operators, then hi-hat, snare, tom-tom and top cymbal.
-void WriteDrums(Rhythm& r, Operator* drums[6], uint8_t value);
+// the bass drum's two operators, then hi-hat, snare, tom-tom and top cymbal; `pitches` those
+// of channels 6, 7 and 8.
+void WriteDrums(Rhythm& r, Operator* drums[6], const Pitch* pitches[3], uint8_t value);
 
 }  // namespace opl2
