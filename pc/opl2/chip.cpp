@@ -160,6 +160,9 @@ Frame Chip::Sample() {
     const bool drums = rhythm_.on;
     StepOperator(First(6), bass.pitch, Feedback(bass, First(6)));
 
+    // The hi-hat hears the cymbal's phase as it stands, which a key-on may have reset.
+    Operator& cymbal = Second(8);
+    KeepCymbalBits(rhythm_, static_cast<uint16_t>((cymbal.phase >> 9) & 0x3FF));
     Operator& hat = First(7);
     const int16_t hat_feedback = Feedback(hat_snare, hat);
     StepEnvelope(hat, hat_snare.pitch, clocks_);
@@ -181,7 +184,6 @@ Frame Chip::Sample() {
     if (drums) snare.position = SnarePosition(rhythm_, snare_noise);
     Sound(snare, drums || hat_snare.additive ? 0 : hat.out);
 
-    Operator& cymbal = Second(8);
     StepEnvelope(cymbal, tom_cymbal.pitch, clocks_);
     StepPhase(cymbal, tom_cymbal.pitch, clocks_);
     const uint16_t cymbal_position = CymbalPosition(rhythm_, cymbal.position);

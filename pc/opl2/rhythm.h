@@ -54,9 +54,13 @@ inline uint16_t SnarePosition(const Rhythm& r, uint32_t noise) {
     return static_cast<uint16_t>((uint32_t{r.hat8} << 9) | ((r.hat8 ^ (noise & 1) ^ 1u) << 8));
 }
 
-inline uint16_t CymbalPosition(Rhythm& r, uint16_t position) {
+inline void KeepCymbalBits(Rhythm& r, uint16_t position) {
     r.cymbal3 = (position >> 3) & 1;
     r.cymbal5 = (position >> 5) & 1;
+}
+
+inline uint16_t CymbalPosition(Rhythm& r, uint16_t position) {
+    KeepCymbalBits(r, position);
     const uint32_t mixed = (r.hat2 ^ r.hat7) | r.hat3 | (r.cymbal3 ^ r.cymbal5);
     return static_cast<uint16_t>((mixed << 9) | 0x100);
 }
