@@ -153,7 +153,7 @@ inline void StepEnvelope(Operator& op, const Pitch& pitch, const Clocks& clocks)
             }
             break;
         case Stage::kDecay:
-            if ((envelope >> 4) == op.sustain_level) {
+            if ((envelope >> 4) >= op.sustain_level) {
                 op.stage = Stage::kSustain;
             } else if (!off && shift > 0) {
                 step = 1u << (shift - 1);
