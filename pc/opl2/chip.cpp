@@ -109,8 +109,17 @@ void Chip::Write(uint8_t reg, uint8_t value) {
     }
 }
 
+// A released operator at the bottom stays there: its envelope step changes nothing.
+void Chip::Envelope(Operator& op, const Pitch& pitch) {
+    if (op.stage == Stage::kRelease && op.envelope == 0x1FF) {
+        op.level = 0x1FF;
+    } else {
+        StepEnvelope(op, pitch, clocks_);
+    }
+}
+
 void Chip::StepOperator(Operator& op, const Pitch& pitch, int32_t modulation) {
-    StepEnvelope(op, pitch, clocks_);
+    Envelope(op, pitch);
     StepPhase(op, pitch, clocks_);
     Sound(op, modulation);
 }
@@ -165,7 +174,7 @@ Frame Chip::Sample() {
     KeepCymbalBits(rhythm_, static_cast<uint16_t>((cymbal.phase >> 9) & 0x3FF));
     Operator& hat = First(7);
     const int16_t hat_feedback = Feedback(hat_snare, hat);
-    StepEnvelope(hat, hat_snare.pitch, clocks_);
+    Envelope(hat, hat_snare.pitch);
     StepPhase(hat, hat_snare.pitch, clocks_);
     hat.position = HiHatPosition(rhythm_, hat.position, hat.position, hat_noise);
     Sound(hat, drums ? 0 : hat_feedback);
@@ -179,12 +188,12 @@ Frame Chip::Sample() {
     StepOperator(Second(6), bass.pitch, bass.additive ? 0 : First(6).out);
 
     Operator& snare = Second(7);
-    StepEnvelope(snare, hat_snare.pitch, clocks_);
+    Envelope(snare, hat_snare.pitch);
     StepPhase(snare, hat_snare.pitch, clocks_);
     if (drums) snare.position = SnarePosition(rhythm_, snare_noise);
     Sound(snare, drums || hat_snare.additive ? 0 : hat.out);
 
-    StepEnvelope(cymbal, tom_cymbal.pitch, clocks_);
+    Envelope(cymbal, tom_cymbal.pitch);
     StepPhase(cymbal, tom_cymbal.pitch, clocks_);
     const uint16_t cymbal_position = CymbalPosition(rhythm_, cymbal.position);
     if (drums) cymbal.position = cymbal_position;

@@ -35,6 +35,7 @@ class Chip {
     Operator& First(std::size_t channel) { return ops_[kFirstSlot[channel]]; }
     Operator& Second(std::size_t channel) { return ops_[kFirstSlot[channel] + 3]; }
     void Key(std::size_t channel, bool on);
+    void Envelope(Operator& op, const Pitch& pitch);
     void StepOperator(Operator& op, const Pitch& pitch, int32_t modulation);
     void StepChannel(std::size_t channel);
     int32_t ChannelOut(std::size_t channel) const;

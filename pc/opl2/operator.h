@@ -196,6 +196,9 @@ inline int32_t Amplitude(uint32_t attenuation) {
 // the second quarter) at envelope level `level`. A negative half is the ones' complement
 // of the positive, so a silent negative half gives -1.
 inline int16_t Wave(uint32_t waveform, uint32_t position, uint32_t level) {
+    // From level 0x1E0 on every attenuation is 15 octaves or more: nothing is left but the
+    // sign of the sine's negative half.
+    if (level >= 0x1E0) return (waveform == 0 && (position & 0x200)) ? -1 : 0;
     constexpr uint32_t kSilent = 0x1000;
     const uint32_t quarter = position & 0xFF;
     const bool second_quarter = position & 0x100;
