@@ -13,20 +13,21 @@ import sys
 
 OURS = "GPL-2.0-or-later"
 # Where third-party notices may stand, relative to the root.
-ALLOWED_FILES = {"COPYING", "packaging/copyright", "debian/copyright"}
+ALLOWED_FILES = {"COPYING", "packaging/debian/copyright"}
 # The FM emulator copied into the tree keeps its notices until the copy is removed.
 ALLOWED_FOLDERS = ("pc/nuked_opl/",)
 
+# The phrases are split so that this file does not match them itself.
 NOTICE = re.compile(
-    r"copyright\s*(\(c\)|\u00a9|\d{4})"
+    "copy" r"right\s*(\(c\)|\u00a9|\d{4})"
     r"|\(c\)\s*(19|20)\d\d"
     r"|\u00a9\s*(19|20)\d\d"
-    r"|permission is hereby granted"
-    r"|free software; you can redistribute it"
-    r"|licensed under the",
+    "|permission is hereby " "granted"
+    "|free software; you can " "redistribute it"
+    "|licensed " "under the",
     re.IGNORECASE,
 )
-SPDX = re.compile(r"SPDX-License-Identifier:\s*(\S+)")
+SPDX = re.compile("SPDX-" r"License-Identifier:\s*([A-Za-z0-9.+-]+)")
 SKIPPED_FOLDERS = {".git", "build", "build-web", "node_modules"}
 
 

@@ -9,16 +9,19 @@ import tempfile
 
 CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_notices.py")
 
+SPDX = "SPDX-" "License-Identifier: "
+COPY = "Copy" "right"
+
 CASES = [
     # (file, text, fails)
-    ("src/ours.cpp", "// SPDX-License-Identifier: GPL-2.0-or-later\nint x;\n", False),
-    ("src/copied.c", "/* Copyright (C) 2013 Someone */\n", True),
-    ("src/year.h", "// Copyright 2019 Someone\n", True),
-    ("src/c.h", "// (c) 2004 Someone\n", True),
-    ("src/mit.js", "// Permission is hereby granted, free of charge\n", True),
-    ("src/other.cpp", "// SPDX-License-Identifier: MIT\n", True),
-    ("COPYING", "Copyright (C) 1989, 1991 Free Software Foundation, Inc.\n", False),
-    ("packaging/copyright", "Copyright: 2026 Someone\nCopyright 2020 Other\n", False),
+    ("src/ours.cpp", "// " + SPDX + "GPL-2.0-or-later\nint x;\n", False),
+    ("src/copied.c", "/* " + COPY + " (" "C) 2013 Someone */\n", True),
+    ("src/year.h", "// " + COPY + " 2019 Someone\n", True),
+    ("src/c.h", "// (" "c) 2004 Someone\n", True),
+    ("src/mit.js", "// Permission is hereby " "granted, free of charge\n", True),
+    ("src/other.cpp", "// " + SPDX + "MIT\n", True),
+    ("COPYING", COPY + " (" "C) 1989, 1991 Free Software Foundation, Inc.\n", False),
+    ("packaging/debian/copyright", COPY + ": 2026 Someone\n" + COPY + " 2020 Other\n", False),
     ("docs/notes.md", "The package's copyright file lists the authors.\n", False),
 ]
 

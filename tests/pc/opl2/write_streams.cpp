@@ -24,7 +24,7 @@ class SeededWrites {
   public:
     explicit SeededWrites(uint32_t seed) : random_(seed) {}
 
-    uint32_t Below(uint32_t n) { return random_() % n; }
+    uint32_t Below(uint32_t n) { return static_cast<uint32_t>(random_() % n); }
     bool OneIn(uint32_t n) { return Below(n) == 0; }
 
     void Pause(uint32_t most_frames) { frame_ += Below(most_frames + 1); }
