@@ -11,7 +11,7 @@ namespace opl2 {
 
 struct Channel {
     Pitch pitch{0, 0, 0};
-    uint8_t feedback = 0;  // 0: none; 1..7: the first operator hears itself at pi/16 << (n - 1)
+    uint8_t feedback = 0;   // 0: none; 1..7: the first operator hears itself at pi/16 << (n - 1)
     bool additive = false;  // CNT: both operators heard (else the first modulates the second)
 };
 

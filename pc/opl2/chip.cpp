@@ -9,9 +9,9 @@ namespace {
 constexpr int8_t kNoSlot = -1;
 // The operator slot of each register offset (the low five bits of 0x20..0xF5).
 constexpr std::array<int8_t, 32> kSlotOfOffset = {
-    0,  1,  2,  3,  4,  5,  kNoSlot, kNoSlot, 6,       7,       8,       9,       10,      11,
-    kNoSlot, kNoSlot, 12, 13, 14, 15, 16, 17, kNoSlot, kNoSlot, kNoSlot, kNoSlot, kNoSlot,
-    kNoSlot, kNoSlot, kNoSlot, kNoSlot, kNoSlot};
+    0,       1,       2,       3,       4,       5,       kNoSlot, kNoSlot, 6,       7,      8,
+    9,       10,      11,      kNoSlot, kNoSlot, 12,      13,      14,      15,      16,     17,
+    kNoSlot, kNoSlot, kNoSlot, kNoSlot, kNoSlot, kNoSlot, kNoSlot, kNoSlot, kNoSlot, kNoSlot};
 constexpr std::array<uint8_t, kOperators> kChannelOfSlot = {0, 1, 2, 0, 1, 2, 3, 4, 5,
                                                             3, 4, 5, 6, 7, 8, 6, 7, 8};
 
@@ -53,7 +53,8 @@ void Chip::Write(uint8_t reg, uint8_t value) {
     const int slot = kSlotOfOffset[reg & 0x1F];
     const std::size_t channel = reg & 0x0Fu;
     Operator& op = ops_[static_cast<std::size_t>(slot < 0 ? 0 : slot)];
-    const Pitch& pitch = channels_[kChannelOfSlot[static_cast<std::size_t>(slot < 0 ? 0 : slot)]].pitch;
+    const Pitch& pitch =
+        channels_[kChannelOfSlot[static_cast<std::size_t>(slot < 0 ? 0 : slot)]].pitch;
     Operator* pair[2] = {nullptr, nullptr};
     if (channel < kChannels) pair[0] = &First(channel), pair[1] = &Second(channel);
     switch (reg & 0xF0) {
@@ -82,8 +83,7 @@ void Chip::Write(uint8_t reg, uint8_t value) {
             break;
         case 0xA0:
             if (channel < kChannels) {
-                WriteFrequencyLow(channels_[channel], pair, value,
-                                  note_select_);
+                WriteFrequencyLow(channels_[channel], pair, value, note_select_);
             }
             break;
         case 0xB0:
@@ -96,8 +96,7 @@ void Chip::Write(uint8_t reg, uint8_t value) {
                                            &channels_[8].pitch};
                 WriteDrums(rhythm_, drums, pitches, value);
             } else if (channel < kChannels) {
-                WriteFrequencyHigh(channels_[channel], pair, value,
-                                   note_select_);
+                WriteFrequencyHigh(channels_[channel], pair, value, note_select_);
                 Key(channel, value & 0x20);
             }
             break;
@@ -141,8 +140,7 @@ int32_t Chip::ChannelOut(std::size_t channel) const {
         // The drums are heard twice as loud; the bass drum only through its second operator.
         return channel == 6 ? 2 * second.out : 2 * (first.out + second.out);
     }
-    return channels_[channel].additive ? first.out + second.out
-                                                            : second.out;
+    return channels_[channel].additive ? first.out + second.out : second.out;
 }
 
 int32_t Chip::Mix() const {

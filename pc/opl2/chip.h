@@ -52,9 +52,9 @@ class Chip {
     int32_t right_ = 0;  // the right accumulator, heard one sample late
 
     Clocks clocks_{0, 0, 1, 0, 0, 0};
-    uint8_t tremolo_shift_ = 4;  // 2 for the 4.8 dB depth, 4 for 1 dB
-    uint8_t tremolo_step_ = 0;   // 0..209
-    uint16_t timer_ = 0;         // samples
+    uint8_t tremolo_shift_ = 4;    // 2 for the 4.8 dB depth, 4 for 1 dB
+    uint8_t tremolo_step_ = 0;     // 0..209
+    uint16_t timer_ = 0;           // samples
     uint16_t envelope_clock_ = 1;  // counts every other sample; its low 13 bits are used
 };
 

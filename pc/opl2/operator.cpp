@@ -13,8 +13,7 @@ void WriteModes(Operator& op, uint8_t value) {
 }
 
 void UpdateKeyScaleLevel(Operator& op, const Pitch& pitch) {
-    const int level =
-        (kKeyScaleLevel[pitch.f_number >> 6] << 2) - ((8 - pitch.block) << 5);
+    const int level = (kKeyScaleLevel[pitch.f_number >> 6] << 2) - ((8 - pitch.block) << 5);
     op.key_scale_level = static_cast<uint8_t>(level < 0 ? 0 : level);
 }
 

@@ -18,12 +18,12 @@ constexpr uint8_t kKeyDrum = 2;
 
 // What the whole chip shares with its operators while it computes a sample.
 struct Clocks {
-    uint8_t tremolo;         // the tremolo attenuation now, in envelope steps
-    uint8_t vibrato_step;    // 0..7: where the vibrato is in its cycle
-    uint8_t vibrato_shift;   // 1 for the 7-cent depth, 0 for 14 cents
-    uint8_t envelope_odd;    // 1 on every other sample, when the slow rates may step
-    uint8_t envelope_add;    // 1 + trailing zeros of the envelope clock (0: none in 13 bits)
-    uint8_t envelope_low;    // the envelope clock's low two bits
+    uint8_t tremolo;        // the tremolo attenuation now, in envelope steps
+    uint8_t vibrato_step;   // 0..7: where the vibrato is in its cycle
+    uint8_t vibrato_shift;  // 1 for the 7-cent depth, 0 for 14 cents
+    uint8_t envelope_odd;   // 1 on every other sample, when the slow rates may step
+    uint8_t envelope_add;   // 1 + trailing zeros of the envelope clock (0: none in 13 bits)
+    uint8_t envelope_low;   // the envelope clock's low two bits
 };
 
 // The channel's pitch as its operators read it.
@@ -55,20 +55,20 @@ struct Operator {
     uint8_t key_scale_level = 0;
     uint8_t key = 0;  // kKeyNote | kKeyDrum
     Stage stage = Stage::kRelease;
-    uint16_t envelope = 0x1FF;   // the generator's attenuation, 9 bits
-    uint16_t level = 0x1FF;      // with total level, key scaling and tremolo, 9 bits
-    uint32_t phase = 0;          // 19 bits of it count; the top 10 are the wave's position
-    uint16_t position = 0;       // this sample's wave position (before modulation)
-    int16_t out = 0;             // the latest output
-    int16_t previous = 0;        // the one before it, for feedback
+    uint16_t envelope = 0x1FF;  // the generator's attenuation, 9 bits
+    uint16_t level = 0x1FF;     // with total level, key scaling and tremolo, 9 bits
+    uint32_t phase = 0;         // 19 bits of it count; the top 10 are the wave's position
+    uint16_t position = 0;      // this sample's wave position (before modulation)
+    int16_t out = 0;            // the latest output
+    int16_t previous = 0;       // the one before it, for feedback
 };
 
 // Register writes (operator.cpp).
-void WriteModes(Operator& op, uint8_t value);                        // 0x20
+void WriteModes(Operator& op, uint8_t value);                       // 0x20
 void WriteLevels(Operator& op, uint8_t value, const Pitch& pitch);  // 0x40
-void WriteAttackDecay(Operator& op, uint8_t value);                  // 0x60
-void WriteSustainRelease(Operator& op, uint8_t value);               // 0x80
-void WriteWaveform(Operator& op, uint8_t value);                     // 0xE0
+void WriteAttackDecay(Operator& op, uint8_t value);                 // 0x60
+void WriteSustainRelease(Operator& op, uint8_t value);              // 0x80
+void WriteWaveform(Operator& op, uint8_t value);                    // 0xE0
 void UpdateKeyScaleLevel(Operator& op, const Pitch& pitch);
 
 // A key-on from `source` (kKeyNote or kKeyDrum); an operator not keyed before starts its

@@ -38,8 +38,8 @@ class Stream {
     int rate_;
     Chip chip_;
     std::array<QueuedWrite, kQueueSize> queue_{};
-    uint32_t oldest_ = 0;  // the next write to take effect
-    uint32_t free_ = 0;    // where the next write is queued
+    uint32_t oldest_ = 0;    // the next write to take effect
+    uint32_t free_ = 0;      // where the next write is queued
     uint64_t samples_ = 0;   // chip samples generated
     uint64_t last_due_ = 0;  // the due sample of the latest write
     int32_t step_ = 0;       // chip samples per output frame, in 1/1024

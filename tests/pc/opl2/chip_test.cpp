@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The FM chip's parts on their own: the ROM tables its formulas give, the noise register,
 // and the pitch, envelope and silence of a note.
+#include "pc/opl2/chip.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "pc/opl2/chip.h"
 #include "pc/opl2/rhythm.h"
 #include "pc/opl2/tables.h"
 
@@ -41,9 +42,10 @@ TEST(Opl2Noise, AdvancingAndRewindingTheRegisterAgree) {
 // the fastest attack, held until keyed off.
 Chip Note(uint8_t f_low, uint8_t block_f_high) {
     Chip chip;
-    const uint8_t writes[][2] = {{0xC0, 0x01}, {0x40, 0x3F}, {0x23, 0x21}, {0x43, 0x00},
-                                 {0x63, 0xF0}, {0x83, 0x0F}, {0xA0, f_low},
-                                 {0xB0, static_cast<uint8_t>(0x20 | block_f_high)}};
+    const uint8_t writes[][2] = {{0xC0, 0x01},  {0x40, 0x3F},
+                                 {0x23, 0x21},  {0x43, 0x00},
+                                 {0x63, 0xF0},  {0x83, 0x0F},
+                                 {0xA0, f_low}, {0xB0, static_cast<uint8_t>(0x20 | block_f_high)}};
     for (const auto& w : writes) chip.Write(w[0], w[1]);
     return chip;
 }

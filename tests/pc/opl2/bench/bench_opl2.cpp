@@ -50,10 +50,9 @@ void ReportAgreement(const char* name, const std::vector<TimedWrite>& writes, ui
         std::printf("%-12s agrees with libadplug for all %llu frames\n", name,
                     static_cast<unsigned long long>(frames));
     } else {
-        std::printf("%-12s agrees for %lld of %llu frames; then %s libadplug %d, ours %d\n",
-                    name, static_cast<long long>(m.frame),
-                    static_cast<unsigned long long>(frames), m.side ? "right" : "left",
-                    m.expected, m.actual);
+        std::printf("%-12s agrees for %lld of %llu frames; then %s libadplug %d, ours %d\n", name,
+                    static_cast<long long>(m.frame), static_cast<unsigned long long>(frames),
+                    m.side ? "right" : "left", m.expected, m.actual);
     }
 }
 
