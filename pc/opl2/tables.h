@@ -58,8 +58,10 @@ constexpr double Exp(double x) {
     return sum;
 }
 
+// Rounds x >= 0 to the nearest integer, halves upwards (std::lround is not constexpr).
 constexpr int Round(double x) {
-    return static_cast<int>(x + 0.5);
+    const int whole = static_cast<int>(x);
+    return x - whole >= 0.5 ? whole + 1 : whole;
 }
 
 }  // namespace math
