@@ -10,7 +10,7 @@ namespace {
 void Retune(Channel& ch, Operator* ops[2], bool note_select) {
     Pitch& p = ch.pitch;
     const uint32_t bit = (p.f_number >> (note_select ? 8 : 9)) & 1;
-    p.key_scale = static_cast<uint8_t>((p.block << 1) | bit);
+    p.key_scale = static_cast<uint8_t>((uint32_t{p.block} << 1) | bit);
     UpdateKeyScaleLevel(*ops[0], p);
     UpdateKeyScaleLevel(*ops[1], p);
 }
