@@ -6,7 +6,7 @@
 
 #include "pc/dos.h"
 
-const uint32_t ReportCheckAddends[kGameModeCount] = {0x4B1D9E27u, 0x93C5A06Bu, 0x2E7F4C19u};
+const uint32_t kReportCheckAddends[kGameModeCount] = {0x4B1D9E27u, 0x93C5A06Bu, 0x2E7F4C19u};
 
 namespace {
 
@@ -56,7 +56,7 @@ void PrintExitReport(const ScoreFile& file) {
         char line[kReportNameFieldSize + 48];
         std::snprintf(line, sizeof line, "%s%s%10ld   (CRC %8lX)\n\n", kReportLabels[t], name,
                       long{best.score},
-                      static_cast<unsigned long>(best.check + ReportCheckAddends[t]));
+                      static_cast<unsigned long>(best.check + kReportCheckAddends[t]));
         Write(line);
     }
     for (const char* line : kReportTail) Write(line);

@@ -15,7 +15,7 @@ constexpr uint8_t kReportNameColumns = 40;
 constexpr size_t kReportNameFieldSize = kReportNameColumns + 1;
 
 // Added to a table's stored check value before it is printed, one constant per table.
-extern const uint32_t ReportCheckAddends[kGameModeCount];
+extern const uint32_t kReportCheckAddends[kGameModeCount];
 
 // The name as the report prints it, padded with spaces to kReportNameColumns characters: its
 // bytes as they are, but '?' for each control character (below 20h, and 7Fh), which would

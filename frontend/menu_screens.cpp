@@ -11,7 +11,7 @@
 #include "gfx/text.h"
 #include "lemmings/game_screen.h"
 
-const char* const GameModeNames[kGameModeCount] = {"Kill", "Alive", "Task"};
+const char* const kGameModeNames[kGameModeCount] = {"Kill", "Alive", "Task"};
 
 namespace {
 
@@ -133,7 +133,7 @@ void DrawHighScores(ScoreFile& file, GameMode mode, uint8_t highlight) {
 
 void ShowModeChoice(GameMode mode) {
     FillRect(8, 113, 46, 122, kColourLightGrey);
-    DrawCentred(kModeCentre, kChoiceY, GameModeNames[mode], kColourWhite, kColourDarkGrey);
+    DrawCentred(kModeCentre, kChoiceY, kGameModeNames[mode], kColourWhite, kColourDarkGrey);
 }
 
 void ShowLevelChoice(uint8_t index) {

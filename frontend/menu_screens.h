@@ -9,7 +9,7 @@
 #include "game/game_mode.h"
 #include "lemmings/score_tables.h"
 
-extern const char* const GameModeNames[kGameModeCount];
+extern const char* const kGameModeNames[kGameModeCount];
 
 // The level index that stands for Task mode, whose level the menu does not choose.
 constexpr uint8_t kTaskLevelIndex = 10;

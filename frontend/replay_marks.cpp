@@ -32,21 +32,21 @@ bool DecodeGameResult(const uint8_t* record, size_t size, GameResult* result) {
 }
 
 uint32_t ReportedCheck(const GameResult& result) {
-    return result.entry.check + ReportCheckAddends[result.mode];
+    return result.entry.check + kReportCheckAddends[result.mode];
 }
 
 bool ScoreFileHoldsResult(const uint8_t* bytes, size_t size, const uint8_t* record,
-                          size_t record_size) {
+                          size_t recordSize) {
     GameResult result;
     ScoreFile file;
-    if (size < kScoreFileSize || !DecodeGameResult(record, record_size, &result) ||
+    if (size < kScoreFileSize || !DecodeGameResult(record, recordSize, &result) ||
         !DecodeScoreFile(bytes, file)) {
         return false;
     }
     for (const ScoreEntry& row : file.tables[result.mode].rows) {
-        uint8_t row_bytes[kScoreEntrySize];
-        EncodeEntry(row, row_bytes);
-        if (std::memcmp(row_bytes, record + 1, kScoreEntrySize) == 0) return true;
+        uint8_t rowBytes[kScoreEntrySize];
+        EncodeEntry(row, rowBytes);
+        if (std::memcmp(rowBytes, record + 1, kScoreEntrySize) == 0) return true;
     }
     return false;
 }

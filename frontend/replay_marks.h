@@ -37,4 +37,4 @@ uint32_t ReportedCheck(const GameResult& result);
 
 // Whether the score file `bytes` holds the game of the end record in a row of its table.
 bool ScoreFileHoldsResult(const uint8_t* bytes, size_t size, const uint8_t* record,
-                          size_t record_size);
+                          size_t recordSize);

@@ -48,10 +48,10 @@ int16_t TiltFactor(uint8_t angle) {
 
 }  // namespace
 
-void LoadFont(const uint8_t* stored_font, Font* font) {
+void LoadFont(const uint8_t* storedFont, Font* font) {
     for (uint8_t*& glyph : font->glyphs) glyph = nullptr;
-    font->height = stored_font[0];
-    const uint8_t* record = stored_font + 1;
+    font->height = storedFont[0];
+    const uint8_t* record = storedFont + 1;
     while (record[kGlyphCodeOffset] != kEndCode) {
         uint8_t code = record[kGlyphCodeOffset];
         uint32_t size = kGlyphHeadSize + uint32_t(record[kGlyphByteCountOffset]);

@@ -15,7 +15,7 @@ struct Font {
 // The one loaded font of the program.
 extern Font GlobalFont;
 
-void LoadFont(const uint8_t* stored_font, Font* font);
+void LoadFont(const uint8_t* storedFont, Font* font);
 void FreeFont(Font* font);
 uint16_t TextWidth(const char* text, const Font* font);
 void DrawText(int16_t x, int16_t y, const char* text, uint8_t colour1, uint8_t colour2,

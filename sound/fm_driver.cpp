@@ -131,18 +131,18 @@ struct FmState {
     uint16_t port;
     uint8_t params[kSlotCount][kParamCount];
     uint8_t pitch[kPitchVoices];
-    uint8_t key_on[kPitchVoices];
+    uint8_t keyOn[kPitchVoices];
     uint16_t bend[kPitchVoices];
-    uint8_t key_block[kPitchVoices];
+    uint8_t keyBlock[kPitchVoices];
     uint16_t volume[kVoices];
     bool rhythm;
-    uint8_t voice_count;
+    uint8_t voiceCount;
     uint8_t percussion;
-    bool tremolo_depth;
-    bool vibrato_depth;
-    bool note_select;
-    uint8_t waveform_enable;
-    uint8_t bend_range;
+    bool tremoloDepth;
+    bool vibratoDepth;
+    bool noteSelect;
+    uint8_t waveformEnable;
+    uint8_t bendRange;
     bool struck;  // a note has started since the last reset: the chip may be sounding
 };
 
@@ -179,12 +179,12 @@ void PortDelay(int reads) {
 }
 
 void WriteRhythmRegister() {
-    FmWriteReg(kRegRhythm, uint8_t((Fm.tremolo_depth ? 0x80 : 0) | (Fm.vibrato_depth ? 0x40 : 0) |
+    FmWriteReg(kRegRhythm, uint8_t((Fm.tremoloDepth ? 0x80 : 0) | (Fm.vibratoDepth ? 0x40 : 0) |
                                    (Fm.rhythm ? 0x20 : 0) | Fm.percussion));
 }
 
 void WriteNoteSelect() {
-    FmWriteReg(kRegNoteSelect, Fm.note_select ? 0x40 : 0);
+    FmWriteReg(kRegNoteSelect, Fm.noteSelect ? 0x40 : 0);
 }
 
 void WriteLevel(int slot) {
@@ -217,7 +217,7 @@ void WriteSlot(int slot) {
         uint8_t(kRegCharacter + offset),
         uint8_t(Flag(p[kTremolo]) * 0x80 + Flag(p[kVibrato]) * 0x40 + Flag(p[kSustaining]) * 0x20 +
                 Flag(p[kKeyScaleRate]) * 0x10 + (p[kMultiple] & 0x0F)));
-    FmWriteReg(uint8_t(kRegWaveform + offset), Fm.waveform_enable ? p[kWaveform] & 3 : 0);
+    FmWriteReg(uint8_t(kRegWaveform + offset), Fm.waveformEnable ? p[kWaveform] & 3 : 0);
 }
 
 void LoadPreset(int slot, const uint8_t* preset) {
@@ -236,7 +236,7 @@ void LoadSlot(int slot, const uint16_t* values, uint16_t waveform) {
 void FmApplyPitch(uint8_t voice) {
     int32_t x = int32_t(Fm.pitch[voice]) * 256;
     if (Fm.bend[voice] != kBendCentre) {
-        x += int32_t(Fm.bend_range) * ((int32_t(Fm.bend[voice]) - kBendCentre) >> 5);
+        x += int32_t(Fm.bendRange) * ((int32_t(Fm.bend[voice]) - kBendCentre) >> 5);
     }
     int32_t q = (x + 8) >> 4;
     if (q < 0) q = 0;
@@ -258,8 +258,8 @@ void FmApplyPitch(uint8_t voice) {
         fnum = entry & 0x3FF;
     }
     FmWriteReg(uint8_t(kRegFnumLow + voice), uint8_t(fnum & 0xFF));
-    Fm.key_block[voice] = uint8_t(Fm.key_on[voice] + block * 4 + ((fnum >> 8) & 3));
-    FmWriteReg(uint8_t(kRegKeyBlock + voice), Fm.key_block[voice]);
+    Fm.keyBlock[voice] = uint8_t(Fm.keyOn[voice] + block * 4 + ((fnum >> 8) & 3));
+    FmWriteReg(uint8_t(kRegKeyBlock + voice), Fm.keyBlock[voice]);
 }
 
 void SetVoicePitch(uint8_t voice, uint8_t pitch) {
@@ -278,7 +278,7 @@ void ReleaseEveryVoice() {
     if (!Fm.struck) return;
     Fm.struck = false;
     for (int voice = 0; voice < kPitchVoices; ++voice) {
-        FmWriteReg(uint8_t(kRegKeyBlock + voice), uint8_t(Fm.key_block[voice] & ~kKeyOn));
+        FmWriteReg(uint8_t(kRegKeyBlock + voice), uint8_t(Fm.keyBlock[voice] & ~kKeyOn));
     }
     FmWriteReg(kRegRhythm, 0);
     for (int slot = 0; slot < kSlotCount; ++slot) {
@@ -326,9 +326,9 @@ void FmReset() {
     FmWriteReg(kRegTimerControl, 0x06);
     for (int voice = 0; voice < kPitchVoices; ++voice) {
         Fm.bend[voice] = kBendCentre;
-        Fm.key_on[voice] = 0;
+        Fm.keyOn[voice] = 0;
         Fm.pitch[voice] = 0;
-        Fm.key_block[voice] = 0;
+        Fm.keyBlock[voice] = 0;
     }
     for (uint16_t& volume : Fm.volume) volume = kVolumeMax;
     FmSetRhythmMode(false);
@@ -343,7 +343,7 @@ void FmSetRhythmMode(bool on) {
         SetVoicePitch(kSnareVoice, 31);
     }
     Fm.rhythm = on;
-    Fm.voice_count = on ? kRhythmVoices : kMelodicVoices;
+    Fm.voiceCount = on ? kRhythmVoices : kMelodicVoices;
     Fm.percussion = 0;
     for (int slot = 0; slot < kSlotCount; ++slot) {
         LoadPreset(slot, kSlotIsCarrier[slot] ? kPresetCarrier : kPresetModulator);
@@ -360,29 +360,29 @@ void FmSetRhythmMode(bool on) {
 }
 
 void FmSetWaveformEnable(bool on) {
-    Fm.waveform_enable = on ? 0x20 : 0;
+    Fm.waveformEnable = on ? 0x20 : 0;
     for (int slot = 0; slot < kSlotCount; ++slot) {
         FmWriteReg(uint8_t(kRegWaveform + kSlotOffset[slot]), 0);
     }
-    FmWriteReg(kRegTest, Fm.waveform_enable);
+    FmWriteReg(kRegTest, Fm.waveformEnable);
 }
 
 void FmSetBendRange(uint8_t semitones) {
     if (semitones < 1) semitones = 1;
     if (semitones > 12) semitones = 12;
-    Fm.bend_range = semitones;
+    Fm.bendRange = semitones;
 }
 
-void FmSetDepths(bool tremolo, bool vibrato, bool note_select) {
-    Fm.tremolo_depth = tremolo;
-    Fm.vibrato_depth = vibrato;
-    Fm.note_select = note_select;
+void FmSetDepths(bool tremolo, bool vibrato, bool noteSelect) {
+    Fm.tremoloDepth = tremolo;
+    Fm.vibratoDepth = vibrato;
+    Fm.noteSelect = noteSelect;
     WriteRhythmRegister();
     WriteNoteSelect();
 }
 
 void FmLoadInstrument(uint8_t voice, const uint16_t* values) {
-    if (voice >= Fm.voice_count) return;
+    if (voice >= Fm.voiceCount) return;
     LoadSlot(ModulatorSlot(voice), values, values[kModulatorWaveformValue]);
     uint8_t carrier = CarrierSlot(voice);
     if (carrier != kNoSlot)
@@ -390,7 +390,7 @@ void FmLoadInstrument(uint8_t voice, const uint16_t* values) {
 }
 
 void FmSetVolume(uint8_t voice, uint16_t volume) {
-    if (voice >= Fm.voice_count) return;
+    if (voice >= Fm.voiceCount) return;
     Fm.volume[voice] = volume > kVolumeMax ? kVolumeMax : volume;
     WriteLevel(ModulatorSlot(voice));
     uint8_t carrier = CarrierSlot(voice);
@@ -408,7 +408,7 @@ void FmNoteStart(uint8_t voice, uint8_t note) {
     if (IsMelodicVoice(voice)) {
         Fm.struck = true;
         Fm.pitch[voice] = pitch;
-        Fm.key_on[voice] = kKeyOn;
+        Fm.keyOn[voice] = kKeyOn;
         FmApplyPitch(voice);
         return;
     }
@@ -429,9 +429,9 @@ void FmNoteStart(uint8_t voice, uint8_t note) {
 
 void FmNoteStop(uint8_t voice) {
     if (IsMelodicVoice(voice)) {
-        Fm.key_on[voice] = 0;
-        Fm.key_block[voice] = uint8_t(Fm.key_block[voice] & ~kKeyOn);
-        FmWriteReg(uint8_t(kRegKeyBlock + voice), Fm.key_block[voice]);
+        Fm.keyOn[voice] = 0;
+        Fm.keyBlock[voice] = uint8_t(Fm.keyBlock[voice] & ~kKeyOn);
+        FmWriteReg(uint8_t(kRegKeyBlock + voice), Fm.keyBlock[voice]);
         return;
     }
     if (!IsPercussionVoice(voice)) return;

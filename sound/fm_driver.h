@@ -18,7 +18,7 @@ void FmReset();
 void FmSetRhythmMode(bool on);
 void FmSetWaveformEnable(bool on);
 void FmSetBendRange(uint8_t semitones);
-void FmSetDepths(bool tremolo, bool vibrato, bool note_select);
+void FmSetDepths(bool tremolo, bool vibrato, bool noteSelect);
 void FmLoadInstrument(uint8_t voice, const uint16_t* values);  // 28 values
 void FmSetVolume(uint8_t voice, uint16_t volume);
 void FmBend(uint8_t voice, uint16_t value);

@@ -61,15 +61,15 @@ struct TrackState {
 };
 
 struct Sequencer {
-    bool timer_installed;
+    bool timerInstalled;
     bool playing;
     bool ended;
     uint8_t loop;
     const uint8_t* song;
-    uint16_t track_count;
+    uint16_t trackCount;
     uint16_t division;
-    uint16_t current_track;
-    uint32_t current_time;
+    uint16_t currentTrack;
+    uint32_t currentTime;
     TrackState tracks[kMaxTracks];
 };
 
@@ -94,19 +94,19 @@ uint32_t ReadVariableLength(const uint8_t*& p) {
     return value;
 }
 
-uint16_t TempoDivisor(uint32_t microseconds_per_quarter, uint16_t division) {
+uint16_t TempoDivisor(uint32_t microsecondsPerQuarter, uint16_t division) {
     if (division == 0) return 0;
-    int32_t divisor = int32_t(microseconds_per_quarter / 1000) * 1194 / division;
+    int32_t divisor = int32_t(microsecondsPerQuarter / 1000) * 1194 / division;
     return uint16_t(divisor);
 }
 
 void ParseSong() {
     const uint8_t* song = Music.song;
-    Music.track_count = ReadBigEndian16(song + kHeaderTrackCountOffset);
-    if (Music.track_count > kMaxTracks) Music.track_count = kMaxTracks;
+    Music.trackCount = ReadBigEndian16(song + kHeaderTrackCountOffset);
+    if (Music.trackCount > kMaxTracks) Music.trackCount = kMaxTracks;
     Music.division = ReadBigEndian16(song + kHeaderDivisionOffset);
     const uint8_t* chunk = song + kChunkHeadSize + ReadBigEndian32(song + kHeaderLengthOffset);
-    for (int i = 0; i < Music.track_count; ++i) {
+    for (int i = 0; i < Music.trackCount; ++i) {
         TrackState& track = Music.tracks[i];
         track.position = chunk + kChunkHeadSize;
         chunk = track.position + ReadBigEndian32(chunk + kChunkLengthOffset);
@@ -206,23 +206,23 @@ void ChannelMessage(TrackState& track) {
 
 void StartPlaying() {
     ParseSong();
-    Music.current_track = 0;
-    Music.current_time = 0;
+    Music.currentTrack = 0;
+    Music.currentTime = 0;
     Music.ended = false;
-    Music.playing = Music.track_count > 0;
+    Music.playing = Music.trackCount > 0;
 }
 
 // Reads the current track's next delta time and moves on to the track whose event comes
 // first; returns the ticks until it, or 0 when it is due now.
 uint16_t NextEvent() {
-    TrackState& current = Music.tracks[Music.current_track];
+    TrackState& current = Music.tracks[Music.currentTrack];
     if (current.status == kEndOfTrack) {
         current.time = kTrackEndedTime;
     } else {
         current.time += ReadVariableLength(current.position);
     }
     uint16_t chosen = 0;
-    for (uint16_t i = 1; i < Music.track_count; ++i) {
+    for (uint16_t i = 1; i < Music.trackCount; ++i) {
         const TrackState& track = Music.tracks[i];
         if (track.status == kEndOfTrack) continue;
         if (Music.tracks[chosen].status == kEndOfTrack || track.time < Music.tracks[chosen].time) {
@@ -240,18 +240,18 @@ uint16_t NextEvent() {
         StartPlaying();
         return 1;
     }
-    uint16_t delay = uint16_t(next.time - Music.current_time);
-    Music.current_time = next.time;
-    Music.current_track = chosen;
+    uint16_t delay = uint16_t(next.time - Music.currentTime);
+    Music.currentTime = next.time;
+    Music.currentTrack = chosen;
     return delay;
 }
 
 }  // namespace
 
 void MusicInstallTimer() {
-    if (Music.timer_installed) return;
+    if (Music.timerInstalled) return;
     TimerServiceInstall(SequencerTick);
-    Music.timer_installed = true;
+    Music.timerInstalled = true;
 }
 
 void MusicSetLoop(uint8_t flag) {
@@ -259,7 +259,7 @@ void MusicSetLoop(uint8_t flag) {
 }
 
 bool MusicStart(const uint8_t* song) {
-    if (!Music.timer_installed) return false;
+    if (!Music.timerInstalled) return false;
     Music.song = song;
     for (uint16_t& volume : ChannelVolume) volume = 0;
     StartPlaying();
@@ -269,9 +269,9 @@ bool MusicStart(const uint8_t* song) {
 }
 
 void MusicRemoveTimer() {
-    if (!Music.timer_installed) return;
+    if (!Music.timerInstalled) return;
     TimerServiceRemove();
-    Music.timer_installed = false;
+    Music.timerInstalled = false;
 }
 
 void SetMusicEnabled(uint16_t on) {
@@ -297,7 +297,7 @@ uint16_t SequencerTick() {
     if (!Music.playing) return 1;
     uint16_t delay;
     do {
-        TrackState& track = Music.tracks[Music.current_track];
+        TrackState& track = Music.tracks[Music.currentTrack];
         if (*track.position >= 0x80) track.status = *track.position++;
         if (track.status == kSysExStatus || track.status == kSysExContinuation) {
             uint32_t length = ReadVariableLength(track.position);

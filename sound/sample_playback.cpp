@@ -74,14 +74,14 @@ constexpr uint32_t kSampleWaitSlackTicks = 3;
 constexpr uint32_t kTicksPerTenSeconds = 182;
 
 struct Playback {
-    uint8_t sample_finished;
-    uint8_t high_speed_mode;
+    uint8_t sampleFinished;
+    uint8_t highSpeedMode;
     // Set when the card stopped taking bytes or ending its transfers: no sample is started
     // any more, and no one waits for one.
-    uint8_t card_silent;
-    uint8_t irq_installed;
-    InterruptHandler saved_vector;
-    uint16_t dma_error;
+    uint8_t cardSilent;
+    uint8_t irqInstalled;
+    InterruptHandler savedVector;
+    uint16_t dmaError;
 };
 
 constexpr Playback kPlaybackAtLoad = {0, 0, 0, 0, nullptr, 0};
@@ -92,20 +92,20 @@ uint16_t DspPort(uint16_t offset) {
 }
 
 bool CardUsable() {
-    return SoundCardPresent && SoundEffectsOn && !Sound.card_silent && TransferArea() != nullptr;
+    return SoundCardPresent && SoundEffectsOn && !Sound.cardSilent && TransferArea() != nullptr;
 }
 
 // Writes one command or parameter byte once the DSP is ready for it; a DSP that stays busy
 // silences the card instead of holding the program.
 bool DspWrite(uint8_t value) {
-    if (Sound.card_silent) return false;
+    if (Sound.cardSilent) return false;
     for (int i = 0; i < kDspWritePolls; ++i) {
         if (!(PortIn(DspPort(kDspWriteOffset)) & kDspBusy)) {
             PortOut(DspPort(kDspWriteOffset), value);
             return true;
         }
     }
-    Sound.card_silent = 1;
+    Sound.cardSilent = 1;
     return false;
 }
 
@@ -117,7 +117,7 @@ bool SetSampleRate(uint16_t rate, uint32_t* obtained) {
     uint32_t period = (1000000u + rate / 2u) / rate;
     uint8_t tc = uint8_t(256 - period);
     *obtained = 1000000 / (256 - uint32_t(tc));
-    Sound.high_speed_mode = *obtained > kHighSpeedAbove ? 1 : 0;
+    Sound.highSpeedMode = *obtained > kHighSpeedAbove ? 1 : 0;
     return DspWrite(kDspSetTimeConstant) && DspWrite(tc);
 }
 
@@ -125,15 +125,15 @@ bool OnSecondController(uint16_t channel) {
     return channel >= kFirstSecondDmaChannel;
 }
 
-uint16_t DmaPort(uint16_t channel, uint16_t first_controller_port) {
-    if (!OnSecondController(channel)) return first_controller_port;
-    return uint16_t(kSecondDmaBase + 2 * first_controller_port);
+uint16_t DmaPort(uint16_t channel, uint16_t firstControllerPort) {
+    if (!OnSecondController(channel)) return firstControllerPort;
+    return uint16_t(kSecondDmaBase + 2 * firstControllerPort);
 }
 
 int MaskDmaChannel(uint16_t channel) {
-    Sound.dma_error = kDmaErrorNone;
+    Sound.dmaError = kDmaErrorNone;
     if (channel > kLastDmaChannel) {
-        Sound.dma_error = kDmaErrorBadChannel;
+        Sound.dmaError = kDmaErrorBadChannel;
         return -1;
     }
     PortOut(DmaPort(channel, kDmaMaskPort), uint8_t(kDmaMaskOn + channel % 4));
@@ -146,13 +146,13 @@ uint8_t ReadDmaStatus(uint16_t channel) {
 }
 
 int ProgramDmaChannel(uint16_t channel, const uint8_t* buffer, uint16_t count) {
-    Sound.dma_error = kDmaErrorNone;
+    Sound.dmaError = kDmaErrorNone;
     uint32_t address = PhysicalAddress(buffer);
     uint8_t page = uint8_t((address >> 16) & 0x0F);
     uint32_t low = address & 0xFFFF;
     uint32_t length = count;
     if (channel > kLastDmaChannel) {
-        Sound.dma_error = kDmaErrorBadChannel;
+        Sound.dmaError = kDmaErrorBadChannel;
         return -1;
     }
     if (OnSecondController(channel)) {
@@ -164,17 +164,17 @@ int ProgramDmaChannel(uint16_t channel, const uint8_t* buffer, uint16_t count) {
     }
     uint8_t mode = uint8_t(kDmaModeMemoryToCard + channel % 4);
     if (low + length > 0xFFFF) {
-        Sound.dma_error = kDmaErrorPageCrossed;
+        Sound.dmaError = kDmaErrorPageCrossed;
         return -1;
     }
-    uint16_t address_port = DmaPort(channel, uint16_t(2 * (channel % 4)));
-    uint16_t count_port = DmaPort(channel, uint16_t(2 * (channel % 4) + 1));
+    uint16_t addressPort = DmaPort(channel, uint16_t(2 * (channel % 4)));
+    uint16_t countPort = DmaPort(channel, uint16_t(2 * (channel % 4) + 1));
     const bool enabled = SaveAndDisableInterrupts();
     PortOut(DmaPort(channel, kDmaFlipFlopPort), 0);
-    PortOut(address_port, uint8_t(low & 0xFF));
-    PortOut(address_port, uint8_t(low >> 8));
-    PortOut(count_port, uint8_t(length & 0xFF));
-    PortOut(count_port, uint8_t(length >> 8));
+    PortOut(addressPort, uint8_t(low & 0xFF));
+    PortOut(addressPort, uint8_t(low >> 8));
+    PortOut(countPort, uint8_t(length & 0xFF));
+    PortOut(countPort, uint8_t(length >> 8));
     if (kDmaPagePorts[channel] != 0) PortOut(kDmaPagePorts[channel], page);
     PortOut(DmaPort(channel, kDmaModePort), mode);
     PortOut(DmaPort(channel, kDmaMaskPort), uint8_t(channel % 4));
@@ -220,7 +220,7 @@ void MaskCardIrq() {
 }
 
 bool StartTransfer(const uint8_t* buffer, uint16_t length) {
-    Sound.sample_finished = 0;
+    Sound.sampleFinished = 0;
     uint16_t count = uint16_t(length - 1);
     UnmaskCardIrq();
     MaskDmaChannel(SoundConfig.dma);
@@ -229,7 +229,7 @@ bool StartTransfer(const uint8_t* buffer, uint16_t length) {
     ProgramDmaChannel(SoundConfig.dma, buffer, count);
     uint8_t low = uint8_t(count & 0xFF);
     uint8_t high = uint8_t(count >> 8);
-    if (Sound.high_speed_mode) {
+    if (Sound.highSpeedMode) {
         return DspWrite(kDspSetBlockSize) && DspWrite(low) && DspWrite(high) &&
                DspWrite(kDspHighSpeedOutput);
     }
@@ -237,7 +237,7 @@ bool StartTransfer(const uint8_t* buffer, uint16_t length) {
 }
 
 void StopSample() {
-    if (Sound.high_speed_mode) {
+    if (Sound.highSpeedMode) {
         MaskDmaChannel(SoundConfig.dma);
     } else {
         DspWrite(kDspHaltDma);
@@ -245,7 +245,7 @@ void StopSample() {
 }
 
 void SoundIrqHandler() {
-    Sound.sample_finished = 1;
+    Sound.sampleFinished = 1;
     PortIn(DspPort(kDspReadStatusOffset));
     SetSpeaker(false);
     if (OnSlaveController()) PortOut(kSlaveCommandPort, kEndOfInterrupt);
@@ -264,13 +264,13 @@ uint16_t SampleRate(const uint8_t* sample) {
 
 void InstallSoundIrq(InterruptHandler handler) {
     // The card's use starts here: no transfer has run and the card answers.
-    Sound.sample_finished = 0;
-    Sound.high_speed_mode = 0;
-    Sound.card_silent = 0;
+    Sound.sampleFinished = 0;
+    Sound.highSpeedMode = 0;
+    Sound.cardSilent = 0;
     DisableInterrupts();
-    Sound.saved_vector = GetVector(IrqVector());
+    Sound.savedVector = GetVector(IrqVector());
     SetVector(IrqVector(), handler != nullptr ? handler : SoundIrqHandler);
-    Sound.irq_installed = 1;
+    Sound.irqInstalled = 1;
     EnableInterrupts();
 }
 
@@ -280,9 +280,9 @@ void RemoveSoundIrq() {
         PortOut(DspPort(kMixerDataOffset), kMixerValue);
     }
     DisableInterrupts();
-    if (Sound.irq_installed) {
-        SetVector(IrqVector(), Sound.saved_vector);
-        Sound.irq_installed = 0;
+    if (Sound.irqInstalled) {
+        SetVector(IrqVector(), Sound.savedVector);
+        Sound.irqInstalled = 0;
     }
     MaskCardIrq();
     EnableInterrupts();
@@ -294,7 +294,7 @@ void PlaySample(const uint8_t* sample) {
     uint16_t rate = SampleRate(sample);
     if (length == 0 || rate == 0) return;
     if (length > TransferAreaSize()) length = uint16_t(TransferAreaSize());
-    if (!Sound.sample_finished) {
+    if (!Sound.sampleFinished) {
         StopSample();
         SetSpeaker(false);
     }
@@ -308,7 +308,7 @@ void PlaySample(const uint8_t* sample) {
 }
 
 bool IsSampleFinished() {
-    if (Sound.card_silent || Sound.sample_finished) return true;
+    if (Sound.cardSilent || Sound.sampleFinished) return true;
     uint16_t channel = SoundConfig.dma;
     if (channel > kLastDmaChannel || channel == kFirstSecondDmaChannel) return true;
     return (ReadDmaStatus(channel) & (1 << (channel % 4))) != 0;
@@ -327,7 +327,7 @@ void PlaySampleAndWait(const uint8_t* sample) {
             // The card never ended the transfer: stop it and play no more samples.
             StopSample();
             SetSpeaker(false);
-            Sound.card_silent = 1;
+            Sound.cardSilent = 1;
             return;
         }
         WaitForInterrupt();

@@ -47,7 +47,7 @@ constexpr int32_t kLongMin = -kLongMax - 1;
 struct TransferBuffer {
     uint8_t* block;
     uint8_t* area;
-    uint32_t area_size;
+    uint32_t areaSize;
 };
 
 TransferBuffer Transfer = {nullptr, nullptr, 0};
@@ -171,10 +171,10 @@ bool AllocateTransferBuffer() {
     Transfer.block = block;
     if (tail >= head) {
         Transfer.area = PhysicalPointer(boundary);
-        Transfer.area_size = tail;
+        Transfer.areaSize = tail;
     } else {
         Transfer.area = block;
-        Transfer.area_size = head;
+        Transfer.areaSize = head;
     }
     return true;
 }
@@ -196,7 +196,7 @@ uint8_t* TransferArea() {
 }
 
 uint32_t TransferAreaSize() {
-    return Transfer.area_size;
+    return Transfer.areaSize;
 }
 
 void ProbeSoundCard() {

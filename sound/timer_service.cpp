@@ -17,7 +17,7 @@ constexpr uint8_t kPitChannel0SquareWave = 0x36;
 
 struct TimerServiceState {
     uint16_t divisor;
-    uint16_t chain_always;
+    uint16_t chainAlways;
     uint16_t accumulator;
     InterruptHandler previous;
     uint16_t countdown;
@@ -39,7 +39,7 @@ void ProgramPit(uint16_t divisor) {
 void TimerServiceInstall(TimerClient client) {
     ProgramPit(0);
     Timer.client = client;
-    Timer.chain_always = 1;
+    Timer.chainAlways = 1;
     Timer.divisor = 0;
     Timer.accumulator = 0;
     Timer.busy = 0;
@@ -55,7 +55,7 @@ void TimerServiceRemove() {
 void TimerSetRate(uint16_t divisor) {
     const bool enabled = SaveAndDisableInterrupts();
     Timer.divisor = divisor;
-    Timer.chain_always = divisor == 0 ? 1 : 0;
+    Timer.chainAlways = divisor == 0 ? 1 : 0;
     ProgramPit(divisor);
     RestoreInterrupts(enabled);
 }
@@ -69,7 +69,7 @@ void TimerSetCountdown(uint16_t n) {
 void TimerServiceIsr() {
     uint32_t sum = uint32_t(Timer.accumulator) + Timer.divisor;
     Timer.accumulator = uint16_t(sum);
-    if ((Timer.chain_always != 0 || sum > 0xFFFF) && Timer.previous != nullptr) {
+    if ((Timer.chainAlways != 0 || sum > 0xFFFF) && Timer.previous != nullptr) {
         Timer.previous();
     } else {
         EndOfInterrupt();

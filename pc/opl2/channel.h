@@ -15,7 +15,7 @@ struct Channel {
     bool additive = false;  // CNT: both operators heard (else the first modulates the second)
 };
 
-// Register writes; `note_select` is NTS (register 0x08 bit 6) as it is at the write.
+// Register writes; `noteSelect` is NTS (register 0x08 bit 6) as it is at the write.
 void WriteFrequencyLow(Channel& ch, Operator* ops[2], uint8_t value, bool note_select);   // 0xA0
 void WriteFrequencyHigh(Channel& ch, Operator* ops[2], uint8_t value, bool note_select);  // 0xB0
 void WriteConnection(Channel& ch, uint8_t value);                                         // 0xC0

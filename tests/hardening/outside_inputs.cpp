@@ -580,7 +580,7 @@ std::string ExpectedTableLine(const ScoreFile& file, uint8_t t, bool utf8) {
     const std::string shown = TerminalText(field.get(), std::strlen(field.get()), utf8);
     char numbers[64];
     std::snprintf(numbers, sizeof numbers, "%10ld   (CRC %8lX)\n\n", long{best.score},
-                  static_cast<unsigned long>(uint32_t(best.check + ReportCheckAddends[t])));
+                  static_cast<unsigned long>(uint32_t(best.check + kReportCheckAddends[t])));
     return std::string(kReportLabels[t]) + shown + numbers;
 }
 
