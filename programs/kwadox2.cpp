@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "frontend/main_program.h"
 #include "hosts/desktop/command_line.h"
@@ -12,6 +13,7 @@
 #include "hosts/replay/replay.h"
 #include "hosts/sdl/game_folders.h"
 #include "hosts/sdl/game_options.h"
+#include "hosts/sdl/input_bindings.h"
 #include "hosts/sdl/replay_viewer.h"
 #include "hosts/sdl/sdl_program.h"
 #include "hosts/sdl/window_settings.h"
@@ -89,12 +91,40 @@ WindowSettings ChosenWindow(const GameOptions& options, const WindowSettings& re
         window.width = options.scale * kScaleWidth;
         window.height = options.scale * kScaleHeight;
     }
+    if (options.scale > 0) window.sized = true;
     if (options.full_screen >= 0) window.full_screen = options.full_screen == 1;
+    if (options.volume >= 0) window.volume = options.volume;
     return window;
 }
 
 bool SameWindow(const WindowSettings& a, const WindowSettings& b) {
-    return a.width == b.width && a.height == b.height && a.full_screen == b.full_screen;
+    return a.width == b.width && a.height == b.height && a.full_screen == b.full_screen &&
+           a.volume == b.volume;
+}
+
+// The player's keys and buttons from the bindings file, each problem with it told.
+InputBindings PlayerBindings() {
+    const std::string path = BindingsPath();
+    std::vector<std::string> problems;
+    const InputBindings bindings = LoadBindings(path, &problems);
+    for (const std::string& problem : problems) {
+        std::fprintf(stderr, "%s: %s: %s\n", kProgram, path.c_str(), problem.c_str());
+    }
+    return bindings;
+}
+
+WindowComforts ChosenComforts(const GameOptions& options) {
+    WindowComforts comforts;
+    comforts.bindings = PlayerBindings();
+    comforts.screenshot_folder = ScreenshotFolder();
+    comforts.screenshot_scale = options.screenshot_scale;
+    return comforts;
+}
+
+// --bind: the bindings in force, in the file's own form.
+int ListBindings() {
+    std::fputs(FormatBindings(PlayerBindings()).c_str(), stdout);
+    return 0;
 }
 
 // Runs the game in its window and remembers the window for the next run.
@@ -102,7 +132,8 @@ int RunInWindow(const GameOptions& options) {
     const std::string path = WindowSettingsPath();
     const WindowSettings remembered = LoadWindowSettings(path);
     WindowSettings shown = remembered;
-    const int status = RunSdlProgram(KwadoxMain, ChosenWindow(options, remembered), &shown);
+    const int status = RunSdlProgram(KwadoxMain, ChosenWindow(options, remembered), &shown, nullptr,
+                                     ChosenComforts(options));
     std::string error;
     if (!path.empty() && !SameWindow(shown, remembered) &&
         !SaveWindowSettings(path, shown, &error)) {
@@ -137,7 +168,7 @@ int ShowReplay(const GameOptions& options) {
     ReplayViewer viewer;
     viewer.sound_on = !options.no_sound && !options.no_music;
     RunSdlProgram(KwadoxMain, ChosenWindow(options, LoadWindowSettings(WindowSettingsPath())),
-                  nullptr, &viewer);
+                  nullptr, &viewer, ChosenComforts(options));
     PlayInput(nullptr, 0);
     RemoveReplayFolder(folder);
     if (g_marks_seen < replay.marks.size()) {
@@ -156,6 +187,7 @@ int main(int argc, char** argv) {
     if (action != CommandLineAction::kRun) {
         return FinishWithoutRunning(kProgram, action, GameHelp(DefaultDosFolder()), error);
     }
+    if (options.list_bindings) return ListBindings();
     if (!options.replay.empty()) return ShowReplay(options);
     MachineConfig& config = Config();
     config.time_of_day_seconds = LocalSecondsOfDay(time(nullptr));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "hosts/desktop/xdg_folders.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#include "pc/host_api/host_files.h"
 
 namespace {
 
@@ -37,6 +41,34 @@ bool MakeOneFolder(const std::string& path, std::string* error) {
     return false;
 }
 
+// A user-dirs file is a dozen short lines.
+constexpr size_t kMaxUserDirsBytes = 16384;
+
+// The value of `name` in the text of a user-dirs file (NAME="$HOME/path" or NAME="/path"),
+// with $HOME put in; empty when it is not there or not absolute.
+std::string UserDir(const std::string& text, const std::string& name, const std::string& home) {
+    const std::string start = name + "=\"";
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.compare(0, start.size(), start) != 0 || line.back() != '"') continue;
+        std::string value = line.substr(start.size(), line.size() - start.size() - 1);
+        if (value.compare(0, 5, "$HOME") == 0) {
+            if (home.empty()) return {};
+            value = home + value.substr(5);
+        }
+        return value.size() > 1 && value[0] == '/' ? value : std::string();
+    }
+    return {};
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 }  // namespace
 
 std::string XdgDataHome() {
@@ -45,6 +77,19 @@ std::string XdgDataHome() {
 
 std::string XdgConfigHome() {
     return BaseFolder("XDG_CONFIG_HOME", "/.config");
+}
+
+std::string XdgPicturesDir() {
+    const char* value = std::getenv("XDG_PICTURES_DIR");
+    if (value != nullptr && value[0] == '/') return value;
+    const std::string config = XdgConfigHome();
+    if (config.empty()) return {};
+    std::vector<uint8_t> bytes;
+    int error = 0;
+    if (!ReadWholeFile(AT_FDCWD, config + "/user-dirs.dirs", kMaxUserDirsBytes, &bytes, &error)) {
+        return {};
+    }
+    return UserDir(std::string(bytes.begin(), bytes.end()), "XDG_PICTURES_DIR", HomeFolder());
 }
 
 std::string ProgramFolderUnder(const std::string& base) {
@@ -73,6 +118,17 @@ bool IsFolder(const std::string& path, std::string* error) {
     }
     if (!S_ISDIR(status.st_mode)) {
         *error = path + ": " + std::strerror(ENOTDIR);
+        return false;
+    }
+    return true;
+}
+
+bool ReplaceSettingsFile(const std::string& path, const std::string& text, std::string* error) {
+    if (!MakeFolders(FolderOf(path), error)) return false;
+    int failure = 0;
+    if (!ReplaceWholeFile(AT_FDCWD, path, std::vector<uint8_t>(text.begin(), text.end()),
+                          &failure)) {
+        *error = path + ": " + (failure == 0 ? "not a regular file" : std::strerror(failure));
         return false;
     }
     return true;

@@ -10,6 +10,10 @@ std::string XdgDataHome();
 // $XDG_CONFIG_HOME, or ~/.config, by the same rules.
 std::string XdgConfigHome();
 
+// The player's pictures folder: $XDG_PICTURES_DIR, else the one the XDG user-dirs file
+// (user-dirs.dirs in the config folder) names; empty when neither names an absolute path.
+std::string XdgPicturesDir();
+
 // The folder of this program under a base folder ("BASE/kwadox2"); empty for an empty base.
 std::string ProgramFolderUnder(const std::string& base);
 
@@ -20,3 +24,7 @@ bool MakeFolders(const std::string& path, std::string* error);
 
 // Whether `path` names an existing folder; false with the reason when not.
 bool IsFolder(const std::string& path, std::string* error);
+
+// Writes a settings file of the program at `path` whole or not at all (a new file renamed over
+// the old one), making its folder when missing; false with the reason.
+bool ReplaceSettingsFile(const std::string& path, const std::string& text, std::string* error);

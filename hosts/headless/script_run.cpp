@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "hosts/desktop/png_file.h"
 #include "hosts/headless/headless_host.h"
-#include "hosts/headless/png_file.h"
 #include "hosts/shared/display_render.h"
 #include "pc/host_api/audio_sync.h"
 #include "pc/host_api/host_io.h"

@@ -36,6 +36,18 @@ std::string WindowSettingsPath() {
     return folder.empty() ? folder : folder + "/window.conf";
 }
 
+std::string BindingsPath() {
+    const std::string folder = ProgramFolderUnder(XdgConfigHome());
+    return folder.empty() ? folder : folder + "/bindings.conf";
+}
+
+std::string ScreenshotFolder() {
+    const std::string pictures = XdgPicturesDir();
+    if (!pictures.empty()) return ProgramFolderUnder(pictures);
+    const std::string data = DefaultDosFolder();
+    return data.empty() ? data : data + "/screenshots";
+}
+
 std::string UnusedFileNote(const std::string& folder, const char* name) {
     struct stat status;
     if (stat(name, &status) != 0 || SameFolder(".", folder)) return {};

@@ -16,6 +16,13 @@ bool PrepareDefaultDosFolder(std::string* folder, std::string* error);
 // home folder.
 std::string WindowSettingsPath();
 
+// The key and button bindings beside the window's settings: .../kwadox2/bindings.conf.
+std::string BindingsPath();
+
+// Where screenshots go: $XDG_PICTURES_DIR/kwadox2, or the screenshots folder in the default
+// DOS folder when the player has no pictures folder; empty without a home folder.
+std::string ScreenshotFolder();
+
 // When the current folder holds a file `name` but is not `folder`, a note telling the player
 // that this run does not use it and how to bring it along; else empty.
 std::string UnusedFileNote(const std::string& folder, const char* name);

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "hosts/sdl/screenshots.h"
+#include "hosts/sdl/window_settings.h"
+
 namespace {
 
 constexpr OptionRule kFullScreenOption = {"fullscreen", 0, nullptr, "start in full screen"};
@@ -14,10 +17,25 @@ constexpr OptionRule kNoSoundOption = {"no-sound", 0, nullptr,
 constexpr OptionRule kNoMusicOption = {"no-music", 0, nullptr, "start with the music off"};
 constexpr OptionRule kNoMouseOption = {"no-mouse", 0, nullptr, "play without the mouse"};
 constexpr OptionRule kReplayOption = {"replay", 0, "FILE", "show a recorded game again"};
+constexpr OptionRule kVolumeOption = {"volume", 0, "PERCENT",
+                                      "the window's sound volume, 0 to 100 (remembered)"};
+constexpr OptionRule kScreenshotScaleOption = {"screenshot-scale", 0, "N",
+                                               "screenshots N times 320 x 200 pixels"};
+constexpr OptionRule kBindOption = {"bind", 0, nullptr,
+                                    "print the key and button bindings in force and exit"};
 
-constexpr OptionRule kGameOptions[] = {
-    kFullScreenOption, kWindowOption,  kScaleOption,  kDirOption,  kNoSoundOption,
-    kNoMusicOption,    kNoMouseOption, kReplayOption, kHelpOption, kVersionOption};
+constexpr OptionRule kGameOptions[] = {kFullScreenOption, kWindowOption,  kScaleOption,
+                                       kDirOption,        kNoSoundOption, kNoMusicOption,
+                                       kNoMouseOption,    kVolumeOption,  kScreenshotScaleOption,
+                                       kReplayOption,     kBindOption,    kHelpOption,
+                                       kVersionOption};
+
+bool TakeNumber(const ParsedOption& option, int max, int* value, std::string* error) {
+    if (ParseWholeNumber(option.value, 1, max, value)) return true;
+    *error = "invalid " + std::string(option.rule->name) + " '" + option.value +
+             "': give a whole number from 1 to " + std::to_string(max);
+    return false;
+}
 
 bool ApplyOption(const ParsedOption& option, GameOptions* options, std::string* error) {
     if (IsOption(option, kFullScreenOption)) options->full_screen = 1;
@@ -27,11 +45,18 @@ bool ApplyOption(const ParsedOption& option, GameOptions* options, std::string* 
     if (IsOption(option, kNoMouseOption)) options->no_mouse = true;
     if (IsOption(option, kDirOption)) options->dir = option.value;
     if (IsOption(option, kReplayOption)) options->replay = option.value;
-    if (IsOption(option, kScaleOption) &&
-        !ParseWholeNumber(option.value, 1, kMaxWindowScale, &options->scale)) {
-        *error = "invalid scale '" + option.value + "': give a whole number from 1 to " +
-                 std::to_string(kMaxWindowScale);
+    if (IsOption(option, kBindOption)) options->list_bindings = true;
+    if (IsOption(option, kVolumeOption) &&
+        !ParseWholeNumber(option.value, 0, kFullVolume, &options->volume)) {
+        *error = "invalid volume '" + option.value + "': give a whole number from 0 to " +
+                 std::to_string(kFullVolume);
         return false;
+    }
+    if (IsOption(option, kScaleOption)) {
+        return TakeNumber(option, kMaxWindowScale, &options->scale, error);
+    }
+    if (IsOption(option, kScreenshotScaleOption)) {
+        return TakeNumber(option, kMaxScreenshotScale, &options->screenshot_scale, error);
     }
     return true;
 }
@@ -56,7 +81,8 @@ std::string GameHelp(const std::string& data_folder) {
         "KWADOX2, a falling-block puzzle game with lemmings in the well.\n\n"
         "Options:\n";
     help += OptionHelp(kGameOptions);
-    help += "\nN is a whole number from 1 to " + std::to_string(kMaxWindowScale) + ".\n";
+    help += "\nN is a whole number from 1 to " + std::to_string(kMaxWindowScale) +
+            " (for screenshots, to " + std::to_string(kMaxScreenshotScale) + ").\n";
     help += "\nScores and menu settings: KWADOX2.HST in ";
     help += data_folder.empty() ? "the player's data folder" : data_folder;
     help +=
@@ -69,6 +95,9 @@ std::string GameHelp(const std::string& data_folder) {
         "start it switched off.\n"
         "In a game: arrows move and drop, Up or Enter rotates, Space drops, Backspace pauses,\n"
         "Esc quits, Tab shows the boss screen, the key left of 1 switches the sound.\n"
+        "The window's own keys: F11 full screen, F12 a screenshot (a PNG in the pictures\n"
+        "folder's kwadox2), F9 and F10 the volume. Keys and pad buttons are bound in\n"
+        "bindings.conf beside window.conf in the config folder (--bind lists them).\n"
         "How to play, every key and the gamepad: the README, or 'man 6 kwadox2'.\n";
     return help;
 }

@@ -17,6 +17,9 @@ struct GameOptions {
     bool no_music = false;  // the music starts switched off
     bool no_mouse = false;  // no mouse driver
     std::string replay;     // --replay FILE: show a recorded game instead of playing
+    int volume = -1;        // --volume N: the window's sound in percent; -1: as before
+    int screenshot_scale = 1;    // --screenshot-scale N: screenshots N times 320 x 200
+    bool list_bindings = false;  // --bind: print the key and button bindings and exit
 };
 
 // Reads the command line into `options`; for kUsageError `error` says why in one line.

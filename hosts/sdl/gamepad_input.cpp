@@ -14,55 +14,8 @@ constexpr int kStickDown = 1;
 constexpr int kStickLeft = 2;
 constexpr int kStickRight = 3;
 
-// The PC key of each PadKey, by the keyboard's own table.
-constexpr SDL_Scancode kPadKeyScancodes[kPadKeyCount] = {
-    SDL_SCANCODE_UP,     SDL_SCANCODE_DOWN,   SDL_SCANCODE_LEFT,      SDL_SCANCODE_RIGHT,
-    SDL_SCANCODE_RETURN, SDL_SCANCODE_ESCAPE, SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_TAB,
-};
-
-constexpr PadKey kStickKeys[] = {PadKey::kUp, PadKey::kDown, PadKey::kLeft, PadKey::kRight};
-
-// The key of a button; false for the buttons the game has no use for.
-bool ButtonKey(int button, PadKey* key) {
-    switch (button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_UP:
-            *key = PadKey::kUp;
-            return true;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-        case SDL_CONTROLLER_BUTTON_B:
-            *key = PadKey::kDown;
-            return true;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-            *key = PadKey::kLeft;
-            return true;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-            *key = PadKey::kRight;
-            return true;
-        case SDL_CONTROLLER_BUTTON_A:
-        case SDL_CONTROLLER_BUTTON_START:
-            *key = PadKey::kEnter;
-            return true;
-        case SDL_CONTROLLER_BUTTON_BACK:
-            *key = PadKey::kEsc;
-            return true;
-        case SDL_CONTROLLER_BUTTON_Y:
-            *key = PadKey::kBackspace;
-            return true;
-        case SDL_CONTROLLER_BUTTON_X:
-            *key = PadKey::kTab;
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool InputKey(int input, PadKey* key) {
-    if (input >= SDL_CONTROLLER_BUTTON_MAX) {
-        *key = kStickKeys[input - SDL_CONTROLLER_BUTTON_MAX];
-        return true;
-    }
-    return ButtonKey(input, key);
-}
+constexpr BoundAction kStickActions[] = {BoundAction::kRotate, BoundAction::kDrop,
+                                         BoundAction::kLeft, BoundAction::kRight};
 
 // The direction's own deflection: how far the stick points that way.
 int Deflection(int x, int y, int direction) {
@@ -95,13 +48,19 @@ int StickDirection(int x, int y, int held_direction) {
     return direction;
 }
 
-GamepadTranslator::GamepadTranslator(KeyboardOutput output) : output_(output) {}
+GamepadTranslator::GamepadTranslator(KeyboardOutput output, const InputBindings& bindings)
+    : output_(output), bindings_(bindings) {}
+
+void GamepadTranslator::SetBindings(const InputBindings& bindings) {
+    for (Pad& pad : pads_) ReleaseInputs(&pad);
+    bindings_ = bindings;
+}
 
 GamepadTranslator::~GamepadTranslator() {
     for (Pad& pad : pads_) SDL_GameControllerClose(pad.controller);
 }
 
-void GamepadTranslator::Handle(const SDL_Event& event) {
+BoundAction GamepadTranslator::Handle(const SDL_Event& event) {
     switch (event.type) {
         case SDL_CONTROLLERDEVICEADDED:
             Open(event.cdevice.which);
@@ -111,15 +70,15 @@ void GamepadTranslator::Handle(const SDL_Event& event) {
             break;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
-            Button(event.cbutton.which, event.cbutton.button,
-                   event.type == SDL_CONTROLLERBUTTONDOWN);
-            break;
+            return Button(event.cbutton.which, event.cbutton.button,
+                          event.type == SDL_CONTROLLERBUTTONDOWN);
         case SDL_CONTROLLERAXISMOTION:
             Axis(event.caxis.which, event.caxis.axis, event.caxis.value);
             break;
         default:
             break;
     }
+    return BoundAction::kNone;
 }
 
 void GamepadTranslator::Forget() {
@@ -159,9 +118,20 @@ GamepadTranslator::Pad* GamepadTranslator::Find(SDL_JoystickID id) {
     return nullptr;
 }
 
-void GamepadTranslator::Button(SDL_JoystickID id, uint8_t button, bool pressed) {
+BoundAction GamepadTranslator::Button(SDL_JoystickID id, uint8_t button, bool pressed) {
     Pad* pad = Find(id);
-    if (pad != nullptr && button < SDL_CONTROLLER_BUTTON_MAX) SetInput(pad, button, pressed);
+    if (pad == nullptr || button >= SDL_CONTROLLER_BUTTON_MAX) return BoundAction::kNone;
+    const BoundAction action = InputAction(button);
+    if (action != BoundAction::kNone && BoundActionKey(action) == SDL_SCANCODE_UNKNOWN) {
+        return pressed ? action : BoundAction::kNone;
+    }
+    SetInput(pad, button, pressed);
+    return BoundAction::kNone;
+}
+
+BoundAction GamepadTranslator::InputAction(int input) const {
+    if (input >= SDL_CONTROLLER_BUTTON_MAX) return kStickActions[input - SDL_CONTROLLER_BUTTON_MAX];
+    return ButtonAction(bindings_, static_cast<SDL_GameControllerButton>(input));
 }
 
 void GamepadTranslator::Axis(SDL_JoystickID id, uint8_t axis, int16_t value) {
@@ -183,14 +153,14 @@ void GamepadTranslator::Axis(SDL_JoystickID id, uint8_t axis, int16_t value) {
 }
 
 void GamepadTranslator::SetInput(Pad* pad, int input, bool pressed) {
-    PadKey key;
-    if (pad->held[input] == pressed || !InputKey(input, &key)) return;
+    const BoundAction action = InputAction(input);
+    if (pad->held[input] == pressed || action == BoundAction::kNone) return;
+    Set1Key code;
+    if (!Set1KeyFor(BoundActionKey(action), &code)) return;
     pad->held[input] = pressed;
-    int& holders = holders_[static_cast<int>(key)];
+    int& holders = holders_[static_cast<int>(action)];
     holders += pressed ? 1 : -1;
     if (holders != (pressed ? 1 : 0)) return;  // another input holds the key as well
-    Set1Key code;
-    if (!Set1KeyFor(kPadKeyScancodes[static_cast<int>(key)], &code)) return;
     output_.key(code.code, code.extended, pressed, 0);
 }
 

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Turns SDL game controller events into key presses of the machine's keyboard, so that the
-// program plays with a gamepad as with its own keys: the d-pad and the left stick are the
-// arrow keys (a held direction repeats as a held key does), A and Start are Enter, B is the
-// Down arrow (drop), Y is Backspace (pause), X is Tab and Back is Esc. Gamepads may come and
-// go while the program runs.
+// program plays with a gamepad as with its own keys: the buttons press the PC keys of the
+// actions they are bound to (input_bindings.h; by default the d-pad is the arrow keys, A and
+// Start are Enter, B is the Down arrow (drop), Y is Backspace (pause), X is Tab and Back is
+// Esc), and the left stick is the arrow keys (a held direction repeats as a held key does).
+// Gamepads may come and go while the program runs.
 #pragma once
 
 #include <SDL_events.h>
@@ -12,11 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "hosts/sdl/input_bindings.h"
 #include "hosts/sdl/keyboard_input.h"
-
-// The keys a gamepad presses.
-enum class PadKey : uint8_t { kUp, kDown, kLeft, kRight, kEnter, kEsc, kBackspace, kTab };
-constexpr int kPadKeyCount = 8;
 
 // The left stick counts as pushed beyond this deflection, and as let go below the lower one.
 constexpr int kStickPressDeflection = 16000;
@@ -24,13 +22,18 @@ constexpr int kStickReleaseDeflection = 10000;
 
 class GamepadTranslator {
   public:
-    explicit GamepadTranslator(KeyboardOutput output);
+    explicit GamepadTranslator(KeyboardOutput output,
+                               const InputBindings& bindings = DefaultBindings());
     ~GamepadTranslator();
     GamepadTranslator(const GamepadTranslator&) = delete;
     GamepadTranslator& operator=(const GamepadTranslator&) = delete;
 
-    // Handles one event of the queue: a gamepad added or removed, a button, an axis.
-    void Handle(const SDL_Event& event);
+    // Handles one event of the queue: a gamepad added or removed, a button, an axis. Returns
+    // the window's own action a button press asks for, else kNone.
+    BoundAction Handle(const SDL_Event& event);
+
+    // The bindings from now on; every held key is released first.
+    void SetBindings(const InputBindings& bindings);
 
     // Every key the gamepads hold is taken as released, without telling the machine (it has
     // released all its keys already: the window lost focus).
@@ -53,14 +56,16 @@ class GamepadTranslator {
     void Open(int device_index);
     void Close(SDL_JoystickID id);
     Pad* Find(SDL_JoystickID id);
-    void Button(SDL_JoystickID id, uint8_t button, bool pressed);
+    BoundAction Button(SDL_JoystickID id, uint8_t button, bool pressed);
+    BoundAction InputAction(int input) const;
     void Axis(SDL_JoystickID id, uint8_t axis, int16_t value);
     void SetInput(Pad* pad, int input, bool pressed);
     void ReleaseInputs(Pad* pad);
 
     KeyboardOutput output_;
+    InputBindings bindings_;
     std::vector<Pad> pads_;
-    int holders_[kPadKeyCount] = {};  // how many held inputs of all pads press each key
+    int holders_[kBoundActionCount] = {};  // how many held inputs of all pads press each key
 };
 
 // The direction of the left stick at deflection (x, y), as the input of GamepadTranslator:

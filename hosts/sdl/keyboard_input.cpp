@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "hosts/sdl/keyboard_input.h"
 
-#include "hosts/sdl/scan_codes.h"
 #include "hosts/shared/code_page.h"
 
 namespace {
 
-bool IsWindowKey(const SDL_Keysym& keysym) {
-    if (keysym.scancode == SDL_SCANCODE_F11) return true;
+bool IsAltEnter(const SDL_Keysym& keysym) {
     const bool enter =
         keysym.scancode == SDL_SCANCODE_RETURN || keysym.scancode == SDL_SCANCODE_KP_ENTER;
     return enter && (keysym.mod & KMOD_ALT) != 0;
@@ -19,24 +17,29 @@ bool InRange(SDL_Scancode scancode) {
 
 }  // namespace
 
-KeyboardTranslator::KeyboardTranslator(KeyboardOutput output) : output_(output) {}
+KeyboardTranslator::KeyboardTranslator(KeyboardOutput output, const InputBindings& bindings)
+    : output_(output), bindings_(bindings) {}
 
-bool KeyboardTranslator::Handle(const SDL_Event& event) {
+void KeyboardTranslator::SetBindings(const InputBindings& bindings) {
+    bindings_ = bindings;
+}
+
+BoundAction KeyboardTranslator::Handle(const SDL_Event& event) {
     if (event.type != SDL_TEXTINPUT) Flush();
     switch (event.type) {
         case SDL_KEYDOWN:
             return KeyDown(event.key);
         case SDL_KEYUP:
             KeyUp(event.key);
-            return false;
+            return BoundAction::kNone;
         case SDL_TEXTINPUT:
             Text(event.text.text);
-            return false;
+            return BoundAction::kNone;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseAll();
-            return false;
+            return BoundAction::kNone;
         default:
-            return false;
+            return BoundAction::kNone;
     }
 }
 
@@ -53,21 +56,27 @@ void KeyboardTranslator::ReleaseAll() {
     output_.release_all();
 }
 
-bool KeyboardTranslator::KeyDown(const SDL_KeyboardEvent& event) {
+BoundAction KeyboardTranslator::KeyDown(const SDL_KeyboardEvent& event) {
     const SDL_Scancode scancode = event.keysym.scancode;
     if (!InRange(scancode) || event.repeat != 0 || held_[scancode] || reserved_[scancode]) {
-        return false;
+        return BoundAction::kNone;
     }
-    if (IsWindowKey(event.keysym)) {
+    const BoundAction action =
+        IsAltEnter(event.keysym) ? BoundAction::kFullScreen : KeyAction(bindings_, scancode);
+    const SDL_Scancode pc_key = action == BoundAction::kNone ? scancode : BoundActionKey(action);
+    if (pc_key == SDL_SCANCODE_UNKNOWN) {
         reserved_[scancode] = true;
-        return true;
+        return action;
     }
-    Set1Key key;
-    if (!Set1KeyFor(scancode, &key)) return false;
+    if (!Set1KeyFor(pc_key, &sent_[scancode])) return BoundAction::kNone;
     held_[scancode] = true;
+    if (pc_key != scancode) {
+        output_.key(sent_[scancode].code, sent_[scancode].extended, true, 0);
+        return BoundAction::kNone;
+    }
     has_pending_ = true;
     pending_ = scancode;
-    return false;
+    return BoundAction::kNone;
 }
 
 void KeyboardTranslator::KeyUp(const SDL_KeyboardEvent& event) {
@@ -79,9 +88,7 @@ void KeyboardTranslator::KeyUp(const SDL_KeyboardEvent& event) {
     }
     if (!held_[scancode]) return;
     held_[scancode] = false;
-    Set1Key key;
-    Set1KeyFor(scancode, &key);
-    output_.key(key.code, key.extended, false, 0);
+    output_.key(sent_[scancode].code, sent_[scancode].extended, false, 0);
 }
 
 void KeyboardTranslator::Text(const char* text) {
@@ -90,7 +97,5 @@ void KeyboardTranslator::Text(const char* text) {
 
 void KeyboardTranslator::SendMake(uint8_t character) {
     has_pending_ = false;
-    Set1Key key;
-    Set1KeyFor(pending_, &key);
-    output_.key(key.code, key.extended, true, character);
+    output_.key(sent_[pending_].code, sent_[pending_].extended, true, character);
 }

@@ -13,3 +13,11 @@ void ApplyOutputFade(OutputFade* fade, bool on, int16_t* stereo, int frames) {
         fade->silent_frames = fade->gain == 0 ? fade->silent_frames + 1 : 0;
     }
 }
+
+void ApplyVolume(int percent, int16_t* stereo, int frames) {
+    constexpr int kFull = 100;
+    if (percent >= kFull) return;
+    for (int i = 0; i < 2 * frames; ++i) {
+        stereo[i] = static_cast<int16_t>(stereo[i] * percent / kFull);
+    }
+}

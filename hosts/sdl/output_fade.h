@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The sound handed to the device, faded in and out over kOutputFadeFrames (about 6 ms), so
-// that neither muting it nor reopening the device in the middle of the music clicks.
+// that neither muting it nor reopening the device in the middle of the music clicks; and the
+// player's volume, applied after the machine's own mixing.
 #pragma once
 
 #include <cstdint>
@@ -15,3 +16,6 @@ struct OutputFade {
 // Scales `frames` stereo frames by the gain, which moves a step a frame towards the full
 // sound (`on`) or silence.
 void ApplyOutputFade(OutputFade* fade, bool on, int16_t* stereo, int frames);
+
+// Scales `frames` stereo frames to `percent` (0 to 100) of their amplitude.
+void ApplyVolume(int percent, int16_t* stereo, int frames);

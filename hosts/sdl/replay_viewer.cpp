@@ -11,6 +11,11 @@ constexpr MachineTime kBiosTick = 65536;
 
 }  // namespace
 
+std::string ReplayTitleNote(const ReplayViewer& viewer) {
+    const std::string speed = std::to_string(viewer.speed);
+    return viewer.paused ? "replay paused (speed " + speed + ")" : "replay at speed " + speed;
+}
+
 void UpdateReplaySound(const ReplayViewer& viewer) {
     SetAudioMuted(!viewer.sound_on || viewer.paused || viewer.speed != 1);
 }

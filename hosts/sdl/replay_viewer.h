@@ -8,6 +8,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 // The viewer's state, kept by the window's event loop while a replay plays.
 struct ReplayViewer {
     int speed = 1;
@@ -19,6 +21,9 @@ struct ReplayViewer {
 // steps one BIOS tick (about 55 ms); the key left of 1 switches the sound off and on. False
 // when the key closes the viewer (Esc).
 bool HandleReplayKey(const SDL_KeyboardEvent& key, ReplayViewer* viewer);
+
+// The window title's note for the viewer: "replay at speed 2", "replay paused (speed 1)".
+std::string ReplayTitleNote(const ReplayViewer& viewer);
 
 // A replay is heard only at its own speed: faster, its sound would come in bursts of skipped
 // time (or, rendered at speed, pitched up out of recognition), and paused or stepping it

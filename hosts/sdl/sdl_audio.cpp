@@ -34,6 +34,7 @@ std::atomic<uint64_t> g_callbacks{0};
 std::atomic<uint64_t> g_late_callbacks{0};
 std::atomic<AudioTap> g_tap{nullptr};
 std::atomic<bool> g_muted{false};
+std::atomic<int> g_volume{100};
 std::atomic<int> g_buffer_frames{0};
 std::atomic<bool> g_buffer_chosen{false};
 std::atomic<uint32_t> g_resizes{0};
@@ -99,6 +100,7 @@ void FillAudio(void*, Uint8* stream, int length) {
     NoteCallback(SteadyNanoseconds(), frames);
     RenderAudio(stereo, frames);
     ApplyOutputFade(&g_fade, !g_muted && g_resize_to == 0, stereo, frames);
+    ApplyVolume(g_volume, stereo, frames);
     AskForReopen(frames);
     if (const AudioTap tap = g_tap) tap(stereo, frames, SteadyNanoseconds());
 }
@@ -168,6 +170,10 @@ bool HandleAudioEvent(const SDL_Event& event) {
 void SetAudioMuted(bool muted) {
     if (g_muted.exchange(muted) == muted || muted) return;
     FollowCpuThreadClock();
+}
+
+void SetAudioVolume(int percent) {
+    g_volume = percent;
 }
 
 AudioHealth ReadAudioHealth() {

@@ -34,6 +34,10 @@ bool HandleAudioEvent(const SDL_Event& event);
 // (which may have run faster or stood still meanwhile). Both fade over a few milliseconds.
 void SetAudioMuted(bool muted);
 
+// The player's volume in percent (0 to 100), from any thread; the device's output is scaled
+// to it after the machine's mixing.
+void SetAudioVolume(int percent);
+
 // How the device was fed: its callbacks, those that came so late after the one before that
 // the device had run dry (a gap of more than two buffers), and its buffer: the size now,
 // whether that size has been chosen from the first seconds' callbacks, and how many times

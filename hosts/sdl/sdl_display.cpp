@@ -25,6 +25,8 @@
 namespace {
 
 constexpr char kWindowTitle[] = "KWADOX2";
+// While the boss page shows, the window is titled as the file the page views.
+constexpr char kBossTitle[] = "virlist.txt";
 constexpr PixelSize kScreen = {kGraphicsScreenWidth, kGraphicsScreenHeight};
 constexpr Uint64 kFramesPerSecond = 70;
 constexpr Uint64 kBlinkFrames = 8;
@@ -50,7 +52,10 @@ std::unique_ptr<IndexedImage> g_shown;
 std::unique_ptr<IndexedImage> g_latest;
 DisplaySnapshot g_snapshot;
 bool g_shown_valid = false;
-bool g_repaint = true;  // the next draw repaints the whole window
+bool g_repaint = true;        // the next draw repaints the whole window
+bool g_saw_graphics = false;  // text mode after the game's graphics is the boss page
+bool g_boss_shown = false;
+std::string g_title_note;
 uint32_t g_packed[256];
 
 // The text cursor's blink, as the VGA makes it: 8 frames on, 8 frames off.
@@ -256,9 +261,9 @@ bool OpenRendering() {
 }
 
 PixelSize OutputSize() {
-    // The picture's place as drawn: the renderer's output or the window's pixels have the
-    // window's size (the window asks for no high-density pixels), also when a full-screen
-    // switch that no window manager carried out has left SDL believing otherwise.
+    // The picture's place as drawn: the renderer's output or the window's pixels (as many as
+    // the display gives the window, more than its size on a scaled display), also when a
+    // full-screen switch that no window manager carried out has left SDL believing otherwise.
     int width = 0;
     int height = 0;
     if (g_renderer != nullptr) {
@@ -270,11 +275,40 @@ PixelSize OutputSize() {
     return {width, height};
 }
 
-// The settings with the window no larger than the usable area of the display it opens on.
+// The settings with the window no larger than the usable area of the display it opens on;
+// a window of no remembered size gets the size that suits the display. The usable area is
+// in the window system's units (points on a scaled display, where the window's pixels are
+// finer), so the share of the screen is the same at any scale factor.
 WindowSettings FittedToDisplay(const WindowSettings& settings) {
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return settings;
-    return FitWindow(settings, usable.w, usable.h);
+    WindowSettings fitted = settings;
+    if (!settings.sized) {
+        const int scale = FirstWindowScale(usable.w, usable.h);
+        fitted.width = scale * kScaleWidth;
+        fitted.height = scale * kScaleHeight;
+    }
+    return FitWindow(fitted, usable.w, usable.h);
+}
+
+void ShowTitle() {
+    if (g_window == nullptr) return;
+    if (g_boss_shown) {
+        SDL_SetWindowTitle(g_window, kBossTitle);
+        return;
+    }
+    const std::string title =
+        g_title_note.empty() ? kWindowTitle : std::string(kWindowTitle) + " - " + g_title_note;
+    SDL_SetWindowTitle(g_window, title.c_str());
+}
+
+// The boss page is the text page the program shows after its graphics.
+void FollowBossPage() {
+    if (g_snapshot.mode == DisplayMode::kGraphics) g_saw_graphics = true;
+    const bool boss = g_saw_graphics && g_snapshot.mode == DisplayMode::kText;
+    if (boss == g_boss_shown) return;
+    g_boss_shown = boss;
+    ShowTitle();
 }
 
 // The installed icon's art, for the window's title bar and the desktop's task switcher.
@@ -291,8 +325,8 @@ void SetWindowIcon() {
 
 bool OpenDisplay(const WindowSettings& asked) {
     const WindowSettings settings = FittedToDisplay(asked);
-    const Uint32 flags =
-        SDL_WINDOW_RESIZABLE | (settings.full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                         (settings.full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     g_window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 settings.width, settings.height, flags);
     if (g_window == nullptr) return false;
@@ -314,14 +348,21 @@ bool OpenDisplay(const WindowSettings& asked) {
     g_latest = std::make_unique<IndexedImage>();
     g_shown_valid = false;
     g_repaint = true;
+    g_saw_graphics = false;
+    g_boss_shown = false;
+    g_title_note.clear();
     SDL_SetWindowMinimumSize(g_window, kScreen.w, kScreen.w * 3 / 4);
     SDL_ShowCursor(SDL_DISABLE);
     return true;
 }
 
-void ShowTitleNote(const char* note) {
-    if (g_window == nullptr) return;
-    SDL_SetWindowTitle(g_window, (std::string(kWindowTitle) + " - " + note).c_str());
+void ShowTitleNote(const std::string& note) {
+    g_title_note = note;
+    ShowTitle();
+}
+
+void HideDisplay() {
+    if (g_window != nullptr) SDL_HideWindow(g_window);
 }
 
 void CloseDisplay() {
@@ -342,6 +383,7 @@ void ForgetDisplayTextures() {
 bool UpdateDisplay() {
     if (g_window == nullptr) return false;
     TakeDisplaySnapshot(&g_snapshot);
+    FollowBossPage();
     const bool cursor = CursorBlinkOn();
     RenderIndexed(g_snapshot, cursor, g_latest.get());
     const RowSpan rows = ChangedRows(*g_shown, *g_latest);
@@ -386,5 +428,14 @@ WindowSettings ShownWindowSettings() {
 
 void WindowPointToScreen(int x, int y, int* screen_x, int* screen_y) {
     const PixelSize output = g_window != nullptr ? OutputSize() : PixelSize{0, 0};
+    // Pointer positions are in the window's units, which a scaled display makes larger than
+    // its pixels.
+    int width = 0;
+    int height = 0;
+    if (g_window != nullptr) SDL_GetWindowSize(g_window, &width, &height);
+    if (width > 0 && height > 0) {
+        x = static_cast<int>(int64_t{x} * output.w / width);
+        y = static_cast<int>(int64_t{y} * output.h / height);
+    }
     OutputToScreen(LetterboxRect(output.w, output.h), kScreen, x, y, screen_x, screen_y);
 }

@@ -6,16 +6,24 @@
 // rows that changed are coloured and scaled, in one pass.
 #pragma once
 
+#include <string>
+
 #include "hosts/sdl/window_settings.h"
 
 // Opens the resizable window titled "KWADOX2" with the given size (no larger than the
-// display's usable area), in full screen if asked. False when no window can be made: the
-// window program then does not run.
+// display's usable area; when no size was remembered or asked for, FirstWindowScale's of the
+// display), in full screen if asked, with the display's own pixels on a scaled display so
+// that the picture stays crisp. False when no window can be made: the window program then
+// does not run.
 bool OpenDisplay(const WindowSettings& settings);
 void CloseDisplay();
 
-// Adds a note for the player to the window's title ("KWADOX2 - note").
-void ShowTitleNote(const char* note);
+// Adds a note for the player to the window's title ("KWADOX2 - note"; empty: none). While the
+// boss page shows (text mode after the program's graphics) the title is the boss page's file.
+void ShowTitleNote(const std::string& note);
+
+// The window disappears at once (the player closed it) while the program ends out of sight.
+void HideDisplay();
 
 // The renderer lost its textures (SDL_RENDER_DEVICE_RESET): they are made anew.
 void ForgetDisplayTextures();

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "hosts/sdl/quit_signals.h"
 #include "hosts/sdl/redraw_requests.h"
 #include "hosts/sdl/replay_viewer.h"
+#include "hosts/sdl/screenshots.h"
 #include "hosts/sdl/sdl_audio.h"
 #include "hosts/sdl/sdl_display.h"
 #include "hosts/shared/file_problem.h"
@@ -27,6 +29,9 @@ namespace {
 constexpr Uint64 kQuitGraceMs = 10000;
 constexpr int kAbandonedStatus = 1;
 constexpr int kPointerButtons = 2;
+// How long a passing note (a screenshot's file, the volume) stays in the window's title.
+constexpr Uint64 kPassingNoteMs = 3000;
+constexpr int kVolumeStep = 10;
 
 Uint32 g_redraw_event = 0;
 Uint32 g_ended_event = 0;
@@ -54,9 +59,9 @@ void ShowFileProblem(const FileProblem& problem) {
     SDL_PushEvent(&event);
 }
 
-void ShowLastFileProblem() {
+std::string LastFileProblem() {
     std::lock_guard<std::mutex> lock(g_file_problem_mutex);
-    ShowTitleNote(g_file_problem.c_str());
+    return g_file_problem;
 }
 
 // A quit signal in the window: the same request as its close button.
@@ -124,16 +129,96 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
 
 // The main thread's state while the program runs.
 struct EventLoop {
-    KeyboardTranslator keyboard{{SendKey, SendReleaseAll}};
-    GamepadTranslator gamepad{{SendKey, SendReleaseAll}};
+    explicit EventLoop(const WindowComforts& chosen)
+        : comforts(chosen),
+          keyboard({SendKey, SendReleaseAll}, chosen.bindings),
+          gamepad({SendKey, SendReleaseAll}, chosen.bindings) {}
+    const WindowComforts& comforts;
+    KeyboardTranslator keyboard;
+    GamepadTranslator gamepad;
     bool quit_requested = false;
     Uint64 quit_deadline = 0;
     ReplayViewer* viewer = nullptr;  // while a replay plays
+    int volume = kFullVolume;
+    std::string passing_note;  // shown in the title until passing_until
+    Uint64 passing_until = 0;
 };
 
+// The title's note: a passing one while it lasts, else the replay's state or the last file
+// problem.
+void ShowTitle(EventLoop* loop) {
+    if (!loop->passing_note.empty() && SDL_GetTicks64() >= loop->passing_until) {
+        loop->passing_note.clear();
+    }
+    std::string note = loop->passing_note;
+    if (note.empty()) note = LastFileProblem();
+    if (note.empty() && loop->viewer) note = ReplayTitleNote(*loop->viewer);
+    ShowTitleNote(note);
+}
+
+void ShowPassingNote(EventLoop* loop, const std::string& note) {
+    loop->passing_note = note;
+    loop->passing_until = SDL_GetTicks64() + kPassingNoteMs;
+    ShowTitle(loop);
+}
+
+void TakeScreenshot(EventLoop* loop) {
+    std::string path;
+    std::string error;
+    if (SaveScreenshot(loop->comforts.screenshot_folder, loop->comforts.screenshot_scale, &path,
+                       &error)) {
+        std::printf("kwadox2: screenshot saved as %s\n", path.c_str());
+        std::fflush(stdout);
+        ShowPassingNote(loop, "screenshot " + path);
+        return;
+    }
+    std::fprintf(stderr, "kwadox2: the screenshot was not saved: %s\n", error.c_str());
+    ShowPassingNote(loop, "no screenshot: " + error);
+}
+
+// The volume a step further, on the steps of 10 %.
+void StepVolume(EventLoop* loop, int direction) {
+    const int steps = direction > 0 ? loop->volume / kVolumeStep + 1
+                                    : (loop->volume + kVolumeStep - 1) / kVolumeStep - 1;
+    loop->volume = std::clamp(steps * kVolumeStep, 0, kFullVolume);
+    SetAudioVolume(loop->volume);
+    ShowPassingNote(loop, "volume " + std::to_string(loop->volume) + " %");
+}
+
+void CarryOut(BoundAction action, EventLoop* loop) {
+    switch (action) {
+        case BoundAction::kFullScreen:
+            ToggleFullScreen();
+            break;
+        case BoundAction::kScreenshot:
+            TakeScreenshot(loop);
+            break;
+        case BoundAction::kVolumeDown:
+            StepVolume(loop, -1);
+            break;
+        case BoundAction::kVolumeUp:
+            StepVolume(loop, 1);
+            break;
+        default:
+            break;
+    }
+}
+
+// The window's own keys, kept from the viewer too; true when the key was one.
+bool HandleWindowKey(const SDL_Event& event, EventLoop* loop) {
+    if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) return false;
+    const BoundAction action = KeyAction(loop->comforts.bindings, event.key.keysym.scancode);
+    if (action == BoundAction::kNone || BoundActionKey(action) != SDL_SCANCODE_UNKNOWN) {
+        return false;
+    }
+    if (event.type == SDL_KEYDOWN && event.key.repeat == 0) CarryOut(action, loop);
+    return true;
+}
+
 // After the replay's program ended: its last picture until the window closes.
-bool HandleEndedReplayEvent(const SDL_Event& event) {
+bool HandleEndedReplayEvent(const SDL_Event& event, EventLoop* loop) {
     if (event.type == SDL_QUIT) return false;
+    if (HandleWindowKey(event, loop)) return true;
     if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) return false;
     if (event.type == SDL_WINDOWEVENT) HandleWindowEvent(event.window);
     if (event.type == g_redraw_event || event.type == g_ended_event) {
@@ -147,6 +232,9 @@ void RequestQuit(EventLoop* loop) {
     if (loop->quit_requested) return;
     loop->quit_requested = true;
     loop->quit_deadline = SDL_GetTicks64() + kQuitGraceMs;
+    // The window goes at once; the program's save and farewell happen out of sight.
+    HideDisplay();
+    SetAudioMuted(true);
     if (loop->viewer) {
         StopCpuThreadProgram();
         return;
@@ -159,16 +247,17 @@ void RequestQuit(EventLoop* loop) {
 bool HandleEvent(const SDL_Event& event, EventLoop* loop) {
     if (HandleAudioEvent(event)) return true;
     if (loop->viewer && g_program_ended) {
-        return !loop->quit_requested && HandleEndedReplayEvent(event);
+        return !loop->quit_requested && HandleEndedReplayEvent(event, loop);
     }
     if (event.type == g_ended_event || g_program_ended) return false;
     if (event.type == g_file_problem_event) {
-        ShowLastFileProblem();
+        ShowTitle(loop);
         return true;
     }
     if (loop->viewer && (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)) {
-        if (HandleReplayKey(event.key, loop->viewer)) return true;
-        RequestQuit(loop);
+        if (HandleWindowKey(event, loop)) return true;
+        if (!HandleReplayKey(event.key, loop->viewer)) RequestQuit(loop);
+        ShowTitle(loop);
         return true;
     }
     if (event.type == g_redraw_event) {
@@ -176,8 +265,8 @@ bool HandleEvent(const SDL_Event& event, EventLoop* loop) {
         UpdateDisplay();
         return true;
     }
-    if (loop->keyboard.Handle(event)) ToggleFullScreen();
-    loop->gamepad.Handle(event);
+    CarryOut(loop->keyboard.Handle(event), loop);
+    CarryOut(loop->gamepad.Handle(event), loop);
     switch (event.type) {
         case SDL_QUIT:
             RequestQuit(loop);
@@ -213,14 +302,20 @@ bool HandleEvent(const SDL_Event& event, EventLoop* loop) {
     std::_Exit(kAbandonedStatus);
 }
 
-// How long the loop may sleep: until the text cursor blinks or the end of the grace period
-// for quitting, or (-1) until the next event.
+// How long the loop may sleep: until the text cursor blinks, a passing note leaves the title
+// or the grace period for quitting ends, or (-1) until the next event.
 int WaitTimeout(EventLoop* loop) {
     const Uint64 now = SDL_GetTicks64();
     int64_t timeout = MillisecondsToCursorBlink();
     if (timeout == 0) {
         UpdateDisplay();
         timeout = MillisecondsToCursorBlink();
+    }
+    if (!loop->passing_note.empty()) {
+        if (now >= loop->passing_until) ShowTitle(loop);
+        const int64_t left =
+            now >= loop->passing_until ? 0 : static_cast<int64_t>(loop->passing_until - now);
+        if (!loop->passing_note.empty() && (timeout < 0 || left < timeout)) timeout = left;
     }
     if (loop->quit_requested) {
         if (now >= loop->quit_deadline) AbandonProgram();
@@ -230,18 +325,21 @@ int WaitTimeout(EventLoop* loop) {
     return static_cast<int>(timeout);
 }
 
-// Runs the window's events until the program ends.
-void RunEventLoop(ReplayViewer* viewer) {
-    EventLoop loop;
+// Runs the window's events until the program ends; returns the volume it ended with.
+int RunEventLoop(ReplayViewer* viewer, const WindowComforts& comforts, int volume) {
+    EventLoop loop(comforts);
     loop.viewer = viewer;
+    loop.volume = volume;
+    SetAudioVolume(volume);
     if (viewer) UpdateReplaySound(*viewer);
+    ShowTitle(&loop);
     for (;;) {
         SDL_Event event;
         if (SDL_PollEvent(&event) == 0) {
             loop.keyboard.Flush();
             if (SDL_WaitEventTimeout(&event, WaitTimeout(&loop)) == 0) continue;
         }
-        if (!HandleEvent(event, &loop)) return;
+        if (!HandleEvent(event, &loop)) return loop.volume;
     }
 }
 
@@ -291,7 +389,7 @@ int NoDisplay() {
 }  // namespace
 
 int RunSdlProgram(int (*program)(), const WindowSettings& window, WindowSettings* shown,
-                  ReplayViewer* viewer) {
+                  ReplayViewer* viewer, const WindowComforts& comforts) {
     // Before SDL starts any thread: SDL's own handlers would leave SIGHUP out.
     BlockQuitSignals();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -330,8 +428,11 @@ int RunSdlProgram(int (*program)(), const WindowSettings& window, WindowSettings
         SDL_PushEvent(&event);
     });
     DrawDisplay();
-    RunEventLoop(viewer);
-    if (shown != nullptr) *shown = ShownWindowSettings();
+    const int volume = RunEventLoop(viewer, comforts, window.volume);
+    if (shown != nullptr) {
+        *shown = ShownWindowSettings();
+        shown->volume = volume;
+    }
     // The other threads push their last events (the program's end, a quit signal) before the
     // window goes: SDL wakes the event loop through the window, and a wake-up sent to a
     // window already destroyed is an X error that ends the process.

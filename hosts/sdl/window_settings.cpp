@@ -25,17 +25,16 @@ void TakeSetting(const std::string& name, const std::string& value, WindowSettin
     int number = 0;
     if (name == "width" && ParseWholeNumber(value, kMinWindowWidth, kMaxWindowSide, &number)) {
         settings->width = number;
+        settings->sized = true;
     } else if (name == "height" &&
                ParseWholeNumber(value, kMinWindowHeight, kMaxWindowSide, &number)) {
         settings->height = number;
+        settings->sized = true;
+    } else if (name == "volume" && ParseWholeNumber(value, 0, kFullVolume, &number)) {
+        settings->volume = number;
     } else if (name == "fullscreen" && (value == "0" || value == "1")) {
         settings->full_screen = value == "1";
     }
-}
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -54,7 +53,17 @@ void ParseWindowSettings(const std::string& text, WindowSettings* settings) {
 std::string FormatWindowSettings(const WindowSettings& settings) {
     return "# kwadox2 window settings\nwidth=" + std::to_string(settings.width) +
            "\nheight=" + std::to_string(settings.height) +
-           "\nfullscreen=" + (settings.full_screen ? "1" : "0") + "\n";
+           "\nfullscreen=" + (settings.full_screen ? "1" : "0") +
+           "\nvolume=" + std::to_string(settings.volume) + "\n";
+}
+
+int FirstWindowScale(int width, int height) {
+    // 80 % of the area: room for the desktop's panels and the window's frame.
+    constexpr int kShareNumerator = 4;
+    constexpr int kShareDenominator = 5;
+    const int by_width = width * kShareNumerator / (kShareDenominator * kScaleWidth);
+    const int by_height = height * kShareNumerator / (kShareDenominator * kScaleHeight);
+    return std::max(1, std::min(by_width, by_height));
 }
 
 WindowSettings FitWindow(const WindowSettings& settings, int max_width, int max_height) {
@@ -76,13 +85,5 @@ WindowSettings LoadWindowSettings(const std::string& path) {
 
 bool SaveWindowSettings(const std::string& path, const WindowSettings& settings,
                         std::string* error) {
-    if (!MakeFolders(FolderOf(path), error)) return false;
-    const std::string text = FormatWindowSettings(settings);
-    int failure = 0;
-    if (!ReplaceWholeFile(AT_FDCWD, path, std::vector<uint8_t>(text.begin(), text.end()),
-                          &failure)) {
-        *error = path + ": " + (failure == 0 ? "not a regular file" : std::strerror(failure));
-        return false;
-    }
-    return true;
+    return ReplaceSettingsFile(path, FormatWindowSettings(settings), error);
 }

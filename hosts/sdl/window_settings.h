@@ -6,6 +6,7 @@
 //     width=960
 //     height=720
 //     fullscreen=0
+//     volume=100
 #pragma once
 
 #include <string>
@@ -20,11 +21,19 @@ constexpr int kMinWindowWidth = kScaleWidth;
 constexpr int kMinWindowHeight = kScaleHeight;
 constexpr int kMaxWindowSide = 16384;
 
+constexpr int kFullVolume = 100;
+
 struct WindowSettings {
     int width = kDefaultWindowScale * kScaleWidth;
     int height = kDefaultWindowScale * kScaleHeight;
     bool full_screen = false;
+    bool sized = false;        // the size was remembered or asked for, not the default's
+    int volume = kFullVolume;  // the window's sound, in percent
 };
+
+// The first window's scale on a display whose usable area is `width` x `height`: the largest
+// whole multiple of 320 x 240 that fits in 80 % of it (at least 1).
+int FirstWindowScale(int width, int height);
 
 // The settings a file's text gives, over `settings`: each line "name=value"; lines that are
 // empty, comments (#), unknown or out of range change nothing.

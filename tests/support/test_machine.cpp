@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "hosts/headless/key_names.h"
-#include "hosts/headless/png_file.h"
+#include "hosts/desktop/png_file.h"
 #include "hosts/headless/script.h"
 #include "hosts/headless/script_run.h"
 #include "hosts/shared/display_render.h"

@@ -57,10 +57,10 @@ class KeyboardTranslatorTest : public ::testing::Test {
         g_sent.clear();
         g_release_all_calls = 0;
     }
-    bool Down(SDL_Scancode s, Uint16 mod = KMOD_NONE) {
+    BoundAction Down(SDL_Scancode s, Uint16 mod = KMOD_NONE) {
         return keyboard_.Handle(KeyEvent(SDL_KEYDOWN, s, mod));
     }
-    bool Up(SDL_Scancode s, Uint16 mod = KMOD_NONE) {
+    BoundAction Up(SDL_Scancode s, Uint16 mod = KMOD_NONE) {
         return keyboard_.Handle(KeyEvent(SDL_KEYUP, s, mod));
     }
     void Text(const char* text) { keyboard_.Handle(TextEvent(text)); }
@@ -122,9 +122,10 @@ TEST_F(KeyboardTranslatorTest, RepeatedTextIsDroppedWithItsRepeat) {
 }
 
 TEST_F(KeyboardTranslatorTest, F11TogglesFullScreenAndNeverReachesTheMachine) {
-    EXPECT_TRUE(Down(SDL_SCANCODE_F11));
-    EXPECT_FALSE(keyboard_.Handle(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_F11, KMOD_NONE, 1)));
-    EXPECT_FALSE(Up(SDL_SCANCODE_F11));
+    EXPECT_EQ(Down(SDL_SCANCODE_F11), BoundAction::kFullScreen);
+    EXPECT_EQ(keyboard_.Handle(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_F11, KMOD_NONE, 1)),
+              BoundAction::kNone);
+    EXPECT_EQ(Up(SDL_SCANCODE_F11), BoundAction::kNone);
     keyboard_.Flush();
     EXPECT_TRUE(g_sent.empty());
 }
@@ -132,23 +133,23 @@ TEST_F(KeyboardTranslatorTest, F11TogglesFullScreenAndNeverReachesTheMachine) {
 TEST_F(KeyboardTranslatorTest, AltEnterTogglesFullScreenAndKeepsEnterFromTheMachine) {
     for (SDL_Scancode enter : {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER}) {
         g_sent.clear();
-        EXPECT_FALSE(Down(SDL_SCANCODE_LALT));
-        EXPECT_TRUE(Down(enter, KMOD_LALT));
-        EXPECT_FALSE(Up(enter, KMOD_LALT));
-        EXPECT_FALSE(Up(SDL_SCANCODE_LALT));
+        EXPECT_EQ(Down(SDL_SCANCODE_LALT), BoundAction::kNone);
+        EXPECT_EQ(Down(enter, KMOD_LALT), BoundAction::kFullScreen);
+        EXPECT_EQ(Up(enter, KMOD_LALT), BoundAction::kNone);
+        EXPECT_EQ(Up(SDL_SCANCODE_LALT), BoundAction::kNone);
         EXPECT_EQ(g_sent, (std::vector<Sent>{{0x38, false, true, 0}, {0x38, false, false, 0}}));
     }
     // Enter released after Alt is still the window's.
     g_sent.clear();
     Down(SDL_SCANCODE_RALT);
-    EXPECT_TRUE(Down(SDL_SCANCODE_RETURN, KMOD_RALT));
+    EXPECT_EQ(Down(SDL_SCANCODE_RETURN, KMOD_RALT), BoundAction::kFullScreen);
     Up(SDL_SCANCODE_RALT);
-    EXPECT_FALSE(Up(SDL_SCANCODE_RETURN));
+    EXPECT_EQ(Up(SDL_SCANCODE_RETURN), BoundAction::kNone);
     EXPECT_EQ(g_sent, (std::vector<Sent>{{0x38, true, true, 0}, {0x38, true, false, 0}}));
 }
 
 TEST_F(KeyboardTranslatorTest, PlainEnterReachesTheMachine) {
-    EXPECT_FALSE(Down(SDL_SCANCODE_RETURN));
+    EXPECT_EQ(Down(SDL_SCANCODE_RETURN), BoundAction::kNone);
     Up(SDL_SCANCODE_RETURN);
     EXPECT_EQ(g_sent, (std::vector<Sent>{{0x1C, false, true, 0}, {0x1C, false, false, 0}}));
 }

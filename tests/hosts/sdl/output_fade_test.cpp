@@ -70,3 +70,22 @@ TEST(OutputFade, TurningBackMidwayGoesOnFromWhereTheGainIs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OutputVolume, SamplesAreScaledToThePercentAndFullVolumeLeavesThemAlone) {
+    struct Case {
+        int percent;
+        int16_t in, out;
+    };
+    const Case cases[] = {{100, -32768, -32768}, {50, 30000, 15000}, {50, -32768, -16384},
+                          {10, 1234, 123},       {0, 32767, 0},      {90, -3, -2}};
+    for (const Case& c : cases) {
+        int16_t stereo[2] = {c.in, c.in};
+        ApplyVolume(c.percent, stereo, 1);
+        EXPECT_EQ(stereo[0], c.out) << c.percent << " " << c.in;
+        EXPECT_EQ(stereo[1], c.out) << c.percent << " " << c.in;
+    }
+}
+
+}  // namespace

@@ -49,6 +49,33 @@ TEST(WindowSettings, WhatIsWrittenReadsBackTheSame) {
     EXPECT_TRUE(read.full_screen);
 }
 
+TEST(WindowSettings, TheVolumeIsRememberedAndASizeMarksTheWindowAsSized) {
+    WindowSettings settings;
+    EXPECT_FALSE(settings.sized);
+    ParseWindowSettings("volume=40\nvolume=101\nvolume=-5\n", &settings);
+    EXPECT_EQ(settings.volume, 40);
+    EXPECT_FALSE(settings.sized);
+    ParseWindowSettings("height=480\n", &settings);
+    EXPECT_TRUE(settings.sized);
+    WindowSettings read;
+    ParseWindowSettings(FormatWindowSettings({640, 480, false, true, 0}), &read);
+    EXPECT_EQ(read.volume, 0);
+    EXPECT_TRUE(read.sized);
+}
+
+TEST(WindowSettings, TheFirstWindowTakesTheLargestScaleThatFitsFourFifthsOfTheDisplay) {
+    struct Display {
+        int width, height, scale;
+    };
+    const Display displays[] = {
+        {1366, 768, 2}, {1920, 1080, 3}, {2560, 1440, 4}, {3840, 2160, 7},
+        {800, 600, 2},  {640, 480, 1},   {320, 240, 1},   {1080, 1920, 2},
+    };
+    for (const Display& d : displays) {
+        EXPECT_EQ(FirstWindowScale(d.width, d.height), d.scale) << d.width << "x" << d.height;
+    }
+}
+
 TEST(WindowSettings, AWindowIsFittedWithinTheDisplayAndNoSmallerThanTheSmallest) {
     struct Fit {
         int width, height, max_width, max_height, fitted_width, fitted_height;
