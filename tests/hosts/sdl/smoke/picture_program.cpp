@@ -2,7 +2,7 @@
 // sdl_picture: a program for the SDL picture test. It shows a mode 13h picture in which every
 // pixel differs from its neighbours, with the pointer hidden, writes that picture as the
 // display renders it (320 x 200, a binary PPM) to the file its argument names, prints "ready"
-// and runs until Esc.
+// and runs until Esc. A second argument names the folder for the screenshot key's pictures.
 #include <cstdint>
 #include <cstdio>
 
@@ -68,10 +68,12 @@ int PictureProgram() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: sdl_picture PPM\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: sdl_picture PPM [SCREENSHOT-FOLDER]\n");
         return 2;
     }
     g_path = argv[1];
-    return RunSdlProgram(PictureProgram);
+    WindowComforts comforts;
+    if (argc == 3) comforts.screenshot_folder = argv[2];
+    return RunSdlProgram(PictureProgram, {}, nullptr, nullptr, comforts);
 }

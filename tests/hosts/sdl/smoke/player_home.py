@@ -6,7 +6,8 @@ real home and can look at them."""
 import os
 import tempfile
 
-XDG_VARIABLES = ("XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME")
+XDG_VARIABLES = ("XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME",
+                 "XDG_PICTURES_DIR")
 
 
 class PlayerHome:

@@ -1,0 +1,247 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+"""The window's comforts in private X servers, each run with a fresh home folder:
+- the screenshot key writes PNGs whose pixels are the frame buffer through the palette
+  (sdl_picture's picture), two presses in one second giving two files;
+- the first window's scale suits screens of 1366 x 768, 1920 x 1080 and 3840 x 2160;
+- kwadox2's window title is the boss page's file while the boss page shows;
+- a closed window is unmapped at once while the program saves its scores out of sight.
+
+Usage: window_comforts.py KWADOX2 SDL_PICTURE"""
+
+import os
+import signal
+import struct
+import subprocess
+import sys
+import time
+import zlib
+
+import xvfb
+from player_home import PlayerHome
+
+TITLE = "KWADOX2"
+SCORE_FILE = "KWADOX2.HST"
+# A window closed by the player is gone within this time (measured: a few milliseconds).
+UNMAP_LIMIT_S = 0.1
+SCREENS = [((1366, 768), 2), ((1920, 1080), 3), ((3840, 2160), 7)]
+
+
+def png_pixels(path):
+    """An 8-bit RGB PNG as (width, height, [0xRRGGBB...])."""
+    with open(path, "rb") as file:
+        data = file.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG")
+    at, idat, width, height = 8, b"", 0, 0
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        at += 12 + length
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            if (depth, colour) != (8, 2):
+                raise ValueError("not 8-bit RGB")
+        elif kind == b"IDAT":
+            idat += body
+    raw = zlib.decompress(idat)
+    stride = width * 3
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - 3] if i >= 3 else 0
+            up = previous[i]
+            corner = previous[i - 3] if i >= 3 else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                pred = left if pa <= pb and pa <= pc else up if pb <= pc else corner
+                line[i] = (line[i] + pred) & 0xFF
+        rows.append(line)
+        previous = line
+    pixels = [(row[i] << 16) | (row[i + 1] << 8) | row[i + 2]
+              for row in rows for i in range(0, stride, 3)]
+    return width, height, pixels
+
+
+def read_ppm(path):
+    with open(path, "rb") as file:
+        data = file.read()
+    header = data.split(b"\n", 3)
+    body = header[3]
+    return [(body[i] << 16) | (body[i + 1] << 8) | body[i + 2] for i in range(0, len(body), 3)]
+
+
+def window_id(env):
+    found = subprocess.run(["xdotool", "search", "--name", TITLE], env=env,
+                           capture_output=True, timeout=10).stdout.split()
+    return found[0].decode() if found else None
+
+
+def window_info(env, window):
+    """xwininfo's report of the window as a dict of its lines, empty when it is gone."""
+    result = subprocess.run(["xwininfo", "-id", window], env=env, capture_output=True,
+                            timeout=10)
+    info = {}
+    for line in result.stdout.decode(errors="replace").splitlines():
+        name, _, value = line.strip().partition(":")
+        info[name] = value.strip()
+    if result.returncode == 0:
+        info["title"] = result.stdout.decode(errors="replace").split('"')[1]
+    return info
+
+
+def wait_until(condition, timeout, step=0.05):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(step)
+    return None
+
+
+def start(arguments, env, cwd):
+    return subprocess.Popen(arguments, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+
+def finish(game):
+    if game.poll() is None:
+        game.kill()
+    return game.communicate()
+
+
+def check_screenshots(picture_program):
+    """F12 twice in sdl_picture: two new PNGs equal to its picture."""
+    server = xvfb.XServer()
+    if server.display is None:
+        return None
+    try:
+        with PlayerHome() as home:
+            env = home.env(server.env())
+            env["SDL_AUDIODRIVER"] = "dummy"
+            ppm = os.path.join(home.home, "picture.ppm")
+            shots = os.path.join(home.home, "shots")
+            game = start([picture_program, ppm, shots], env, home.start)
+            try:
+                if game.stdout.readline().strip() != b"ready":
+                    return "sdl_picture did not start"
+                if not xvfb.wait_for_window(env, TITLE, game, timeout=20):
+                    return "sdl_picture showed no window"
+                window = window_id(env)
+                subprocess.run(["xdotool", "mousemove", "--window", window, "10", "10"],
+                               env=env, check=True, timeout=10)
+                subprocess.run(["xdotool", "key", "F12", "F12"], env=env, check=True,
+                               timeout=10)
+                files = wait_until(lambda: len(os.listdir(shots)) == 2 and os.listdir(shots)
+                                   if os.path.isdir(shots) else None, 10)
+                if not files:
+                    return f"two presses of F12 left {os.listdir(shots) if os.path.isdir(shots) else 'no folder'}"
+                title = wait_until(lambda: "screenshot" in window_info(env, window).get(
+                    "title", "") and window_info(env, window)["title"], 5)
+                if not title:
+                    return "the title did not tell where the screenshot went"
+                expected = read_ppm(ppm)
+                for name in sorted(files):
+                    width, height, pixels = png_pixels(os.path.join(shots, name))
+                    if (width, height) != (320, 200) or pixels != expected:
+                        return f"{name} ({width}x{height}) is not the frame buffer's picture"
+                subprocess.run(["xdotool", "key", "Escape"], env=env, check=True, timeout=10)
+                game.wait(timeout=15)
+            finally:
+                finish(game)
+        print(f"two screenshots {sorted(files)} hold the picture; the title said {title!r}")
+        return None
+    finally:
+        server.stop()
+
+
+def check_first_window(program, size, scale, boss_and_close):
+    """kwadox2's first window on a screen of `size`; on the first, the boss page's title and
+    the close."""
+    server = xvfb.XServer(*size)
+    if server.display is None:
+        return None
+    try:
+        with PlayerHome() as home:
+            env = home.env(server.env())
+            env["SDL_AUDIODRIVER"] = "dummy"
+            game = start([program], env, home.start)
+            try:
+                if not xvfb.wait_for_window(env, TITLE, game, timeout=20):
+                    return f"{size}: no window appeared"
+                window = window_id(env)
+                info = window_info(env, window)
+                shown = (int(info.get("Width", 0)), int(info.get("Height", 0)))
+                if shown != (scale * 320, scale * 240):
+                    return f"{size}: the first window is {shown}, not scale {scale}"
+                print(f"screen {size[0]}x{size[1]}: first window {shown[0]}x{shown[1]}")
+                if boss_and_close:
+                    failure = check_boss_and_close(env, game, window, home)
+                    if failure:
+                        return failure
+                else:
+                    game.send_signal(signal.SIGTERM)
+                    game.wait(timeout=15)
+            finally:
+                out, err = finish(game)
+        return None
+    finally:
+        server.stop()
+
+
+def check_boss_and_close(env, game, window, home):
+    subprocess.run(["xdotool", "mousemove", "--window", window, "100", "100"], env=env,
+                   check=True, timeout=10)
+    # Any key ends the title, Enter in the menu starts a game, Tab shows the boss page.
+    for key in ("space", "Return", "Tab"):
+        time.sleep(2)
+        subprocess.run(["xdotool", "key", key], env=env, check=True, timeout=10)
+    title = wait_until(lambda: "KWADOX2" not in window_info(env, window).get("title", "KWADOX2")
+                       and window_info(env, window)["title"], 8)
+    if not title:
+        return f"the boss page left the title {window_info(env, window).get('title')!r}"
+    print(f"boss page title: {title!r}")
+    asked = time.monotonic()
+    game.send_signal(signal.SIGTERM)
+    unmapped = wait_until(
+        lambda: window_info(env, window).get("Map State", "IsUnMapped") != "IsViewable", 5,
+        step=0.005)
+    took = time.monotonic() - asked
+    if not unmapped or took > UNMAP_LIMIT_S:
+        return f"the window was still shown {took * 1000:.0f} ms after the close request"
+    print(f"window unmapped {took * 1000:.0f} ms after the close request")
+    status = game.wait(timeout=15)
+    score = os.path.join(home.data_folder(), SCORE_FILE)
+    if status != 0 or not os.path.exists(score):
+        return f"after the close: status {status}, score file saved: {os.path.exists(score)}"
+    return None
+
+
+def main(program, picture_program):
+    if xvfb.shutil.which("xdotool") is None or xvfb.shutil.which("Xvfb") is None:
+        print("SKIPPED: the window comforts need Xvfb and xdotool")
+        return xvfb.SKIP
+    failures = []
+    failure = check_screenshots(picture_program)
+    if failure:
+        failures.append(failure)
+    for index, (size, scale) in enumerate(SCREENS):
+        failure = check_first_window(program, size, scale, index == 0)
+        if failure:
+            failures.append(failure)
+    for failure in failures:
+        print("FAILED:", failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])))
