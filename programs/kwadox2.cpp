@@ -106,7 +106,7 @@ bool SameWindow(const WindowSettings& a, const WindowSettings& b) {
 InputBindings PlayerBindings() {
     const std::string path = BindingsPath();
     std::vector<std::string> problems;
-    const InputBindings bindings = LoadBindings(path, &problems);
+    InputBindings bindings = LoadBindings(path, &problems);
     for (const std::string& problem : problems) {
         std::fprintf(stderr, "%s: %s: %s\n", kProgram, path.c_str(), problem.c_str());
     }

@@ -55,9 +55,11 @@ std::string UserDir(const std::string& text, const std::string& name, const std:
         at = end + 1;
         if (line.compare(0, start.size(), start) != 0 || line.back() != '"') continue;
         std::string value = line.substr(start.size(), line.size() - start.size() - 1);
-        if (value.compare(0, 5, "$HOME") == 0) {
+        constexpr char kHome[] = "$HOME";
+        constexpr size_t kHomeLength = sizeof(kHome) - 1;
+        if (value.compare(0, kHomeLength, kHome) == 0) {
             if (home.empty()) return {};
-            value = home + value.substr(5);
+            value.replace(0, kHomeLength, home);
         }
         return value.size() > 1 && value[0] == '/' ? value : std::string();
     }

@@ -95,10 +95,10 @@ const ActionRule& Rule(BoundAction action) {
          {SDL_SCANCODE_F10},
          {}},
     };
-    return kRules[static_cast<int>(action)];
+    return kRules[static_cast<size_t>(action)];
 }
 
-BoundAction ActionAt(int index) {
+BoundAction ActionAt(size_t index) {
     return static_cast<BoundAction>(index);
 }
 
@@ -110,7 +110,7 @@ std::string Trimmed(const std::string& text) {
 }
 
 BoundAction ActionNamed(const std::string& name) {
-    for (int i = 0; i < kBoundActionCount; ++i) {
+    for (size_t i = 0; i < kBoundActionCount; ++i) {
         if (name == Rule(ActionAt(i)).name) return ActionAt(i);
     }
     return BoundAction::kNone;
@@ -157,13 +157,13 @@ std::string TakeLine(const std::string& line, InputBindings* bindings) {
     }
     if (keys.size() + buttons.size() > kMaxNamesPerAction) return "too many keys for one action";
     // A line of keys alone keeps the action's pad buttons, and one of buttons its keys.
-    const int index = static_cast<int>(action);
+    const size_t index = static_cast<size_t>(action);
     if (!keys.empty() || buttons.empty()) bindings->keys[index] = keys;
     if (!buttons.empty() || keys.empty()) bindings->buttons[index] = buttons;
     return {};
 }
 
-std::string NamesOf(const InputBindings& bindings, int index) {
+std::string NamesOf(const InputBindings& bindings, size_t index) {
     std::string names;
     for (SDL_Scancode key : bindings.keys[index]) {
         names += (names.empty() ? "" : ", ") + std::string(SDL_GetScancodeName(key));
@@ -191,7 +191,7 @@ SDL_Scancode BoundActionKey(BoundAction action) {
 
 InputBindings DefaultBindings() {
     InputBindings bindings;
-    for (int i = 0; i < kBoundActionCount; ++i) {
+    for (size_t i = 0; i < kBoundActionCount; ++i) {
         bindings.keys[i] = Rule(ActionAt(i)).keys;
         bindings.buttons[i] = Rule(ActionAt(i)).buttons;
     }
@@ -199,7 +199,7 @@ InputBindings DefaultBindings() {
 }
 
 BoundAction KeyAction(const InputBindings& bindings, SDL_Scancode key) {
-    for (int i = 0; i < kBoundActionCount; ++i) {
+    for (size_t i = 0; i < kBoundActionCount; ++i) {
         for (SDL_Scancode bound : bindings.keys[i]) {
             if (bound == key) return ActionAt(i);
         }
@@ -208,7 +208,7 @@ BoundAction KeyAction(const InputBindings& bindings, SDL_Scancode key) {
 }
 
 BoundAction ButtonAction(const InputBindings& bindings, SDL_GameControllerButton button) {
-    for (int i = 0; i < kBoundActionCount; ++i) {
+    for (size_t i = 0; i < kBoundActionCount; ++i) {
         for (SDL_GameControllerButton bound : bindings.buttons[i]) {
             if (bound == button) return ActionAt(i);
         }
@@ -238,7 +238,7 @@ std::string FormatBindings(const InputBindings& bindings) {
         "# Keys by SDL's names (Left, A, F12, Keypad 4), pad buttons as Pad a, Pad b, Pad x,\n"
         "# Pad y, Pad back, Pad start, Pad leftshoulder, Pad rightshoulder, Pad dpup...\n"
         "# A key bound to a game action presses that action's key instead of its own.\n";
-    for (int i = 0; i < kBoundActionCount; ++i) {
+    for (size_t i = 0; i < kBoundActionCount; ++i) {
         const ActionRule& rule = Rule(ActionAt(i));
         text += "\n# " + std::string(rule.help) + "\n";
         text += std::string(rule.name) + " = " + NamesOf(bindings, i) + "\n";

@@ -17,6 +17,8 @@
 #include <SDL_keyboard.h>
 #include <SDL_scancode.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,7 +39,7 @@ enum class BoundAction : uint8_t {
     kVolumeUp,
     kNone,
 };
-constexpr int kBoundActionCount = static_cast<int>(BoundAction::kNone);
+constexpr size_t kBoundActionCount = static_cast<size_t>(BoundAction::kNone);
 
 // The action's name in the file and in --bind, and the line that explains it.
 const char* BoundActionName(BoundAction action);
@@ -48,8 +50,8 @@ const char* BoundActionHelp(BoundAction action);
 SDL_Scancode BoundActionKey(BoundAction action);
 
 struct InputBindings {
-    std::vector<SDL_Scancode> keys[kBoundActionCount];
-    std::vector<SDL_GameControllerButton> buttons[kBoundActionCount];
+    std::array<std::vector<SDL_Scancode>, kBoundActionCount> keys;
+    std::array<std::vector<SDL_GameControllerButton>, kBoundActionCount> buttons;
 };
 
 InputBindings DefaultBindings();

@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 
-#include "hosts/headless/key_names.h"
 #include "hosts/desktop/png_file.h"
+#include "hosts/headless/key_names.h"
 #include "hosts/headless/script.h"
 #include "hosts/headless/script_run.h"
 #include "hosts/shared/display_render.h"

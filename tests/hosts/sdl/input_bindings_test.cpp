@@ -19,10 +19,10 @@ using Keys = std::vector<SDL_Scancode>;
 using Buttons = std::vector<SDL_GameControllerButton>;
 
 const Keys& KeysOf(const InputBindings& bindings, BoundAction action) {
-    return bindings.keys[static_cast<int>(action)];
+    return bindings.keys[static_cast<size_t>(action)];
 }
 const Buttons& ButtonsOf(const InputBindings& bindings, BoundAction action) {
-    return bindings.buttons[static_cast<int>(action)];
+    return bindings.buttons[static_cast<size_t>(action)];
 }
 
 TEST(InputBindings, LinesBindKeysAndButtonsAndKeepTheOtherKind) {
@@ -79,7 +79,7 @@ TEST(InputBindings, WhatIsWrittenReadsBackTheSame) {
     InputBindings read = DefaultBindings();
     ParseBindings(FormatBindings(bindings), &read, &problems);
     EXPECT_TRUE(problems.empty());
-    for (int i = 0; i < kBoundActionCount; ++i) {
+    for (size_t i = 0; i < kBoundActionCount; ++i) {
         EXPECT_EQ(read.keys[i], bindings.keys[i]) << i;
         EXPECT_EQ(read.buttons[i], bindings.buttons[i]) << i;
     }
