@@ -330,7 +330,6 @@ int RunEventLoop(ReplayViewer* viewer, const WindowComforts& comforts, int volum
     EventLoop loop(comforts);
     loop.viewer = viewer;
     loop.volume = volume;
-    SetAudioVolume(volume);
     if (viewer) UpdateReplaySound(*viewer);
     ShowTitle(&loop);
     for (;;) {
@@ -411,6 +410,7 @@ int RunSdlProgram(int (*program)(), const WindowSettings& window, WindowSettings
     // Without gamepad support the game is played with the keyboard alone.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_StartTextInput();
+    SetAudioVolume(window.volume);  // from the first sound on
     const MachineTime wake_rate = OpenAudio() ? kCpuWakeRateWithSound : kCpuWakeRate;
     StartRedrawRequests(g_redraw_event);
     StartQuitSignals(PushQuitRequest);

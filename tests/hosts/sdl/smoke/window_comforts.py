@@ -8,6 +8,8 @@
 
 Usage: window_comforts.py KWADOX2 SDL_PICTURE"""
 
+import ctypes
+import ctypes.util
 import os
 import signal
 import struct
@@ -96,6 +98,56 @@ def window_info(env, window):
     if result.returncode == 0:
         info["title"] = result.stdout.decode(errors="replace").split('"')[1]
     return info
+
+
+class XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
+                ("height", ctypes.c_int), ("border_width", ctypes.c_int),
+                ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("c_class", ctypes.c_int),
+                ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
+                ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
+                ("colormap", ctypes.c_ulong), ("map_installed", ctypes.c_int),
+                ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+IS_VIEWABLE = 2
+X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+IGNORE_X_ERRORS = X_ERROR_HANDLER(lambda display, event: 0)
+
+
+def time_to_unmap(display_name, window, ask, timeout):
+    """Calls ask() and returns the seconds until the window is no longer viewable (or gone),
+    watched through Xlib itself, so that the figure holds no process start-ups; None on
+    timeout or without Xlib."""
+    name = ctypes.util.find_library("X11")
+    if name is None:
+        return None
+    xlib = ctypes.CDLL(name)
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                          ctypes.POINTER(XWindowAttributes)]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    xlib.XSetErrorHandler(IGNORE_X_ERRORS)
+    display = xlib.XOpenDisplay(display_name.encode())
+    if not display:
+        return None
+    try:
+        attributes = XWindowAttributes()
+        asked = time.monotonic()
+        ask()
+        while time.monotonic() - asked < timeout:
+            shown = xlib.XGetWindowAttributes(display, int(window), ctypes.byref(attributes))
+            if not shown or attributes.map_state != IS_VIEWABLE:
+                return time.monotonic() - asked
+            time.sleep(0.001)
+        return None
+    finally:
+        xlib.XCloseDisplay(display)
 
 
 def wait_until(condition, timeout, step=0.05):
@@ -199,6 +251,7 @@ def check_first_window(program, size, scale, boss_and_close):
 
 
 def check_boss_and_close(env, game, window, home):
+    """Tab in a game shows the boss page; a close then unmaps the window at once."""
     subprocess.run(["xdotool", "mousemove", "--window", window, "100", "100"], env=env,
                    check=True, timeout=10)
     # Any key ends the title, Enter in the menu starts a game, Tab shows the boss page.
@@ -210,14 +263,9 @@ def check_boss_and_close(env, game, window, home):
     if not title:
         return f"the boss page left the title {window_info(env, window).get('title')!r}"
     print(f"boss page title: {title!r}")
-    asked = time.monotonic()
-    game.send_signal(signal.SIGTERM)
-    unmapped = wait_until(
-        lambda: window_info(env, window).get("Map State", "IsUnMapped") != "IsViewable", 5,
-        step=0.005)
-    took = time.monotonic() - asked
-    if not unmapped or took > UNMAP_LIMIT_S:
-        return f"the window was still shown {took * 1000:.0f} ms after the close request"
+    took = time_to_unmap(env["DISPLAY"], window, lambda: game.send_signal(signal.SIGTERM), 5)
+    if took is None or took > UNMAP_LIMIT_S:
+        return f"the window was still shown {took} s after the close request"
     print(f"window unmapped {took * 1000:.0f} ms after the close request")
     status = game.wait(timeout=15)
     score = os.path.join(home.data_folder(), SCORE_FILE)
