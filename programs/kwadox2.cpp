@@ -187,6 +187,10 @@ int main(int argc, char** argv) {
     if (action != CommandLineAction::kRun) {
         return FinishWithoutRunning(kProgram, action, GameHelp(DefaultDosFolder()), error);
     }
+    if (options.print_completion) {
+        std::fputs(GameCompletion(options.completion_shell).c_str(), stdout);
+        return 0;
+    }
     if (options.list_bindings) return ListBindings();
     if (!options.replay.empty()) return ShowReplay(options);
     MachineConfig& config = Config();

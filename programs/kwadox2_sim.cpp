@@ -100,6 +100,10 @@ int main(int argc, char** argv) {
     if (action != CommandLineAction::kRun) {
         return FinishWithoutRunning(kProgram, action, SimHelp(), error);
     }
+    if (options.print_completion) {
+        std::fputs(SimCompletion(options.completion_shell).c_str(), stdout);
+        return 0;
+    }
     if (!options.verify_path.empty() || !options.export_path.empty()) {
         return RunReplayCommand(options);
     }

@@ -17,7 +17,7 @@ web=(emscripten)
 command -v npm >/dev/null || web+=(nodejs npm)
 checks=(pkg-config libgtest-dev libgmock-dev libbenchmark-dev libadplug-dev libxtst-dev xvfb
         xauth x11-apps x11-utils x11-xkb-utils xdotool libtsan2 dpkg-dev desktop-file-utils
-        appstream man-db mandoc lintian clang-format clang-tidy)
+        appstream man-db mandoc lintian clang-format clang-tidy zsh fish)
 browser=(chromium)
 
 usage() {

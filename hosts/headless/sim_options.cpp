@@ -12,14 +12,19 @@ constexpr OptionRule kVerifyOption = {"verify", 0, "FILE",
 constexpr OptionRule kExportOption = {"replay-to-script", 0, "FILE",
                                       "write a recorded game as a script (no SCRIPT)"};
 
-constexpr OptionRule kSimOptions[] = {kWavOption,    kDirOption,  kVerifyOption,
-                                      kExportOption, kHelpOption, kVersionOption};
+constexpr OptionRule kSimOptions[] = {kWavOption,  kDirOption,     kVerifyOption,    kExportOption,
+                                      kHelpOption, kVersionOption, kCompletionOption};
 
-void ApplyOption(const ParsedOption& option, SimOptions* options) {
+bool ApplyOption(const ParsedOption& option, SimOptions* options, std::string* error) {
+    if (IsOption(option, kCompletionOption)) {
+        options->print_completion = true;
+        return ParseCompletionShell(option.value, &options->completion_shell, error);
+    }
     if (IsOption(option, kWavOption)) options->wav_path = option.value;
     if (IsOption(option, kDirOption)) options->dir = option.value;
     if (IsOption(option, kVerifyOption)) options->verify_path = option.value;
     if (IsOption(option, kExportOption)) options->export_path = option.value;
+    return true;
 }
 
 }  // namespace
@@ -30,12 +35,11 @@ CommandLineAction ParseSimOptions(int argc, const char* const* argv, SimOptions*
     std::vector<std::string> operands;
     const CommandLineAction action = ReadCommandLine(
         argc, argv, kSimOptions,
-        [options](const ParsedOption& option, std::string*) {
-            ApplyOption(option, options);
-            return true;
+        [options](const ParsedOption& option, std::string* why) {
+            return ApplyOption(option, options, why);
         },
         1, &operands, error);
-    if (action != CommandLineAction::kRun) return action;
+    if (action != CommandLineAction::kRun || options->print_completion) return action;
     const bool replay = !options->verify_path.empty() || !options->export_path.empty();
     if (!options->verify_path.empty() && !options->export_path.empty()) {
         *error = "--verify and --replay-to-script go alone";
@@ -54,6 +58,10 @@ CommandLineAction ParseSimOptions(int argc, const char* const* argv, SimOptions*
     }
     options->script_path = operands.front();
     return action;
+}
+
+std::string SimCompletion(CompletionShell shell) {
+    return CompletionScript("kwadox2-sim", kSimOptions, "SCRIPT", shell);
 }
 
 std::string SimHelp() {

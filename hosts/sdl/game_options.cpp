@@ -19,16 +19,15 @@ constexpr OptionRule kNoMouseOption = {"no-mouse", 0, nullptr, "play without the
 constexpr OptionRule kReplayOption = {"replay", 0, "FILE", "show a recorded game again"};
 constexpr OptionRule kVolumeOption = {"volume", 0, "PERCENT",
                                       "the window's sound volume, 0 to 100 (remembered)"};
-constexpr OptionRule kScreenshotScaleOption = {"screenshot-scale", 0, "N",
-                                               "screenshots N times 320 x 200 pixels"};
+constexpr OptionRule kShotScaleOption = {"shot-scale", 0, "N",
+                                         "screenshots N times 320 x 200 pixels"};
 constexpr OptionRule kBindOption = {"bind", 0, nullptr,
                                     "print the key and button bindings in force and exit"};
 
-constexpr OptionRule kGameOptions[] = {kFullScreenOption, kWindowOption,  kScaleOption,
-                                       kDirOption,        kNoSoundOption, kNoMusicOption,
-                                       kNoMouseOption,    kVolumeOption,  kScreenshotScaleOption,
-                                       kReplayOption,     kBindOption,    kHelpOption,
-                                       kVersionOption};
+constexpr OptionRule kGameOptions[] = {
+    kFullScreenOption, kWindowOption,     kScaleOption,  kDirOption,       kNoSoundOption,
+    kNoMusicOption,    kNoMouseOption,    kVolumeOption, kShotScaleOption, kReplayOption,
+    kBindOption,       kCompletionOption, kHelpOption,   kVersionOption};
 
 bool TakeNumber(const ParsedOption& option, int max, int* value, std::string* error) {
     if (ParseWholeNumber(option.value, 1, max, value)) return true;
@@ -46,6 +45,10 @@ bool ApplyOption(const ParsedOption& option, GameOptions* options, std::string* 
     if (IsOption(option, kDirOption)) options->dir = option.value;
     if (IsOption(option, kReplayOption)) options->replay = option.value;
     if (IsOption(option, kBindOption)) options->list_bindings = true;
+    if (IsOption(option, kCompletionOption)) {
+        options->print_completion = true;
+        return ParseCompletionShell(option.value, &options->completion_shell, error);
+    }
     if (IsOption(option, kVolumeOption) &&
         !ParseWholeNumber(option.value, 0, kFullVolume, &options->volume)) {
         *error = "invalid volume '" + option.value + "': give a whole number from 0 to " +
@@ -55,7 +58,7 @@ bool ApplyOption(const ParsedOption& option, GameOptions* options, std::string* 
     if (IsOption(option, kScaleOption)) {
         return TakeNumber(option, kMaxWindowScale, &options->scale, error);
     }
-    if (IsOption(option, kScreenshotScaleOption)) {
+    if (IsOption(option, kShotScaleOption)) {
         return TakeNumber(option, kMaxScreenshotScale, &options->screenshot_scale, error);
     }
     return true;
@@ -73,6 +76,10 @@ CommandLineAction ParseGameOptions(int argc, const char* const* argv, GameOption
             return ApplyOption(option, options, why);
         },
         0, &operands, error);
+}
+
+std::string GameCompletion(CompletionShell shell) {
+    return CompletionScript("kwadox2", kGameOptions, nullptr, shell);
 }
 
 std::string GameHelp(const std::string& data_folder) {

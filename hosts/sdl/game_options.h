@@ -5,6 +5,7 @@
 #include <string>
 
 #include "hosts/desktop/command_line.h"
+#include "hosts/desktop/shell_completion.h"
 
 // The window's size, as a whole multiple of the 320 x 240 picture.
 constexpr int kMaxWindowScale = 16;
@@ -18,13 +19,18 @@ struct GameOptions {
     bool no_mouse = false;  // no mouse driver
     std::string replay;     // --replay FILE: show a recorded game instead of playing
     int volume = -1;        // --volume N: the window's sound in percent; -1: as before
-    int screenshot_scale = 1;    // --screenshot-scale N: screenshots N times 320 x 200
-    bool list_bindings = false;  // --bind: print the key and button bindings and exit
+    int screenshot_scale = 1;       // --shot-scale N: screenshots N times 320 x 200
+    bool list_bindings = false;     // --bind: print the key and button bindings and exit
+    bool print_completion = false;  // --completion SHELL: print the shell's completion, exit
+    CompletionShell completion_shell = CompletionShell::kBash;
 };
 
 // Reads the command line into `options`; for kUsageError `error` says why in one line.
 CommandLineAction ParseGameOptions(int argc, const char* const* argv, GameOptions* options,
                                    std::string* error);
+
+// kwadox2's completion script for `shell`, from the options' table.
+std::string GameCompletion(CompletionShell shell);
 
 // kwadox2's --help, naming the folder where the scores are kept when --dir is not given.
 std::string GameHelp(const std::string& data_folder);

@@ -30,6 +30,10 @@ def expected_files(app_id, debian=False):
         "share/doc/kwadox2/changelog.gz",
     }
     files |= {f"share/icons/hicolor/{s}x{s}/apps/{app_id}.png" for s in ICON_SIZES}
+    for program in ("kwadox2", "kwadox2-sim"):
+        files |= {f"share/bash-completion/completions/{program}",
+                  f"share/zsh/vendor-completions/_{program}",
+                  f"share/fish/vendor_completions.d/{program}.fish"}
     return files | (DEBIAN_FILES if debian else LICENCES)
 
 
