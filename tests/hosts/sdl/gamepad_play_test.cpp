@@ -2,7 +2,8 @@
 // The program played with a gamepad: in the menu the d-pad changes the level and the height
 // and X the kind of game; a virtual game controller starts a game from the menu, moves the
 // first piece to the left wall with the d-pad held and drops it with B; the well then shows it
-// against the left wall, and nothing where it would have fallen untouched.
+// against the left wall, and nothing where it would have fallen untouched. The same with the
+// player's bindings from a file: Left on the keyboard's A and Drop on a shoulder button.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,6 +14,8 @@
 #include "frontend/main_program.h"
 #include "game/playfield.h"
 #include "hosts/sdl/gamepad_input.h"
+#include "hosts/sdl/input_bindings.h"
+#include "hosts/sdl/keyboard_input.h"
 #include "pc/host_api/host_io.h"
 #include "tests/hosts/sdl/virtual_pad.h"
 #include "tests/support/game_player.h"
@@ -30,6 +33,7 @@ class GamepadPlayTest : public TestDirectory {
   protected:
     void SetUp() override {
         ResetTestConfig();
+        ResetProgramImage();  // each test plays a freshly loaded program
         TestDirectory::SetUp();
         if (!support_.ok()) GTEST_SKIP() << "no game controller support: " << SDL_GetError();
         g_translator = &translator_;
@@ -70,28 +74,9 @@ std::string WellText(const Well& well) {
     return text;
 }
 
-TEST_F(GamepadPlayTest, APieceMovedLeftWithTheDpadAndDroppedWithBLiesAgainstTheLeftWall) {
-    static Well well;
-    static uint8_t kind;
-    well = {};
-
-    std::vector<ScriptEvent> events = {
-        At(100, [] { PumpGamepadEvents(g_translator); }),  // the pad is plugged in
-        PadAt(500, SDL_CONTROLLER_BUTTON_A, true),         // past the title
-        PadAt(550, SDL_CONTROLLER_BUTTON_A, false),
-        PadAt(2500, SDL_CONTROLLER_BUTTON_A, true),  // the menu starts a game
-        PadAt(2550, SDL_CONTROLLER_BUTTON_A, false),
-        At(4400, [] { kind = CurrentPiece.kind; }),
-        PadAt(4500, SDL_CONTROLLER_BUTTON_DPAD_LEFT, true),  // held: the key repeats
-        PadAt(6500, SDL_CONTROLLER_BUTTON_DPAD_LEFT, false),
-        PadAt(6600, SDL_CONTROLLER_BUTTON_B, true),
-        PadAt(6900, SDL_CONTROLLER_BUTTON_B, false),
-        At(8000, [] { well = ReadWell(TestDisplay().pixels, CurrentPiece); }),
-    };
-    RunTestProgram(KwadoxMain, events, 8500);
-
-    // The first piece's cells, as they lie in the well at rest: in the bottom rows, the
-    // leftmost in column 0, and none right of the spawn column's left half.
+// The first piece's cells, as they lie in the well at rest: in the bottom rows, the leftmost
+// in column 0, and none right of the spawn column's left half.
+void ExpectAgainstTheLeftWall(const Well& well, uint8_t kind) {
     int cells = 0;
     bool at_left_wall = false;
     bool far_right = false;
@@ -107,6 +92,69 @@ TEST_F(GamepadPlayTest, APieceMovedLeftWithTheDpadAndDroppedWithBLiesAgainstTheL
     EXPECT_EQ(cells, kPieceCells) << "piece kind " << int(kind) << "\n" << WellText(well);
     EXPECT_TRUE(at_left_wall) << WellText(well);
     EXPECT_FALSE(far_right) << WellText(well);
+}
+
+Well g_well;
+uint8_t g_kind;
+
+// Starts a game with the pad's A, then plays its first piece with `moves` (from 4500 ms on);
+// the well is read at 8000 ms.
+void PlayFirstPiece(std::vector<ScriptEvent> moves) {
+    g_well = {};
+    std::vector<ScriptEvent> events = {
+        At(100, [] { PumpGamepadEvents(g_translator); }),  // the pad is plugged in
+        PadAt(500, SDL_CONTROLLER_BUTTON_A, true),         // past the title
+        PadAt(550, SDL_CONTROLLER_BUTTON_A, false),
+        PadAt(2500, SDL_CONTROLLER_BUTTON_A, true),  // the menu starts a game
+        PadAt(2550, SDL_CONTROLLER_BUTTON_A, false),
+        At(4400, [] { g_kind = CurrentPiece.kind; }),
+    };
+    events.insert(events.end(), moves.begin(), moves.end());
+    events.push_back(At(8000, [] { g_well = ReadWell(TestDisplay().pixels, CurrentPiece); }));
+    RunTestProgram(KwadoxMain, events, 8500);
+}
+
+TEST_F(GamepadPlayTest, APieceMovedLeftWithTheDpadAndDroppedWithBLiesAgainstTheLeftWall) {
+    PlayFirstPiece({
+        PadAt(4500, SDL_CONTROLLER_BUTTON_DPAD_LEFT, true),  // held: the key repeats
+        PadAt(6500, SDL_CONTROLLER_BUTTON_DPAD_LEFT, false),
+        PadAt(6600, SDL_CONTROLLER_BUTTON_B, true),
+        PadAt(6900, SDL_CONTROLLER_BUTTON_B, false),
+    });
+    ExpectAgainstTheLeftWall(g_well, g_kind);
+}
+
+// The keyboard of the running test, and an SDL key event for it.
+KeyboardTranslator* g_keyboard;
+
+ScriptEvent HostKeyAt(uint32_t at_ms, SDL_Scancode scancode, bool pressed) {
+    return At(at_ms, [scancode, pressed] {
+        SDL_Event event = {};
+        event.type = pressed ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.keysym.scancode = scancode;
+        g_keyboard->Handle(event);
+        g_keyboard->Flush();
+    });
+}
+
+TEST_F(GamepadPlayTest, WithLeftBoundToAAndDropToAShoulderThePieceLiesAgainstTheLeftWall) {
+    const std::string text = "# mine\nleft = A\ndrop = Pad rightshoulder\n";
+    WriteFileBytes("bindings.conf", std::vector<uint8_t>(text.begin(), text.end()));
+    std::vector<std::string> problems;
+    const InputBindings bindings = LoadBindings("bindings.conf", &problems);
+    ASSERT_TRUE(problems.empty()) << problems.front();
+    translator_.SetBindings(bindings);
+    KeyboardTranslator keyboard({PostKey, ReleaseAllKeys}, bindings);
+    g_keyboard = &keyboard;
+    PlayFirstPiece({
+        HostKeyAt(4500, SDL_SCANCODE_A, true),  // held: the game's Left repeats
+        HostKeyAt(6500, SDL_SCANCODE_A, false),
+        PadAt(6600, SDL_CONTROLLER_BUTTON_B, true),  // no longer a drop: nothing happens
+        PadAt(6650, SDL_CONTROLLER_BUTTON_B, false),
+        PadAt(6700, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true),
+        PadAt(7000, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, false),
+    });
+    ExpectAgainstTheLeftWall(g_well, g_kind);
 }
 
 TEST_F(GamepadPlayTest, InTheMenuTheDpadChangesLevelAndHeightAndXTheKindOfGame) {
