@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "frontend/menu_screens.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "assets/palette.h"
@@ -40,6 +41,7 @@ constexpr int16_t kHeadingCentre = 106;
 constexpr int16_t kHeadingY = 30;
 constexpr int16_t kRowNameX = 10;
 constexpr int16_t kRowRight = 200;
+constexpr int16_t kNameScoreGap = 2;  // the last name column is this far left of the score
 constexpr int16_t kRowY = 50;
 constexpr int16_t kRowCountsY = 60;
 constexpr int16_t kRowStep = 28;
@@ -62,10 +64,12 @@ void DrawTableRow(ScoreEntry& row, uint8_t index, bool highlighted) {
     const uint8_t body = highlighted ? kColourLightRed : uint8_t(kFirstRowColour + index);
     const uint8_t counts = highlighted ? kColourDarkGrey : RampGrey(13);
     const int16_t y = int16_t(kRowY + kRowStep * index);
-    DrawTextUpTo(kRowNameX, y, row.name, body, 0, &GlobalFont, kSpacing, kTableNamesRight);
-
     char text[48];
     std::snprintf(text, sizeof text, "%ld", long{ReadScore(row)});
+    // A name as wide as the row is cut a blank column before its score, so both stay legible.
+    const int16_t scoreX = int16_t(kRowRight - TextWidth(text, &GlobalFont));
+    const int16_t nameRight = std::min(kTableNamesRight, int16_t(scoreX - kNameScoreGap));
+    DrawTextUpTo(kRowNameX, y, row.name, body, 0, &GlobalFont, kSpacing, nameRight);
     DrawRightAligned(kRowRight, y, text, body, 0);
     std::snprintf(text, sizeof text, "%d killed lemmings , %d lines.", int{int16_t(row.killed)},
                   int{int16_t(row.lines)});

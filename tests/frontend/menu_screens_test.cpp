@@ -106,6 +106,28 @@ TEST_F(MenuScreensTest, ScoresEndAtTheRightEdgeWithTheirSign) {
     });
 }
 
+TEST_F(MenuScreensTest, ANameWiderThanItsRowIsCutBeforeTheScore) {
+    // 39 'W's run far past the score.
+    ScoreFile wide;
+    SetDefaultScoreFile(wide);
+    wide.tables[0].rows[2] = ScoreRow(std::string(39, 'W').c_str(), 123456);
+    ScoreFile nameless = wide;
+    nameless.tables[0].rows[2].name[0] = '\0';
+    RunTestProgram([&] {
+        Prepare();
+        const int16_t score_x = int16_t(200 - TextWidth("123456", &GlobalFont));
+        const int y = 50 + 28 * 2;
+        DrawHighScores(nameless, 0, 255);
+        const std::vector<uint8_t> without = ScreenRect(score_x - 1, y - 2, 208, y + 9);
+        DrawHighScores(wide, 0, 255);
+        // The score's column and the blank one before it are as without a name...
+        EXPECT_EQ(ScreenRect(score_x - 1, y - 2, 208, y + 9), without);
+        // ...and the name fills the row up to there.
+        EXPECT_TRUE(Colours(score_x - 8, y, score_x - 2, y + 6)[46]);
+        return 0;
+    });
+}
+
 TEST_F(MenuScreensTest, TaskModeShowsWhatAsItsLevel) {
     RunTestProgram([] {
         Prepare();
