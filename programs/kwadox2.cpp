@@ -116,6 +116,7 @@ InputBindings PlayerBindings() {
 WindowComforts ChosenComforts(const GameOptions& options) {
     WindowComforts comforts;
     comforts.bindings = PlayerBindings();
+    comforts.bindings_path = BindingsPath();
     comforts.screenshot_folder = ScreenshotFolder();
     comforts.screenshot_scale = options.screenshot_scale;
     return comforts;

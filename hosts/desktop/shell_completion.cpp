@@ -120,10 +120,8 @@ std::string ZshScript(const char* program, std::span<const OptionRule> rules, co
             text += "  " + SingleQuoted(LongName(rule) + value + described) + " \\\n";
         }
     }
-    if (operand != nullptr)
-        text += "  " + SingleQuoted(std::string("*:") + operand + ":_files");
-    else
-        text += "  ''";
+    text += "  ";
+    text += operand != nullptr ? SingleQuoted(std::string("*:") + operand + ":_files") : "''";
     return text + "\n";
 }
 

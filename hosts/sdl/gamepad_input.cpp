@@ -49,7 +49,7 @@ int StickDirection(int x, int y, int held_direction) {
 }
 
 GamepadTranslator::GamepadTranslator(KeyboardOutput output, const InputBindings& bindings)
-    : output_(output), bindings_(bindings) {}
+    : output_(output), bindings_(bindings), picker_(output) {}
 
 void GamepadTranslator::SetBindings(const InputBindings& bindings) {
     for (Pad& pad : pads_) ReleaseInputs(&pad);
@@ -121,7 +121,18 @@ GamepadTranslator::Pad* GamepadTranslator::Find(SDL_JoystickID id) {
 BoundAction GamepadTranslator::Button(SDL_JoystickID id, uint8_t button, bool pressed) {
     Pad* pad = Find(id);
     if (pad == nullptr || button >= SDL_CONTROLLER_BUTTON_MAX) return BoundAction::kNone;
+    if (picker_.open()) {
+        if (!pressed) return BoundAction::kNone;
+        picker_.Press(static_cast<SDL_GameControllerButton>(button));
+        return BoundAction::kLetters;
+    }
     const BoundAction action = InputAction(button);
+    if (action == BoundAction::kLetters) {
+        if (!pressed) return BoundAction::kNone;
+        for (Pad& each : pads_) ReleaseInputs(&each);
+        picker_.Open();
+        return action;
+    }
     if (action != BoundAction::kNone && BoundActionKey(action) == SDL_SCANCODE_UNKNOWN) {
         return pressed ? action : BoundAction::kNone;
     }
@@ -136,7 +147,7 @@ BoundAction GamepadTranslator::InputAction(int input) const {
 
 void GamepadTranslator::Axis(SDL_JoystickID id, uint8_t axis, int16_t value) {
     Pad* pad = Find(id);
-    if (pad == nullptr) return;
+    if (pad == nullptr || picker_.open()) return;
     if (axis == SDL_CONTROLLER_AXIS_LEFTX) {
         pad->stick_x = value;
     } else if (axis == SDL_CONTROLLER_AXIS_LEFTY) {

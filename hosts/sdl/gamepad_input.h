@@ -15,6 +15,7 @@
 
 #include "hosts/sdl/input_bindings.h"
 #include "hosts/sdl/keyboard_input.h"
+#include "hosts/sdl/letter_picker.h"
 
 // The left stick counts as pushed beyond this deflection, and as let go below the lower one.
 constexpr int kStickPressDeflection = 16000;
@@ -29,8 +30,12 @@ class GamepadTranslator {
     GamepadTranslator& operator=(const GamepadTranslator&) = delete;
 
     // Handles one event of the queue: a gamepad added or removed, a button, an axis. Returns
-    // the window's own action a button press asks for, else kNone.
+    // the window's own action a button press asks for, else kNone; kLetters also when the
+    // letter picker (which the translator keeps: its buttons are the picker's while it is
+    // open) changed.
     BoundAction Handle(const SDL_Event& event);
+
+    const LetterPicker& picker() const { return picker_; }
 
     // The bindings from now on; every held key is released first.
     void SetBindings(const InputBindings& bindings);
@@ -64,6 +69,7 @@ class GamepadTranslator {
 
     KeyboardOutput output_;
     InputBindings bindings_;
+    LetterPicker picker_;
     std::vector<Pad> pads_;
     int holders_[kBoundActionCount] = {};  // how many held inputs of all pads press each key
 };

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 #include "hosts/desktop/xdg_folders.h"
 #include "pc/host_api/host_files.h"
@@ -28,7 +29,7 @@ struct ActionRule {
 };
 
 const ActionRule& Rule(BoundAction action) {
-    static const ActionRule kRules[kBoundActionCount] = {
+    static const ActionRule kRules[] = {
         {"left",
          "move left (the Left arrow)",
          SDL_SCANCODE_LEFT,
@@ -94,7 +95,18 @@ const ActionRule& Rule(BoundAction action) {
          SDL_SCANCODE_UNKNOWN,
          {SDL_SCANCODE_F10},
          {}},
+        {"bindings",
+         "the window: the bindings screen (the game waits meanwhile)",
+         SDL_SCANCODE_UNKNOWN,
+         {SDL_SCANCODE_F1},
+         {}},
+        {"letters",
+         "the window: the pad's letter picker, to type a name",
+         SDL_SCANCODE_UNKNOWN,
+         {},
+         {SDL_CONTROLLER_BUTTON_LEFTSHOULDER}},
     };
+    static_assert(std::size(kRules) == kBoundActionCount, "a rule for every action");
     return kRules[static_cast<size_t>(action)];
 }
 
@@ -176,6 +188,10 @@ std::string NamesOf(const InputBindings& bindings, size_t index) {
 }
 
 }  // namespace
+
+std::string BoundNames(const InputBindings& bindings, BoundAction action) {
+    return NamesOf(bindings, static_cast<size_t>(action));
+}
 
 const char* BoundActionName(BoundAction action) {
     return Rule(action).name;

@@ -37,6 +37,8 @@ enum class BoundAction : uint8_t {
     kScreenshot,
     kVolumeDown,
     kVolumeUp,
+    kBindingsScreen,
+    kLetters,
     kNone,
 };
 constexpr size_t kBoundActionCount = static_cast<size_t>(BoundAction::kNone);
@@ -67,6 +69,9 @@ BoundAction ButtonAction(const InputBindings& bindings, SDL_GameControllerButton
 // naming its line number.
 void ParseBindings(const std::string& text, InputBindings* bindings,
                    std::vector<std::string>* problems);
+
+// The keys and buttons of `action`, as the file names them ("A, Left, Pad dpleft").
+std::string BoundNames(const InputBindings& bindings, BoundAction action);
 
 // The whole file for `bindings`, commented: what --bind prints and the file written.
 std::string FormatBindings(const InputBindings& bindings);

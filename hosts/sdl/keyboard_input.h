@@ -30,6 +30,7 @@ class KeyboardTranslator {
 
     // The bindings from the next key press on.
     void SetBindings(const InputBindings& bindings);
+    const InputBindings& bindings() const { return bindings_; }
 
     // The event queue ran dry: a key press still waiting for its text goes out without one.
     void Flush();

@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "hosts/sdl/host_panels.h"
 #include "hosts/sdl/window_icon.h"
 #include "hosts/shared/display_render.h"
 #include "hosts/shared/picture_layout.h"
@@ -56,6 +58,7 @@ bool g_repaint = true;        // the next draw repaints the whole window
 bool g_saw_graphics = false;  // text mode after the game's graphics is the boss page
 bool g_boss_shown = false;
 std::string g_title_note;
+std::optional<HostPanel> g_panel;  // the host's own panel over the picture
 uint32_t g_packed[256];
 
 // The text cursor's blink, as the VGA makes it: 8 frames on, 8 frames off.
@@ -243,9 +246,15 @@ void Draw(RowSpan rows) {
     }
 }
 
+// The snapshot as the window shows it: with the host's panel over it.
+void Render(IndexedImage* image) {
+    RenderIndexed(g_snapshot, CursorBlinkOn(), image);
+    if (g_panel) DrawHostPanel(*g_panel, image);
+}
+
 void TakeShownFrame() {
     TakeDisplaySnapshot(&g_snapshot);
-    RenderIndexed(g_snapshot, CursorBlinkOn(), g_shown.get());
+    Render(g_shown.get());
     g_shown_valid = true;
 }
 
@@ -351,6 +360,7 @@ bool OpenDisplay(const WindowSettings& asked) {
     g_saw_graphics = false;
     g_boss_shown = false;
     g_title_note.clear();
+    g_panel.reset();
     SDL_SetWindowMinimumSize(g_window, kScreen.w, kScreen.w * 3 / 4);
     SDL_ShowCursor(SDL_DISABLE);
     return true;
@@ -359,6 +369,18 @@ bool OpenDisplay(const WindowSettings& asked) {
 void ShowTitleNote(const std::string& note) {
     g_title_note = note;
     ShowTitle();
+}
+
+void ShowHostPanel(const HostPanel* panel) {
+    if (panel == nullptr) {
+        g_panel.reset();
+    } else {
+        g_panel = *panel;
+    }
+    if (g_window == nullptr || !g_shown_valid) return;
+    Render(g_shown.get());
+    g_repaint = true;
+    Draw({0, 0});
 }
 
 void HideDisplay() {
@@ -384,8 +406,7 @@ bool UpdateDisplay() {
     if (g_window == nullptr) return false;
     TakeDisplaySnapshot(&g_snapshot);
     FollowBossPage();
-    const bool cursor = CursorBlinkOn();
-    RenderIndexed(g_snapshot, cursor, g_latest.get());
+    Render(g_latest.get());
     const RowSpan rows = ChangedRows(*g_shown, *g_latest);
     if (g_shown_valid && !g_repaint && rows.first == rows.end) return false;
     std::swap(g_shown, g_latest);

@@ -22,6 +22,10 @@ void CloseDisplay();
 // boss page shows (text mode after the program's graphics) the title is the boss page's file.
 void ShowTitleNote(const std::string& note);
 
+// The host's own panel over the picture from now on (null: none); the window shows it at once.
+struct HostPanel;
+void ShowHostPanel(const HostPanel* panel);
+
 // The window disappears at once (the player closed it) while the program ends out of sight.
 void HideDisplay();
 

@@ -8,11 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "hosts/sdl/bindings_screen.h"
 #include "hosts/sdl/cpu_thread_host.h"
 #include "hosts/sdl/gamepad_input.h"
+#include "hosts/sdl/host_panels.h"
 #include "hosts/sdl/keyboard_input.h"
 #include "hosts/sdl/quit_signals.h"
 #include "hosts/sdl/redraw_requests.h"
@@ -138,7 +141,8 @@ struct EventLoop {
     GamepadTranslator gamepad;
     bool quit_requested = false;
     Uint64 quit_deadline = 0;
-    ReplayViewer* viewer = nullptr;  // while a replay plays
+    ReplayViewer* viewer = nullptr;        // while a replay plays
+    std::optional<BindingsScreen> screen;  // while the bindings screen is open
     int volume = kFullVolume;
     std::string passing_note;  // shown in the title until passing_until
     Uint64 passing_until = 0;
@@ -185,6 +189,81 @@ void StepVolume(EventLoop* loop, int direction) {
     ShowPassingNote(loop, "volume " + std::to_string(loop->volume) + " %");
 }
 
+// The host's panel the window shows: the bindings screen's, else the pad's letter picker's.
+void ShowPanels(EventLoop* loop) {
+    if (loop->screen) {
+        const HostPanel panel = loop->screen->Panel();
+        ShowHostPanel(&panel);
+    } else if (loop->gamepad.picker().open()) {
+        const HostPanel panel = loop->gamepad.picker().Panel();
+        ShowHostPanel(&panel);
+    } else {
+        ShowHostPanel(nullptr);
+    }
+}
+
+// The program waits, silent, while the bindings screen is open.
+void HoldProgram(EventLoop* loop, bool held) {
+    const int speed = loop->viewer ? loop->viewer->speed : 1;
+    const bool paused = loop->viewer ? loop->viewer->paused : false;
+    SetPlaybackPace(speed, held || paused);
+    if (held || !loop->viewer) {
+        SetAudioMuted(held);
+    } else {
+        UpdateReplaySound(*loop->viewer);
+    }
+}
+
+void OpenBindingsScreen(EventLoop* loop) {
+    if (loop->screen) return;
+    loop->keyboard.ReleaseAll();
+    loop->gamepad.Forget();
+    loop->screen.emplace(loop->keyboard.bindings());
+    HoldProgram(loop, true);
+    ShowPanels(loop);
+}
+
+// Takes the screen's bindings (saved for the next run) and lets the program go on.
+void CloseBindingsScreen(EventLoop* loop) {
+    if (!loop->screen) return;
+    if (loop->screen->changed()) {
+        const InputBindings& bindings = loop->screen->bindings();
+        loop->keyboard.SetBindings(bindings);
+        loop->gamepad.SetBindings(bindings);
+        std::string error;
+        const std::string& path = loop->comforts.bindings_path;
+        if (!path.empty() && !SaveBindings(path, bindings, &error)) {
+            std::fprintf(stderr, "kwadox2: the bindings were not saved: %s\n", error.c_str());
+        }
+    }
+    loop->screen.reset();
+    HoldProgram(loop, false);
+    ShowPanels(loop);
+}
+
+// While the bindings screen is open it takes the keys and the pads' buttons; true when the
+// event was one of them.
+bool HandleBindingsScreen(const SDL_Event& event, EventLoop* loop) {
+    if (!loop->screen) return false;
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_CONTROLLERBUTTONDOWN:
+            if (loop->screen->Handle(event)) {
+                ShowPanels(loop);
+            } else {
+                CloseBindingsScreen(loop);
+            }
+            return true;
+        case SDL_KEYUP:
+        case SDL_TEXTINPUT:
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERAXISMOTION:
+            return true;
+        default:
+            return false;
+    }
+}
+
 void CarryOut(BoundAction action, EventLoop* loop) {
     switch (action) {
         case BoundAction::kFullScreen:
@@ -198,6 +277,12 @@ void CarryOut(BoundAction action, EventLoop* loop) {
             break;
         case BoundAction::kVolumeUp:
             StepVolume(loop, 1);
+            break;
+        case BoundAction::kBindingsScreen:
+            OpenBindingsScreen(loop);
+            break;
+        case BoundAction::kLetters:
+            ShowPanels(loop);
             break;
         default:
             break;
@@ -230,6 +315,7 @@ bool HandleEndedReplayEvent(const SDL_Event& event, EventLoop* loop) {
 
 void RequestQuit(EventLoop* loop) {
     if (loop->quit_requested) return;
+    CloseBindingsScreen(loop);  // the program must run to end
     loop->quit_requested = true;
     loop->quit_deadline = SDL_GetTicks64() + kQuitGraceMs;
     // The window goes at once; the program's save and farewell happen out of sight.
@@ -254,6 +340,7 @@ bool HandleEvent(const SDL_Event& event, EventLoop* loop) {
         ShowTitle(loop);
         return true;
     }
+    if (HandleBindingsScreen(event, loop)) return true;
     if (loop->viewer && (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)) {
         if (HandleWindowKey(event, loop)) return true;
         if (!HandleReplayKey(event.key, loop->viewer)) RequestQuit(loop);
@@ -410,7 +497,9 @@ int RunSdlProgram(int (*program)(), const WindowSettings& window, WindowSettings
     // Without gamepad support the game is played with the keyboard alone.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_StartTextInput();
-    SetAudioVolume(window.volume);  // from the first sound on
+    // From the first sound on: the volume, and a replay's sound as its viewer starts.
+    SetAudioVolume(window.volume);
+    if (viewer) UpdateReplaySound(*viewer);
     const MachineTime wake_rate = OpenAudio() ? kCpuWakeRateWithSound : kCpuWakeRate;
     StartRedrawRequests(g_redraw_event);
     StartQuitSignals(PushQuitRequest);

@@ -12,6 +12,7 @@
 // the screenshot key saves the picture and how much larger.
 struct WindowComforts {
     InputBindings bindings = DefaultBindings();
+    std::string bindings_path;  // where the bindings screen saves them; empty: nowhere
     std::string screenshot_folder;
     int screenshot_scale = 1;
 };
