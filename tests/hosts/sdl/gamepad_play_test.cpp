@@ -3,7 +3,8 @@
 // and X the kind of game; a virtual game controller starts a game from the menu, moves the
 // first piece to the left wall with the d-pad held and drops it with B; the well then shows it
 // against the left wall, and nothing where it would have fallen untouched. The same with the
-// player's bindings from a file: Left on the keyboard's A and Drop on a shoulder button.
+// player's bindings from a file: Left on the keyboard's A and Drop on a shoulder button. With
+// the pad alone, the letter picker types a name that the game's result takes into its table.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,6 +20,7 @@
 #include "pc/host_api/host_io.h"
 #include "tests/hosts/sdl/virtual_pad.h"
 #include "tests/support/game_player.h"
+#include "tests/support/score_fixture.h"
 #include "tests/support/test_directory.h"
 #include "tests/support/test_machine.h"
 
@@ -155,6 +157,58 @@ TEST_F(GamepadPlayTest, WithLeftBoundToAAndDropToAShoulderThePieceLiesAgainstThe
         PadAt(7000, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, false),
     });
     ExpectAgainstTheLeftWall(g_well, g_kind);
+}
+
+TEST_F(GamepadPlayTest, ANameTypedWithTheLetterPickerGoesIntoTheTable) {
+    // Every row of the Kill table below any score a game makes, so that the game's enters it.
+    ScoreFile image;
+    SetDefaultScoreFile(image);
+    for (uint8_t row = 0; row < kTableRows; ++row) image.tables[0].rows[row] = ScoreRow("", -1);
+    WriteFileBytes(kScoreFileName, SealedScoreFile(image));
+    static std::string typed;
+    static std::string placed;
+    std::vector<ScriptEvent> events = {At(100, [] { PumpGamepadEvents(g_translator); })};
+    PressAt(500, SDL_CONTROLLER_BUTTON_A, &events);  // past the title
+    // The picker's grid starts at A: "BANJO" is right, left, then on the grid's rows.
+    const SDL_GameControllerButton presses[] = {
+        SDL_CONTROLLER_BUTTON_LEFTSHOULDER,  // the picker
+        SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+        SDL_CONTROLLER_BUTTON_A,  // B
+        SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+        SDL_CONTROLLER_BUTTON_A,  // A
+        SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+        SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+        SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+        SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+        SDL_CONTROLLER_BUTTON_A,  // N
+        SDL_CONTROLLER_BUTTON_DPAD_UP,
+        SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+        SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+        SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+        SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+        SDL_CONTROLLER_BUTTON_A,  // J
+        SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+        SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+        SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+        SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+        SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+        SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+        SDL_CONTROLLER_BUTTON_A,      // O
+        SDL_CONTROLLER_BUTTON_START,  // closed
+        SDL_CONTROLLER_BUTTON_A,      // a game
+    };
+    uint32_t at_ms = 2500;
+    for (SDL_GameControllerButton button : presses) {
+        PressAt(at_ms, button, &events);
+        at_ms += 150;
+    }
+    events.push_back(At(at_ms + 500, [] { typed = ScoreImage.playerName; }));
+    PressAt(at_ms + 2000, SDL_CONTROLLER_BUTTON_BACK, &events);  // the game ends at once
+    events.push_back(At(at_ms + 20000, [] { placed = ScoreImage.tables[0].rows[0].name; }));
+    RunTestProgram(KwadoxMain, events, at_ms + 20500);
+
+    EXPECT_EQ(typed, "BANJO");
+    EXPECT_EQ(placed, "BANJO");
 }
 
 TEST_F(GamepadPlayTest, InTheMenuTheDpadChangesLevelAndHeightAndXTheKindOfGame) {
