@@ -199,17 +199,28 @@ def run(game, server):
         env["SDL_DISKAUDIOFILE"] = recordings["view"]
         failures += check_view(*view(game, env, replay, [], lambda window: None), "at speed 1")
 
+        titles = []
+
+        def title(window):
+            return subprocess.run(["xdotool", "getwindowname", window], env=env,
+                                  capture_output=True, text=True, timeout=10).stdout.strip()
+
         def pause_step_and_speed_up(window):
             time.sleep(3)
             replay_check.keys(env, window, "space", delay=0.5)
+            titles.append(title(window))
             replay_check.keys(env, window, "period", "period", delay=0.5)
             time.sleep(PAUSE_S - 1.5)
             replay_check.keys(env, window, "space", delay=2.5)
-            replay_check.keys(env, window, "8", delay=0)
+            replay_check.keys(env, window, "8", delay=0.3)
+            titles.append(title(window))
 
         env["SDL_DISKAUDIOFILE"] = recordings["paused"]
         failures += check_view(*view(game, env, replay, [], pause_step_and_speed_up),
                                "paused, then at speed 8")
+        print(f"the viewer's titles, paused and at speed 8: {titles}")
+        if len(titles) != 2 or "paused" not in titles[0] or "speed 8" not in titles[1]:
+            failures.append(f"the titles do not say paused, then speed 8: {titles}")
 
         def sound_on_and_speed_up(window):
             time.sleep(QUIET_S)

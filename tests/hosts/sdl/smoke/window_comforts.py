@@ -4,7 +4,8 @@
   (sdl_picture's picture), two presses in one second giving two files;
 - the first window's scale suits screens of 1366 x 768, 1920 x 1080 and 3840 x 2160;
 - kwadox2's window title is the boss page's file while the boss page shows;
-- a closed window is unmapped at once while the program saves its scores out of sight.
+- a closed window is unmapped at once while the program saves its scores out of sight;
+- a key bound on the bindings screen (F1) is still bound in the next run.
 
 Usage: window_comforts.py KWADOX2 SDL_PICTURE"""
 
@@ -114,15 +115,27 @@ class XWindowAttributes(ctypes.Structure):
                 ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
 
 
+class XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
 IS_VIEWABLE = 2
+CLIENT_MESSAGE = 33
 X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
 IGNORE_X_ERRORS = X_ERROR_HANDLER(lambda display, event: 0)
 
 
-def time_to_unmap(display_name, window, ask, timeout):
-    """Calls ask() and returns the seconds until the window is no longer viewable (or gone),
-    watched through Xlib itself, so that the figure holds no process start-ups; None on
-    timeout or without Xlib."""
+def time_to_unmap(display_name, window, timeout):
+    """Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW)
+    and returns the seconds until it is no longer viewable (or gone), watched through Xlib
+    itself, so that the figure holds no process start-ups; None on timeout or without Xlib."""
     name = ctypes.util.find_library("X11")
     if name is None:
         return None
@@ -132,14 +145,26 @@ def time_to_unmap(display_name, window, ask, timeout):
     xlib.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
                                           ctypes.POINTER(XWindowAttributes)]
     xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                ctypes.POINTER(XEvent)]
+    xlib.XFlush.argtypes = [ctypes.c_void_p]
     xlib.XSetErrorHandler(IGNORE_X_ERRORS)
     display = xlib.XOpenDisplay(display_name.encode())
     if not display:
         return None
     try:
         attributes = XWindowAttributes()
+        close = XEvent()
+        close.xclient.type = CLIENT_MESSAGE
+        close.xclient.window = int(window)
+        close.xclient.message_type = xlib.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        close.xclient.format = 32
+        close.xclient.data[0] = xlib.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
         asked = time.monotonic()
-        ask()
+        xlib.XSendEvent(display, int(window), 0, 0, ctypes.byref(close))
+        xlib.XFlush(display)
         while time.monotonic() - asked < timeout:
             shown = xlib.XGetWindowAttributes(display, int(window), ctypes.byref(attributes))
             if not shown or attributes.map_state != IS_VIEWABLE:
@@ -263,7 +288,10 @@ def check_boss_and_close(env, game, window, home):
     if not title:
         return f"the boss page left the title {window_info(env, window).get('title')!r}"
     print(f"boss page title: {title!r}")
-    took = time_to_unmap(env["DISPLAY"], window, lambda: game.send_signal(signal.SIGTERM), 5)
+    # The audio device is reopened once with the buffer size its first seconds chose, which
+    # holds the window's thread for a moment; the close comes after that.
+    time.sleep(2)
+    took = time_to_unmap(env["DISPLAY"], window, 5)
     if took is None or took > UNMAP_LIMIT_S:
         return f"the window was still shown {took} s after the close request"
     print(f"window unmapped {took * 1000:.0f} ms after the close request")
@@ -274,14 +302,50 @@ def check_boss_and_close(env, game, window, home):
     return None
 
 
+def check_bindings_screen(program):
+    """F1, rotate (the third action) bound to W, Esc; the next run's --bind has it."""
+    server = xvfb.XServer()
+    if server.display is None:
+        return None
+    try:
+        with PlayerHome() as home:
+            env = home.env(server.env())
+            env["SDL_AUDIODRIVER"] = "dummy"
+            game = start([program], env, home.start)
+            try:
+                if not xvfb.wait_for_window(env, TITLE, game, timeout=20):
+                    return "no window for the bindings screen"
+                window = window_id(env)
+                subprocess.run(["xdotool", "mousemove", "--window", window, "100", "100"],
+                               env=env, check=True, timeout=10)
+                for key in ("F1", "Down", "Down", "Return", "w", "Escape"):
+                    subprocess.run(["xdotool", "key", key], env=env, check=True, timeout=10)
+                    time.sleep(0.2)
+                conf = os.path.join(home.home, ".config", "kwadox2", "bindings.conf")
+                if not wait_until(lambda: os.path.exists(conf), 5):
+                    return "closing the bindings screen wrote no bindings.conf"
+                game.send_signal(signal.SIGTERM)
+                game.wait(timeout=15)
+            finally:
+                finish(game)
+            listed = subprocess.run([program, "--bind"], env=env, capture_output=True,
+                                    text=True, timeout=30).stdout
+        if "rotate = W, Pad dpup" not in listed.splitlines():
+            return f"the next run's bindings do not bind rotate to W:\n{listed}"
+        print("rotate bound to W on the bindings screen, and so in the next run")
+        return None
+    finally:
+        server.stop()
+
+
 def main(program, picture_program):
     if xvfb.shutil.which("xdotool") is None or xvfb.shutil.which("Xvfb") is None:
         print("SKIPPED: the window comforts need Xvfb and xdotool")
         return xvfb.SKIP
     failures = []
-    failure = check_screenshots(picture_program)
-    if failure:
-        failures.append(failure)
+    for failure in (check_screenshots(picture_program), check_bindings_screen(program)):
+        if failure:
+            failures.append(failure)
     for index, (size, scale) in enumerate(SCREENS):
         failure = check_first_window(program, size, scale, index == 0)
         if failure:
