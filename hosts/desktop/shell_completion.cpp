@@ -114,11 +114,16 @@ std::string ZshScript(const char* program, std::span<const OptionRule> rules, co
         if (rule.short_name != 0) {
             const std::string exclusive =
                 std::string("(-") + rule.short_name + " " + LongName(rule) + ")";
-            text += "  " + SingleQuoted(exclusive) + "{-" + rule.short_name + "," + LongName(rule) +
-                    value + "}" + SingleQuoted(described) + " \\\n";
+            text += "  " + SingleQuoted(exclusive);
+            text += std::string("{-") + rule.short_name + "," + LongName(rule) + value + "}";
+            text += SingleQuoted(described);
         } else {
-            text += "  " + SingleQuoted(LongName(rule) + value + described) + " \\\n";
+            std::string option = LongName(rule);
+            option += value;
+            option += described;
+            text += "  " + SingleQuoted(option);
         }
+        text += " \\\n";
     }
     text += "  ";
     text += operand != nullptr ? SingleQuoted(std::string("*:") + operand + ":_files") : "''";
