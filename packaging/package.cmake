@@ -13,7 +13,8 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
        "Three kinds of game: Kill, Alive and 50 built-in tasks, with best-five\n"
        "tables, FM music, sound effects and gamepads. The game runs on a small\n"
        "virtual PC of the DOS era in a window; kwadox2-sim plays it from a script\n"
-       "on a virtual clock and proves recorded games.")
+       "on a virtual clock and proves recorded games, and kwadox2-league keeps the\n"
+       "best players' tables on the web, each game proved by its replay.")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_CONTACT ${KX_PACKAGE_CONTACT})

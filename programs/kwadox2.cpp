@@ -19,6 +19,7 @@
 #include "hosts/sdl/window_settings.h"
 #include "lemmings/score_tables.h"
 #include "pc/host_api/machine_config.h"
+#include "programs/game_league.h"
 #include "programs/replay_keeping.h"
 
 namespace {
@@ -94,12 +95,14 @@ WindowSettings ChosenWindow(const GameOptions& options, const WindowSettings& re
     if (options.scale > 0) window.sized = true;
     if (options.full_screen >= 0) window.full_screen = options.full_screen == 1;
     if (options.volume >= 0) window.volume = options.volume;
+    if (!options.league.empty()) window.league = options.league;
+    if (options.no_league) window.league.clear();
     return window;
 }
 
 bool SameWindow(const WindowSettings& a, const WindowSettings& b) {
     return a.width == b.width && a.height == b.height && a.full_screen == b.full_screen &&
-           a.volume == b.volume;
+           a.volume == b.volume && a.league == b.league;
 }
 
 // The player's keys and buttons from the bindings file, each problem with it told.
@@ -128,14 +131,20 @@ int ListBindings() {
     return 0;
 }
 
-// Runs the game in its window and remembers the window for the next run.
-int RunInWindow(const GameOptions& options) {
+// Runs the game in its window and remembers the window for the next run. With a league
+// chosen (now or before), each game's replay is sent to it.
+int RunInWindow(const GameOptions& options, const std::string& dos_folder) {
     const std::string path = WindowSettingsPath();
     const WindowSettings remembered = LoadWindowSettings(path);
-    WindowSettings shown = remembered;
-    const int status = RunSdlProgram(KwadoxMain, ChosenWindow(options, remembered), &shown, nullptr,
-                                     ChosenComforts(options));
+    const WindowSettings chosen = ChosenWindow(options, remembered);
+    WindowSettings shown = chosen;
     std::string error;
+    // A league remembered by a build that has one, and now has not, is not sent to.
+    const bool league = !chosen.league.empty() && CheckLeagueChoice(chosen.league, &error);
+    if (league) StartLeague(chosen.league, dos_folder);
+    const int status = RunSdlProgram(KwadoxMain, chosen, &shown, nullptr, ChosenComforts(options));
+    if (league) StopLeague();
+    shown.league = chosen.league;
     if (!path.empty() && !SameWindow(shown, remembered) &&
         !SaveWindowSettings(path, shown, &error)) {
         std::fprintf(stderr, "%s: the window's settings were not saved: %s\n", kProgram,
@@ -194,6 +203,9 @@ int main(int argc, char** argv) {
     }
     if (options.list_bindings) return ListBindings();
     if (!options.replay.empty()) return ShowReplay(options);
+    if (!options.league.empty() && !CheckLeagueChoice(options.league, &error)) {
+        return ReportUsageError(kProgram, "--league: " + error);
+    }
     MachineConfig& config = Config();
     config.time_of_day_seconds = LocalSecondsOfDay(time(nullptr));
     int status = 0;
@@ -202,5 +214,5 @@ int main(int argc, char** argv) {
     ForwardHostLocale(&config);
     AddCardToEnvironment(&config);
     RecordGames(config, VersionLine(kProgram), "window");
-    return RunInWindow(options);
+    return RunInWindow(options, config.dos_folder);
 }

@@ -25,6 +25,7 @@
 #include "pc/host_api/host_io.h"
 #include "pc/host_api/machine_config.h"
 #include "programs/replay_commands.h"
+#include "programs/replay_keeping.h"
 
 namespace {
 
@@ -132,6 +133,7 @@ int main(int argc, char** argv) {
     // The program reads its card's settings as on a PC the card is installed in; a BLASTER
     // of this host's describes other hardware and is never passed on.
     AddCardToEnvironment(&Config());
+    if (options.record) RecordGames(Config(), VersionLine("kwadox2"), "script");
     ScriptOutcome outcome = RunScript(KwadoxMain, script, wav_path ? &wav : nullptr);
     if (wav_path && !wav.Close(&error)) {
         return Fail(std::string("cannot write ") + wav_path + ": " + error);

@@ -32,14 +32,7 @@ bool IsControl(char c) {
 // A name as the terminal shows it: its code page's letters in the terminal's encoding, and
 // no control byte (not even a line break).
 std::string PrintedName(const ScoreEntry& entry) {
-    char field[kReportNameFieldSize];
-    FormatReportName(entry.name, field);
-    std::string name = TerminalText(field, std::strlen(field), TerminalTakesUtf8());
-    for (char& c : name) {
-        if (IsControl(c)) c = '?';
-    }
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    return name;
+    return PrintedName(entry, TerminalTakesUtf8());
 }
 
 bool IsPrintable(const std::string& text) {
@@ -273,18 +266,31 @@ int ReadReplayBytes(const std::vector<uint8_t>& bytes, Replay* replay, std::stri
     return kReplayUnreadable;
 }
 
-int VerifyReplay(const Replay& replay, const std::string& version, FILE* out) {
-    PrintHeading(replay, out);
+ReplayProof ProveReplay(const Replay& replay) {
+    ReplayProof proof;
     // The program starts as a fresh load has it, whatever ran in this process before.
     ResetProgramImage();
     const ReplayRun run = RunReplay({KwadoxMain, kScoreFileName}, replay);
     if (!run.error.empty()) {
-        std::fprintf(out, "not verified: %s\n", PrintableLine(run.error).c_str());
+        proof.error = run.error;
+        return proof;
+    }
+    proof.has_result = ClaimedResult(run.marks, &proof.result);
+    proof.reasons = Mismatches(replay, run);
+    proof.verified = proof.reasons.empty();
+    proof.input_changed = run.playback.out_of_step;
+    return proof;
+}
+
+int VerifyReplay(const Replay& replay, const std::string& version, FILE* out) {
+    PrintHeading(replay, out);
+    ReplayProof proof = ProveReplay(replay);
+    if (!proof.error.empty()) {
+        std::fprintf(out, "not verified: %s\n", PrintableLine(proof.error).c_str());
         return kReplayMismatch;
     }
-    GameResult result;
-    if (ClaimedResult(run.marks, &result)) PrintResult(result, out);
-    std::vector<std::string> reasons = Mismatches(replay, run);
+    if (proof.has_result) PrintResult(proof.result, out);
+    std::vector<std::string>& reasons = proof.reasons;
     if (replay.program != version) {
         reasons.push_back("recorded by " + PrintableLine(replay.program) + ", proved with " +
                           version + ": another version may play the same input otherwise");
@@ -298,6 +304,17 @@ int VerifyReplay(const Replay& replay, const std::string& version, FILE* out) {
         std::fprintf(out, "  %s\n", PrintableLine(reason).c_str());
     }
     return kReplayMismatch;
+}
+
+std::string PrintedName(const ScoreEntry& entry, bool utf8) {
+    char field[kReportNameFieldSize];
+    FormatReportName(entry.name, field);
+    std::string name = TerminalText(field, std::strlen(field), utf8);
+    for (char& c : name) {
+        if (IsControl(c)) c = '?';
+    }
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return name;
 }
 
 std::string PrintableLine(const std::string& text) {

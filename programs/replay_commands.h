@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/replay_marks.h"
 #include "hosts/replay/replay.h"
 
 constexpr int kReplayVerified = 0;
@@ -21,6 +22,24 @@ constexpr int kReplayUnreadable = 2;
 // a byte changed, even when the change left it unreadable; kReplayUnreadable for a file cut
 // short or no replay.
 int ReadReplayBytes(const std::vector<uint8_t>& bytes, Replay* replay, std::string* reason);
+
+// What replaying a file proved: whether it gives the result it claims, the game's result as
+// the replay gave it, and each reason when it does not.
+struct ReplayProof {
+    bool verified = false;
+    std::string error;  // the run could not be set up; nothing else is filled
+    bool has_result = false;
+    GameResult result = {};
+    bool input_changed = false;  // the program took a recorded input at another point
+    std::vector<std::string> reasons;
+};
+
+// Replays `replay` on the headless machine, from a fresh load of the program.
+ReplayProof ProveReplay(const Replay& replay);
+
+// A score entry's name as a terminal shows it: the code page's letters in UTF-8 when `utf8`,
+// '?' for control bytes and for what the terminal cannot show; trailing spaces dropped.
+std::string PrintedName(const ScoreEntry& entry, bool utf8);
 
 // Replays `replay` and prints its game's score entry (name, score, killed, lines) and check
 // value to `out`, then whether the result is the one the file claims, and each reason when it

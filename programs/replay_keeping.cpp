@@ -12,6 +12,7 @@
 namespace {
 
 std::string g_dos_folder;
+void (*g_send)(const Replay& replay) = nullptr;
 
 // The replay's game is behind a row of the best-five tables the score file holds.
 bool BehindTableRow(const Replay& replay, const std::vector<uint8_t>& score_file) {
@@ -28,6 +29,7 @@ void KeepGameReplay(const Replay& replay) {
         ReportHostFileProblem(
             FileProblem{FileAction::kSave, "the game's replay", path.c_str(), error});
     }
+    if (g_send != nullptr) g_send(replay);
 }
 
 }  // namespace
@@ -43,4 +45,8 @@ void RecordGames(const MachineConfig& config, const std::string& program, const 
     start.score_file_present = ReadSmallFile(InDosFolder(config.dos_folder, kScoreFileName),
                                              kMaxReplayScoreFile, &start.score_file, &reason);
     StartRecording(start, KeepGameReplay);
+}
+
+void AlsoSendGames(void (*kept)(const Replay& replay)) {
+    g_send = kept;
 }

@@ -6,8 +6,12 @@
 
 #include <string>
 
+#include "hosts/replay/replay.h"
 #include "pc/host_api/machine_config.h"
 
 // Before RunProgram, with the machine's settings as the run will have them. `program` names
 // the program and its version, `host` where it runs ("window", "web").
 void RecordGames(const MachineConfig& config, const std::string& program, const std::string& host);
+
+// Also hands each kept game's replay to `kept` (on the CPU thread, when the game ends).
+void AlsoSendGames(void (*kept)(const Replay& replay));

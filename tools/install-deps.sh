@@ -18,6 +18,10 @@ command -v npm >/dev/null || web+=(nodejs npm)
 checks=(pkg-config libgtest-dev libgmock-dev libbenchmark-dev libadplug-dev libxtst-dev xvfb
         xauth x11-apps x11-utils x11-xkb-utils xdotool libtsan2 dpkg-dev desktop-file-utils
         appstream man-db mandoc lintian clang-format clang-tidy zsh fish)
+# The league (built where its libraries are): its server's HTTP, database and SHA-256
+# libraries, which the window game's --league shares, and the PostgreSQL server its tests
+# start a cluster of.
+checks+=(libcpp-httplib-dev libsqlite3-dev libpq-dev libssl-dev postgresql)
 browser=(chromium)
 
 usage() {

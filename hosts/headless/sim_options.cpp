@@ -12,8 +12,12 @@ constexpr OptionRule kVerifyOption = {"verify", 0, "FILE",
 constexpr OptionRule kExportOption = {"replay-to-script", 0, "FILE",
                                       "write a recorded game as a script (no SCRIPT)"};
 
-constexpr OptionRule kSimOptions[] = {kWavOption,  kDirOption,     kVerifyOption,    kExportOption,
-                                      kHelpOption, kVersionOption, kCompletionOption};
+constexpr OptionRule kRecordOption = {
+    "record", 0, nullptr, "keep each game's replay in the folder \"replays\", as the window does"};
+
+constexpr OptionRule kSimOptions[] = {kWavOption,     kDirOption,       kRecordOption,
+                                      kVerifyOption,  kExportOption,    kHelpOption,
+                                      kVersionOption, kCompletionOption};
 
 bool ApplyOption(const ParsedOption& option, SimOptions* options, std::string* error) {
     if (IsOption(option, kCompletionOption)) {
@@ -22,6 +26,7 @@ bool ApplyOption(const ParsedOption& option, SimOptions* options, std::string* e
     }
     if (IsOption(option, kWavOption)) options->wav_path = option.value;
     if (IsOption(option, kDirOption)) options->dir = option.value;
+    if (IsOption(option, kRecordOption)) options->record = true;
     if (IsOption(option, kVerifyOption)) options->verify_path = option.value;
     if (IsOption(option, kExportOption)) options->export_path = option.value;
     return true;
@@ -46,8 +51,9 @@ CommandLineAction ParseSimOptions(int argc, const char* const* argv, SimOptions*
         return CommandLineAction::kUsageError;
     }
     if (replay) {
-        if (!operands.empty() || !options->wav_path.empty() || !options->dir.empty()) {
-            *error = "a replay is played alone: no SCRIPT, --wav or --dir";
+        if (!operands.empty() || !options->wav_path.empty() || !options->dir.empty() ||
+            options->record) {
+            *error = "a replay is played alone: no SCRIPT, --wav, --dir or --record";
             return CommandLineAction::kUsageError;
         }
         return action;

@@ -14,6 +14,7 @@ struct SimOptions {
     std::string wav_path;           // --wav FILE: the program's audio; empty for none
     std::string dir;                // --dir DIR: the DOS folder; empty for the current folder
     bool print_completion = false;  // --completion SHELL: print the shell's completion, exit
+    bool record = false;            // --record: keep each game's replay, as the window does
     CompletionShell completion_shell = CompletionShell::kBash;
 };
 

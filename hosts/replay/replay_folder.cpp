@@ -106,8 +106,9 @@ bool MakeLockedFolder(const std::string& root, std::string* folder, DIR** listin
             *folder = pattern;
             return true;
         }
-        // Another run's clean-up took it for a stale one between the two steps: it removes it.
-        if (errno != EWOULDBLOCK) return false;
+        // Another run's clean-up took it for a stale one between the two steps: it removes it,
+        // or has removed it already.
+        if (errno != EWOULDBLOCK && errno != ENOENT) return false;
     }
     return false;
 }

@@ -23,11 +23,16 @@ constexpr OptionRule kShotScaleOption = {"shot-scale", 0, "N",
                                          "screenshots N times 320 x 200 pixels"};
 constexpr OptionRule kBindOption = {"bind", 0, nullptr,
                                     "print the key and button bindings in force and exit"};
+constexpr OptionRule kLeagueOption = {"league", 0, "URL",
+                                      "send each game's replay to the league at URL"};
+constexpr OptionRule kNoLeagueOption = {"no-league", 0, nullptr,
+                                        "send no game to a league (and forget it)"};
 
 constexpr OptionRule kGameOptions[] = {
-    kFullScreenOption, kWindowOption,     kScaleOption,  kDirOption,       kNoSoundOption,
-    kNoMusicOption,    kNoMouseOption,    kVolumeOption, kShotScaleOption, kReplayOption,
-    kBindOption,       kCompletionOption, kHelpOption,   kVersionOption};
+    kFullScreenOption, kWindowOption,     kScaleOption,   kDirOption,
+    kNoSoundOption,    kNoMusicOption,    kNoMouseOption, kVolumeOption,
+    kShotScaleOption,  kReplayOption,     kLeagueOption,  kNoLeagueOption,
+    kBindOption,       kCompletionOption, kHelpOption,    kVersionOption};
 
 bool TakeNumber(const ParsedOption& option, int max, int* value, std::string* error) {
     if (ParseWholeNumber(option.value, 1, max, value)) return true;
@@ -44,6 +49,8 @@ bool ApplyOption(const ParsedOption& option, GameOptions* options, std::string* 
     if (IsOption(option, kNoMouseOption)) options->no_mouse = true;
     if (IsOption(option, kDirOption)) options->dir = option.value;
     if (IsOption(option, kReplayOption)) options->replay = option.value;
+    if (IsOption(option, kLeagueOption)) options->league = option.value;
+    if (IsOption(option, kNoLeagueOption)) options->no_league = true;
     if (IsOption(option, kBindOption)) options->list_bindings = true;
     if (IsOption(option, kCompletionOption)) {
         options->print_completion = true;
@@ -100,6 +107,9 @@ std::string GameHelp(const std::string& data_folder) {
         "1, 2, 4 and 8 set the speed, '.' steps one tick while paused, Esc ends. Its sound\n"
         "plays at speed 1 only; the key left of 1 switches it, and --no-sound or --no-music\n"
         "start it switched off.\n"
+        "--league URL sends each game's replay to that league when the game ends (nothing is\n"
+        "sent without it) and shows its answer; it is remembered until --no-league. A game\n"
+        "that cannot be sent waits in the folder league-queue and is sent at the next start.\n"
         "In a game: arrows move and drop, Up or Enter rotates, Space drops, Backspace pauses,\n"
         "Esc quits, Tab shows the boss screen, the key left of 1 switches the sound.\n"
         "The window's own keys: F11 full screen, F12 a screenshot (a PNG in the pictures\n"

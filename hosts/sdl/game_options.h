@@ -20,6 +20,8 @@ struct GameOptions {
     std::string replay;     // --replay FILE: show a recorded game instead of playing
     int volume = -1;        // --volume N: the window's sound in percent; -1: as before
     int screenshot_scale = 1;       // --shot-scale N: screenshots N times 320 x 200
+    std::string league;             // --league URL: send each game to this league (and remember it)
+    bool no_league = false;         // --no-league: send nothing, and forget the league
     bool list_bindings = false;     // --bind: print the key and button bindings and exit
     bool print_completion = false;  // --completion SHELL: print the shell's completion, exit
     CompletionShell completion_shell = CompletionShell::kBash;

@@ -38,7 +38,8 @@ constexpr int kVolumeStep = 10;
 
 Uint32 g_redraw_event = 0;
 Uint32 g_ended_event = 0;
-Uint32 g_file_problem_event = 0;
+// Read by threads that post title notes (a league's answer) as well.
+std::atomic<Uint32> g_file_problem_event{0};
 std::atomic<bool> g_program_ended{false};
 bool g_button_held[kPointerButtons] = {};
 // The last file problem, for the window's title: written on the CPU thread, shown by the
@@ -53,13 +54,7 @@ void PrintOnlyFileProblem(const FileProblem& problem) {
 // The player sees it on standard error and in the window's title until the program ends.
 void ShowFileProblem(const FileProblem& problem) {
     PrintOnlyFileProblem(problem);
-    {
-        std::lock_guard<std::mutex> lock(g_file_problem_mutex);
-        g_file_problem = DescribeFileProblem(problem);
-    }
-    SDL_Event event = {};
-    event.type = g_file_problem_event;
-    SDL_PushEvent(&event);
+    PostTitleNote(DescribeFileProblem(problem));
 }
 
 std::string LastFileProblem() {
@@ -531,4 +526,15 @@ int RunSdlProgram(int (*program)(), const WindowSettings& window, WindowSettings
     CloseDisplay();
     SDL_Quit();
     return status;
+}
+
+void PostTitleNote(const std::string& note) {
+    {
+        std::lock_guard<std::mutex> lock(g_file_problem_mutex);
+        g_file_problem = note;
+    }
+    if (g_file_problem_event == 0) return;
+    SDL_Event event = {};
+    event.type = g_file_problem_event;
+    SDL_PushEvent(&event);
 }

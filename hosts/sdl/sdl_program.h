@@ -29,3 +29,6 @@ struct ReplayViewer;
 int RunSdlProgram(int (*program)(), const WindowSettings& window = {},
                   WindowSettings* shown = nullptr, ReplayViewer* viewer = nullptr,
                   const WindowComforts& comforts = {});
+
+// Shows a note for the player in the window's title, from any thread (a league's answer).
+void PostTitleNote(const std::string& note);

@@ -20,6 +20,7 @@ namespace {
 
 // A settings file is a few lines; this bounds what a wrong file makes the program read.
 constexpr size_t kMaxFileBytes = 4096;
+constexpr size_t kMaxLeagueAddress = 1024;
 
 void TakeSetting(const std::string& name, const std::string& value, WindowSettings* settings) {
     int number = 0;
@@ -34,6 +35,8 @@ void TakeSetting(const std::string& name, const std::string& value, WindowSettin
         settings->volume = number;
     } else if (name == "fullscreen" && (value == "0" || value == "1")) {
         settings->full_screen = value == "1";
+    } else if (name == "league" && value.size() <= kMaxLeagueAddress) {
+        settings->league = value;
     }
 }
 
@@ -54,7 +57,8 @@ std::string FormatWindowSettings(const WindowSettings& settings) {
     return "# kwadox2 window settings\nwidth=" + std::to_string(settings.width) +
            "\nheight=" + std::to_string(settings.height) +
            "\nfullscreen=" + (settings.full_screen ? "1" : "0") +
-           "\nvolume=" + std::to_string(settings.volume) + "\n";
+           "\nvolume=" + std::to_string(settings.volume) + "\n" +
+           (settings.league.empty() ? "" : "league=" + settings.league + "\n");
 }
 
 int FirstWindowScale(int width, int height) {

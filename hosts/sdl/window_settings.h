@@ -7,6 +7,7 @@
 //     height=720
 //     fullscreen=0
 //     volume=100
+//     league=https://league.example.org
 #pragma once
 
 #include <string>
@@ -29,6 +30,7 @@ struct WindowSettings {
     bool full_screen = false;
     bool sized = false;        // the size was remembered or asked for, not the default's
     int volume = kFullVolume;  // the window's sound, in percent
+    std::string league;        // the league each game is sent to; empty for none
 };
 
 // The first window's scale on a display whose usable area is `width` x `height`: the largest

@@ -8,7 +8,7 @@ import struct
 import subprocess
 
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
-PROGRAMS = ("games/kwadox2", "games/kwadox2-sim")
+PROGRAMS = ("games/kwadox2", "games/kwadox2-sim", "games/kwadox2-league")
 TOOLS = ("desktop-file-validate", "appstreamcli", "man", "mandoc")
 # The licence texts an install tree holds; the Debian package has its copyright file and its
 # changelog instead, and its lintian overrides.
@@ -26,11 +26,12 @@ def expected_files(app_id, debian=False):
         f"share/metainfo/{app_id}.metainfo.xml",
         "share/man/man6/kwadox2.6.gz",
         "share/man/man6/kwadox2-sim.6.gz",
+        "share/man/man6/kwadox2-league.6.gz",
         "share/doc/kwadox2/README.md",
         "share/doc/kwadox2/changelog.gz",
     }
     files |= {f"share/icons/hicolor/{s}x{s}/apps/{app_id}.png" for s in ICON_SIZES}
-    for program in ("kwadox2", "kwadox2-sim"):
+    for program in ("kwadox2", "kwadox2-sim", "kwadox2-league"):
         files |= {f"share/bash-completion/completions/{program}",
                   f"share/zsh/vendor-completions/_{program}",
                   f"share/fish/vendor_completions.d/{program}.fish"}
@@ -85,7 +86,8 @@ def check_files(prefix, app_id, debian=False):
                     os.path.join(prefix, f"share/metainfo/{app_id}.metainfo.xml")])
     if metainfo.returncode != 0:
         failures.append(f"appstreamcli validate: {metainfo.stdout}{metainfo.stderr}")
-    for page, title in (("kwadox2", "KWADOX2(6)"), ("kwadox2-sim", "KWADOX2-SIM(6)")):
+    for page, title in (("kwadox2", "KWADOX2(6)"), ("kwadox2-sim", "KWADOX2-SIM(6)"),
+                        ("kwadox2-league", "KWADOX2-LEAGUE(6)")):
         env = dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8")
         shown = run(["man", "-l", "--warnings=all",
                      os.path.join(prefix, f"share/man/man6/{page}.6.gz")], env=env)

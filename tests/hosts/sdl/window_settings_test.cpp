@@ -41,12 +41,13 @@ TEST(WindowSettings, LinesSetTheirValuesAndAnythingElseIsIgnored) {
 }
 
 TEST(WindowSettings, WhatIsWrittenReadsBackTheSame) {
-    const WindowSettings written = {1000, 750, true};
+    const WindowSettings written = {1000, 750, true, true, kFullVolume, "http://127.0.0.1:8080"};
     WindowSettings read;
     ParseWindowSettings(FormatWindowSettings(written), &read);
     EXPECT_EQ(read.width, 1000);
     EXPECT_EQ(read.height, 750);
     EXPECT_TRUE(read.full_screen);
+    EXPECT_EQ(read.league, "http://127.0.0.1:8080");
 }
 
 TEST(WindowSettings, TheVolumeIsRememberedAndASizeMarksTheWindowAsSized) {
@@ -58,7 +59,7 @@ TEST(WindowSettings, TheVolumeIsRememberedAndASizeMarksTheWindowAsSized) {
     ParseWindowSettings("height=480\n", &settings);
     EXPECT_TRUE(settings.sized);
     WindowSettings read;
-    ParseWindowSettings(FormatWindowSettings({640, 480, false, true, 0}), &read);
+    ParseWindowSettings(FormatWindowSettings({640, 480, false, true, 0, ""}), &read);
     EXPECT_EQ(read.volume, 0);
     EXPECT_TRUE(read.sized);
 }
@@ -90,7 +91,7 @@ TEST(WindowSettings, AWindowIsFittedWithinTheDisplayAndNoSmallerThanTheSmallest)
     };
     for (const Fit& f : fits) {
         const WindowSettings fitted =
-            FitWindow({f.width, f.height, true}, f.max_width, f.max_height);
+            FitWindow({f.width, f.height, true, false, kFullVolume, ""}, f.max_width, f.max_height);
         EXPECT_EQ(fitted.width, f.fitted_width) << f.width << "x" << f.height;
         EXPECT_EQ(fitted.height, f.fitted_height) << f.width << "x" << f.height;
         EXPECT_TRUE(fitted.full_screen);
@@ -102,8 +103,10 @@ using WindowSettingsFile = TestDirectory;
 TEST_F(WindowSettingsFile, SavedIntoANewFolderAndLoadedBack) {
     const std::string path = (directory_ / "config/kwadox2/window.conf").string();
     std::string error;
-    ASSERT_TRUE(SaveWindowSettings(path, {640, 480, false}, &error)) << error;
-    ASSERT_TRUE(SaveWindowSettings(path, {1280, 960, true}, &error)) << error;
+    ASSERT_TRUE(SaveWindowSettings(path, {640, 480, false, false, kFullVolume, ""}, &error))
+        << error;
+    ASSERT_TRUE(SaveWindowSettings(path, {1280, 960, true, false, kFullVolume, ""}, &error))
+        << error;
     const WindowSettings loaded = LoadWindowSettings(path);
     EXPECT_EQ(loaded.width, 1280);
     EXPECT_EQ(loaded.height, 960);

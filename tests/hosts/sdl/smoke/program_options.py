@@ -10,8 +10,11 @@ import sys
 from player_home import PlayerHome
 
 GAME_OPTIONS = ["--fullscreen", "--window", "--scale", "--dir", "--no-sound", "--no-music",
-                "--no-mouse", "--help", "--version"]
-SIM_OPTIONS = ["--wav", "--dir", "--help", "--version"]
+                "--no-mouse", "--league", "--no-league", "--help", "--version"]
+SIM_OPTIONS = ["--wav", "--dir", "--record", "--help", "--version"]
+LEAGUE_OPTIONS = ["--listen", "--port", "--db", "--page", "--access-log", "--max-body",
+                  "--max-play", "--verify-time", "--per-minute", "--queue", "--workers",
+                  "--threads", "--behind-proxy", "--help", "--version"]
 
 
 def run(program, arguments, home):
@@ -44,19 +47,24 @@ def check(program, options, bad_runs, failures):
             failures.append(f"{name} wrote files although it only answered its command line")
 
 
-def main(game, sim):
+def main(game, sim, league=None):
     failures = []
     check(game, GAME_OPTIONS,
           [["--bogus"], ["--scale", "x"], ["--scale=0"], ["--dir", "/nonexistent/folder"],
-           ["extra"]], failures)
-    check(sim, SIM_OPTIONS, [["--bogus", "a.txt"], [], ["--dir", "/nonexistent", "a.txt"]],
+           ["--league", "ftp://example.org"], ["--league", "http://x/path"], ["extra"]],
           failures)
+    check(sim, SIM_OPTIONS, [["--bogus", "a.txt"], [], ["--dir", "/nonexistent", "a.txt"],
+                             ["--record", "--verify", "a.kx2r"]], failures)
+    if league:
+        check(league, LEAGUE_OPTIONS, [["--bogus"], ["--port", "70000"], ["--workers", "0"],
+                                       ["--max-body", "x"], ["extra"]], failures)
     for failure in failures:
         print("FAILED:", failure)
     if not failures:
-        print("both programs answer --help and --version and refuse bad command lines")
+        print("the programs answer --help and --version and refuse bad command lines")
     return 1 if failures else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])))
+    # kwadox2-league comes third where the build has it.
+    sys.exit(main(*(os.path.abspath(program) for program in sys.argv[1:4] if program)))
